@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide log. Active only when "savelog.ini" exists in the current directory at start-up:
+// then "save.log" is created anew there and every line also goes to standard error.
+// The file is UTF-8 for narrow and wide texts alike.
+#include <filesystem>
+
+namespace rm {
+
+// Looks for "savelog.ini" in dir and, when present, opens dir/"save.log". Returns whether logging is on.
+bool log_open(const std::filesystem::path& dir = std::filesystem::current_path());
+// Closes the log file; later log calls do nothing until log_open succeeds again.
+void log_close();
+bool log_enabled();
+
+// While off, lines are written without the "[hh:mm:ss.mmm] " prefix, so one logical line
+// can be assembled from several calls (hex dumps).
+void log_set_timestamp(bool on);
+bool log_timestamp();
+
+// printf-style narrow entry.
+void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// printf-style wide entry; the formatted text is converted to UTF-8.
+void wlogf(const wchar_t* fmt, ...);
+
+// True when the named marker file exists in the current directory.
+bool marker_file_exists(const char* name);
+
+}  // namespace rm
