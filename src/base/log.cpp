@@ -45,27 +45,6 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-// wchar_t is UTF-16 on Windows and UTF-32 elsewhere; both are turned into UTF-8.
-std::string wide_to_utf8(const wchar_t* text, size_t len) {
-  std::string out;
-  out.reserve(len);
-  for (size_t i = 0; i < len; ++i) {
-    char32_t cp = static_cast<char32_t>(text[i]);
-    if constexpr (sizeof(wchar_t) == 2) {
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < len) {
-        char32_t low = static_cast<char32_t>(text[i + 1]);
-        if (low >= 0xDC00 && low < 0xE000) {
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
-      }
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-    append_utf8(out, cp);
-  }
-  return out;
-}
-
 std::string timestamp_prefix() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -92,6 +71,27 @@ void write_line(const std::string& text) {
 }
 
 }  // namespace
+
+// wchar_t is UTF-16 on Windows and UTF-32 elsewhere; both are turned into UTF-8.
+std::string wide_to_utf8(const wchar_t* text, size_t len) {
+  std::string out;
+  out.reserve(len);
+  for (size_t i = 0; i < len; ++i) {
+    char32_t cp = static_cast<char32_t>(text[i]);
+    if constexpr (sizeof(wchar_t) == 2) {
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < len) {
+        char32_t low = static_cast<char32_t>(text[i + 1]);
+        if (low >= 0xDC00 && low < 0xE000) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          ++i;
+        }
+      }
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
+    append_utf8(out, cp);
+  }
+  return out;
+}
 
 bool log_open(const std::filesystem::path& dir) {
   std::error_code ec;

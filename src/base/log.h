@@ -2,7 +2,9 @@
 // Process-wide log. Active only when "savelog.ini" exists in the current directory at start-up:
 // then "save.log" is created anew there and every line also goes to standard error.
 // The file is UTF-8 for narrow and wide texts alike.
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace rm {
 
@@ -21,6 +23,9 @@ bool log_timestamp();
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // printf-style wide entry; the formatted text is converted to UTF-8.
 void wlogf(const wchar_t* fmt, ...);
+
+// UTF-8 form of a wide text (UTF-16 or UTF-32 code units, as wchar_t is); bad code units become U+FFFD.
+std::string wide_to_utf8(const wchar_t* text, size_t length);
 
 // True when the named marker file exists in the current directory.
 bool marker_file_exists(const char* name);

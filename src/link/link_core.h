@@ -67,6 +67,7 @@ class LinkCore {
 
   // Starts McuCmdThread. The transport, poster and clock must outlive the link.
   LinkCore(HidTransport& transport, MessagePoster& poster, Clock& clock = steady_clock());
+  // Stops McuCmdThread (see request_stop) and waits for it without a time limit.
   virtual ~LinkCore();
   LinkCore(const LinkCore&) = delete;
   LinkCore& operator=(const LinkCore&) = delete;
@@ -100,6 +101,11 @@ class LinkCore {
                 int timeout_ms = READ_TIMEOUT_DEFAULT);
   // Appends to the queue (no check of the enable flag).
   void enqueue(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload);
+  // Clears the running flag without waiting: McuCmdThread finishes the command in hand, then frees
+  // the remaining entries unsent and ends. The destructor calls it before it waits for the thread.
+  void request_stop();
+  // Bytes of the last report read (0 after a failed read).
+  int last_read_length() const { return last_read_length_.load(); }
 
   // Decoders are registered once, before traffic starts.
   void set_decoder(uint8_t cls, Decoder decoder);
@@ -137,12 +143,16 @@ class LinkCore {
   std::atomic<bool> running_{true};
   std::atomic<bool> idle_{false};
   std::atomic<bool> cmd_enabled_{false};
-  std::atomic_flag write_in_progress_ = ATOMIC_FLAG_INIT;
-  std::atomic<int64_t> last_write_ms_{0};
+  std::atomic_flag write_in_progress_ = ATOMIC_FLAG_INIT;  // log name "WRITE_ROPRT"
+  // No write yet: far enough in the past that the first ping is never skipped, whatever the clock's origin.
+  static constexpr int64_t kNoWriteYet = INT64_MIN / 2;
+  std::atomic<int64_t> last_write_ms_{kNoWriteYet};
+  std::atomic<int> last_read_length_{0};
+  std::mutex open_mutex_;  // serialises open and close
 
   std::mutex receive_mutex_;  // around push-and-drain of the ring buffer
   FrameReceiver receiver_;
-  std::vector<uint8_t> reply_buffer_;
+  std::vector<uint8_t> reply_buffer_;  // McuCmdThread's reply buffer; the direct path reads into its own
   Decoder decoders_[8];
 
   std::mutex queue_mutex_;

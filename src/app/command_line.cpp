@@ -1,0 +1,67 @@
+#include "app/command_line.h"
+
+#include "app/language.h"
+
+namespace rm::app {
+namespace {
+
+constexpr int kMinScale = 50;
+constexpr int kMaxScale = 400;
+
+}  // namespace
+
+QString command_line_usage() {
+  return QStringLiteral(
+      "usage: rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]\n");
+}
+
+CommandLine parse_command_line(const QStringList& arguments) {
+  CommandLine result;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    auto value = [&](const char* option) -> std::optional<QString> {
+      if (i + 1 >= arguments.size()) {
+        result.error = QStringLiteral("%1 needs a value").arg(QLatin1String(option));
+        return std::nullopt;
+      }
+      return arguments[++i];
+    };
+    if (arg == QLatin1String("--virtual-amp")) {
+      result.virtual_amp = true;
+    } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+      result.help = true;
+    } else if (arg == QLatin1String("--lang")) {
+      const auto name = value("--lang");
+      if (!name) break;
+      if (setting_for_language(*name).isEmpty()) {
+        result.error = QStringLiteral("unknown language '%1' (en, cn_zh or ru)").arg(*name);
+        break;
+      }
+      result.language = *name;
+    } else if (arg == QLatin1String("--scale")) {
+      const auto text = value("--scale");
+      if (!text) break;
+      bool ok = false;
+      const int percent = QString(*text).remove(QLatin1Char('%')).toInt(&ok);
+      if (!ok || percent < kMinScale || percent > kMaxScale) {
+        result.error = QStringLiteral("bad scale '%1' (a percentage from %2 to %3)").arg(*text).arg(kMinScale).arg(kMaxScale);
+        break;
+      }
+      result.scale = percent;
+    } else if (arg == QLatin1String("--screenshot")) {
+      const auto path = value("--screenshot");
+      if (!path) break;
+      if (path->isEmpty()) {
+        result.error = QStringLiteral("--screenshot needs a file name");
+        break;
+      }
+      result.screenshot = *path;
+    } else {
+      result.error = QStringLiteral("unknown argument '%1'").arg(arg);
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace rm::app

@@ -1,0 +1,23 @@
+#pragma once
+// rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace rm::app {
+
+struct CommandLine {
+  bool virtual_amp = false;
+  QString language;            // overrides "lan" for this run, without writing it
+  std::optional<int> scale;    // display scale in per cent, overrides the screen's choice
+  QString screenshot;          // write the main window as PNG once start-up settled, then exit
+  QString error;               // non-empty when the arguments are bad
+  bool help = false;
+};
+
+// Parses the arguments (arguments[0] is the program). Unknown options, a language other than
+// en/cn_zh/ru and a scale outside 50..400 give an error text.
+CommandLine parse_command_line(const QStringList& arguments);
+QString command_line_usage();
+
+}  // namespace rm::app

@@ -1,0 +1,3 @@
+#include "app/app_main.h"
+
+int main(int argc, char** argv) { return rm::app::run_application(argc, argv); }

@@ -1,0 +1,160 @@
+#pragma once
+// CMainWnd: the program's only top-level window. It builds the main screen from its layouts and
+// forwards everything that happens to the operation that serves it: control notifications, pop-up
+// menu items (message 1027), messages posted by the device link and worker threads, and its timers.
+// Three routing tables (main_routes.cpp) name, for every control pattern, menu item and message, the
+// handler and the controller operation it serves; a route without a handler belongs to an operation
+// that does not exist yet and does nothing.
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/instance_lock.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+class QUrl;
+
+namespace rm::ui {
+class LoadingWindow;
+}
+
+namespace rm::app {
+
+class CMainWnd;
+
+struct NotifyRoute {
+  const char* pattern;  // control name, row pattern ("ch_mute_%d") or name prefix ending in '*'
+  const char* event;    // toolkit notification
+  void (CMainWnd::*handler)(const ui::Notification&);  // nullptr: operation not built yet
+  const char* operation;                               // what serves it
+};
+
+struct MenuRoute {
+  const char* item;  // item name or prefix ending in '*'
+  void (CMainWnd::*handler)(const ui::MenuItemRecord&);
+  const char* operation;
+};
+
+struct MessageRoute {
+  uint32_t id;
+  void (CMainWnd::*handler)(PostedMessage&);
+  const char* operation;
+};
+
+// Timer ids and periods of the main window.
+inline constexpr int kMainVolumeTimer = 4114;   // "GET_MAIN_VOLUME_TIMER"
+inline constexpr int kCacheTimer = 7699;        // "CACHE_TIMER"
+inline constexpr int kAutoSaveTimer = 12289;    // "STATUS_ATUO_SAVE_TIMER"
+inline constexpr int kMainVolumePollMs = 1000;
+inline constexpr int kMainVolumePolls = 10;
+inline constexpr int kCacheTimerMs = 100;
+inline constexpr int kAutoSavePeriodMs = 60000;
+
+struct MainWindowOptions {
+  QString language;         // overrides the configured language for this run (not written)
+  int dpi = 0;              // fixed display scale for this run; 0 = chosen from the screens
+  bool virtual_amp = false;
+};
+
+class CMainWnd final : public ui::Window {
+  Q_OBJECT
+
+ public:
+  explicit CMainWnd(MainWindowOptions options = {});
+  ~CMainWnd() override;
+
+  // Runs the window's initialisation: layouts, language, display scale, single-instance check and
+  // the silent connection attempt. False when another instance holds the lock: the refusal was shown
+  // and the window closes itself.
+  bool set_up();
+  bool refused() const { return refused_; }
+
+  int current_channel() const { return current_channel_; }
+  int current_speaker() const { return current_speaker_; }
+  int output_menu_channel() const { return output_menu_channel_; }
+  bool auto_save_enabled() const { return auto_save_enabled_; }
+
+  // The operation the last routed notification, menu item or message was handed to.
+  QString last_operation() const { return last_operation_; }
+
+  // Re-chooses the display scale from the screens (unless fixed for this run) and applies it.
+  void apply_display_scale();
+
+  // Opening a web page; replaced in tests.
+  std::function<void(const QUrl&)> open_url;
+
+  static const std::vector<NotifyRoute>& notify_routes();
+  static const std::vector<MenuRoute>& menu_routes();
+  static const std::vector<MessageRoute>& message_routes();
+
+ signals:
+  // Start-up has settled: the silent connection attempt has ended.
+  void settled();
+
+ protected:
+  void notify(const ui::Notification& notification) override;
+  void on_message(PostedMessage& message) override;
+  void on_timer(int id) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_screen();
+  void label_rows();
+  void show_refusal();
+  void show_notice(const QString& text);
+  void popup(const char* file, const QString& anchor, const QString& user_data = {});
+
+  // Controls.
+  void on_minimize(const ui::Notification& n);
+  void on_website(const ui::Notification& n);
+  void on_dpi_button(const ui::Notification& n);
+  void on_output_role_button(const ui::Notification& n);
+  void on_auto_save_toggle(const ui::Notification& n);
+  void on_auto_save_entry(const ui::Notification& n);
+  void on_option_menu(const ui::Notification& n);
+  void on_scene_menu(const ui::Notification& n);
+  void on_advance_menu(const ui::Notification& n);
+  void on_channel_select(const ui::Notification& n);
+  void on_speaker(const ui::Notification& n);
+  void on_delay_step(const ui::Notification& n);
+  void on_synchronize_menu(const ui::Notification& n);
+  void on_delay_link_menu(const ui::Notification& n);
+  void on_edit_cycle(const ui::Notification& n);
+  void on_eq_return(const ui::Notification& n);
+  void on_focus(const ui::Notification& n);
+  void on_curve_resize(const ui::Notification& n);
+
+  // Menu items.
+  void on_about(const ui::MenuItemRecord& item);
+  void on_language(const ui::MenuItemRecord& item);
+
+  // Messages.
+  void on_device_status_abnormal(PostedMessage& message);
+  void on_device_reboot(PostedMessage& message);
+  void on_connect_fail(PostedMessage& message);
+  void on_dsp_fw_newer(PostedMessage& message);
+  void on_show_loading(PostedMessage& message);
+  void on_close_loading(PostedMessage& message);
+
+  void on_menu_item(const ui::MenuItemRecord& item);
+  void show_delay_slider(int channel);
+  void start_main_volume_poll();
+  void close_loading();
+
+  MainWindowOptions options_;
+  InstanceLock lock_;
+  bool refused_ = false;
+  int current_channel_ = 0;
+  int current_speaker_ = 0;
+  int output_menu_channel_ = -1;
+  bool auto_save_enabled_ = false;
+  int main_volume_polls_ = 0;
+  QString last_operation_;
+  QPointer<ui::LoadingWindow> loading_;
+};
+
+}  // namespace rm::app

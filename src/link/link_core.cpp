@@ -1,0 +1,365 @@
+#include "link/link_core.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "base/log.h"
+#include "link/dsp_subcommands.h"
+
+namespace rm {
+namespace {
+
+// Log names of the classes the framing machine dispatches, indexed by class value.
+const char* class_log_name(uint8_t cls) {
+  switch (cls) {
+    case CMD_DSP: return "CMD_DSP";
+    case CMD_FLASH: return "CMD_FLASH";
+    case CMD_MCU: return "CMD_MCU";
+    case CMD_DSP_DWRITE: return "CMD_DSP_DWRITE";
+    case CMD_KTV: return "CMD_KTV";
+    default: return nullptr;
+  }
+}
+
+inline constexpr uint8_t MCU_HANDSHAKE = 0x08;
+inline constexpr uint8_t MCU_PC_CONNECT = 0x1F;
+inline constexpr uint8_t MCU_PING = 0x93;
+
+inline constexpr int64_t WRITER_WAIT_MS = 2000;
+inline constexpr int64_t PING_INTERVAL_MS = 400;
+inline constexpr int64_t QUEUE_IDLE_POLL_MS = 5;
+// Pause between two looks at a busy write-in-progress flag.
+inline constexpr int64_t WRITER_POLL_MS = 1;
+// Pause before a failed read is retried, so a device that fails at once is not polled in a tight loop.
+inline constexpr int64_t READ_RETRY_MS = 10;
+inline constexpr size_t DESCRIPTOR_CHARS = 255;
+inline constexpr int DESCRIPTOR_FAILURE_LIMIT = 3;
+
+std::atomic<int> g_request_counter{0};
+
+// Appends the bytes to a dump line, each through the given printf pattern.
+std::string hex_dump(const uint8_t* data, size_t length, const char* pattern) {
+  std::string out;
+  out.reserve(length * 5);
+  char item[8];
+  for (size_t i = 0; i < length; ++i) {
+    std::snprintf(item, sizeof item, pattern, static_cast<unsigned>(data[i]));
+    out += item;
+  }
+  return out;
+}
+
+// Writes the rest of a dump line without the time prefix, so it continues the line logged before it.
+void log_dump_tail(const std::string& tail) {
+  const bool stamped = log_timestamp();
+  log_set_timestamp(false);
+  logf("%s\n", tail.c_str());
+  log_set_timestamp(stamped);
+}
+
+// Payload length as the 8-bit length argument of SendCtrlCommand; anything longer than a byte can
+// express stays too long, so it is refused there instead of wrapping to a short length.
+uint8_t length_byte(const std::vector<uint8_t>& payload) {
+  return static_cast<uint8_t>(std::min<size_t>(payload.size(), 0xFF));
+}
+
+// A stable number standing for the device handle in log lines.
+int handle_id(const HidTransport& transport) {
+  return static_cast<int>(reinterpret_cast<uintptr_t>(&transport) & 0x7fffffff);
+}
+
+}  // namespace
+
+LinkCore::LinkCore(HidTransport& transport, MessagePoster& poster, Clock& clock)
+    : transport_(transport), poster_(poster), clock_(clock), reply_buffer_(REPORT_OUT_SIZE, 0) {
+  thread_ = std::thread([this] { McuCmdThread(); });
+}
+
+LinkCore::~LinkCore() {
+  request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LinkCore::request_stop() { running_ = false; }
+
+void LinkCore::configure(const LinkConfig& config) { config_ = config; }
+
+bool LinkCore::is_open() const { return open_.load(); }
+
+OpenResult LinkCore::open() {
+  std::lock_guard lock(open_mutex_);
+  OpenResult result;
+  result.status = transport_.init();
+  if (result.status != 0) return result;
+  result.device_listed = !transport_.enumerate(AMP_VENDOR_ID, AMP_PRODUCT_ID).empty();
+  if (open_.load()) {
+    // Already open: the handle stays as it is.
+    result.opened = true;
+    return result;
+  }
+  if (!transport_.open(AMP_VENDOR_ID, AMP_PRODUCT_ID)) {
+    logf("unable to open device\n");
+    result.status = -1;
+    return result;
+  }
+
+  int failures = 0;
+  auto read_string = [&](bool ok, std::wstring& value, const char* failure_line) {
+    if (!ok) {
+      logf("%s", failure_line);
+      ++failures;
+      value.clear();
+    }
+    if (value.size() > DESCRIPTOR_CHARS) value.resize(DESCRIPTOR_CHARS);
+  };
+  std::wstring manufacturer, product, serial, indexed;
+  read_string(transport_.manufacturer_string(manufacturer), manufacturer, "Unable to read manufacturer string\n");
+  wlogf(L"Manufacturer String: %ls\n", manufacturer.c_str());
+  read_string(transport_.product_string(product), product, "Unable to read product string\n");
+  wlogf(L"Product String: %ls\n", product.c_str());
+  read_string(transport_.serial_number_string(serial), serial, "Unable to read serial number string\n");
+  wlogf(L"Serial Number String: (%d) %ls\n", serial.empty() ? 0 : static_cast<int>(serial[0]), serial.c_str());
+  read_string(transport_.indexed_string(1, indexed), indexed, "Unable to read indexed string 1\n");
+  wlogf(L"Indexed String 1: %ls\n", indexed.c_str());
+
+  if (failures >= DESCRIPTOR_FAILURE_LIMIT) {
+    logf("read HID info error, unable open device correctly\n");
+    transport_.close();
+    result.status = -1;
+    return result;
+  }
+  result.status = transport_.set_nonblocking(true);
+  result.opened = true;
+  open_ = true;
+  return result;
+}
+
+void LinkCore::close(bool notify) {
+  std::lock_guard lock(open_mutex_);
+  if (!open_.load()) return;
+  if (notify) PC_Connect(0);
+  logf("call hid_close\n");
+  // The handle counts as gone first, so waiting senders and readers stop before the transport closes;
+  // the transport then waits for the calls still in flight.
+  open_ = false;
+  transport_.close();
+  logf("CloseHIDDevice!\n");
+}
+
+bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_t* payload,
+                               uint8_t length) {
+  const int64_t start = clock_.now_ms();
+  if (cls == CMD_DSP && optype == OP_GET) {
+    const int count = ++g_request_counter;
+    if (const char* name = dsp_log_name(subcmd)) {
+      logf("SendCtrlCommand %d, %s\n", count, name);
+    } else {
+      logf("SendCtrlCommand %d, %d\n", count, subcmd);
+    }
+  }
+  logf("SendCtrlCommand timestart = %ld\n", static_cast<long>(start));
+  if (!open_.load()) return false;
+  if (length > MAX_SEND_PAYLOAD || (length > 0 && payload == nullptr)) {
+    // One frame holds at most 57 payload bytes; a longer payload cannot be framed and is refused.
+    logf("SendCtrlCommand payload too long: len:0x%02x\n", length);
+    return false;
+  }
+
+  // Only one report is written at a time. The flag is taken with an atomic test-and-set, so two
+  // senders cannot both pass; a sender that gives up never clears a flag it does not hold.
+  while (write_in_progress_.test_and_set(std::memory_order_acquire)) {
+    if (clock_.now_ms() - start > WRITER_WAIT_MS) {
+      logf("time out, break out send cmd!\n");
+      return false;
+    }
+    if (!open_.load()) {
+      logf("mHidHandle is NULL, break out send cmd!\n");
+      return false;
+    }
+    clock_.sleep_ms(WRITER_POLL_MS);
+  }
+
+  logf("SendCtrlCommand Cmd:0x%02x, subcmd:0x%02x, optype:0x%02x, len:0x%02x\n", cls, subcmd, optype, length);
+  const OutReport report = build_report(cls, subcmd, optype, payload, length);
+  logf("begain to write data to devices:\n");
+  if (log_enabled()) log_dump_tail(hex_dump(report.data(), report.size(), "%02x "));
+  logf("set WRITE_ROPRT = TRUE\n");
+  if (!open_.load()) {
+    logf("mHidHandle is NULL, can't send cmd\n");
+    write_in_progress_.clear(std::memory_order_release);
+    return false;
+  }
+
+  const int written = transport_.write(report.data(), report.size());
+  last_write_ms_ = clock_.now_ms();
+  bool ok = true;
+  if (written < 0) {
+    logf("Write HidDeviceObject = %d errot = %s\n", handle_id(transport_), transport_.error().c_str());
+    ok = false;
+  } else {
+    logf("write data ok! HidDeviceObject = %d\n", handle_id(transport_));
+  }
+  write_in_progress_.clear(std::memory_order_release);
+  return ok;
+}
+
+bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
+  const int64_t start = clock_.now_ms();
+  logf("ReadHIDData timestart = %ld\n", static_cast<long>(start));
+  int n = -1;
+  for (;;) {
+    if (!open_.load()) {
+      logf("mHidHandle is NULL\n");
+      last_read_length_ = 0;
+      return false;
+    }
+    // A retry after an error gets only what is left of the time-out, so the whole call stays within it.
+    const int64_t left = timeout_ms - (clock_.now_ms() - start);
+    n = transport_.read_timeout(buffer, REPORT_IN_SIZE, static_cast<int>(left > 0 ? left : 0));
+    if (n >= 0 || clock_.now_ms() - start > timeout_ms || !open_.load()) break;
+    clock_.sleep_ms(READ_RETRY_MS);
+  }
+  logf("ReadHIDData done timeend-timestart = %ld\n", static_cast<long>(clock_.now_ms() - start));
+  logf("ReadHIDData NumberOfBytesRead = %d\n", n);
+  if (n <= 0) {
+    last_read_length_ = 0;
+    return false;
+  }
+  const size_t count = static_cast<size_t>(n) < REPORT_IN_SIZE ? static_cast<size_t>(n) : REPORT_IN_SIZE;
+  last_read_length_ = static_cast<int>(count);
+  logf("read data: ");
+  if (log_enabled()) log_dump_tail(hex_dump(buffer, count, "%02x "));
+
+  // The ring buffer and the framing state are shared by every reading thread.
+  std::lock_guard lock(receive_mutex_);
+  for (size_t i = 0; i < count; ++i) {
+    if (!open_.load()) {
+      last_read_length_ = 0;
+      return false;
+    }
+    receiver_.push(buffer[i]);
+  }
+  receiver_.drain([this](uint8_t length, uint8_t type, const uint8_t* body) { packet_process(length, type, body); },
+                  [this] { return open_.load(); });
+  return true;
+}
+
+bool LinkCore::ReadReply(int timeout_ms) {
+  // Each reading thread has its own buffer: a direct read and McuCmdThread's read may overlap.
+  uint8_t buffer[REPORT_OUT_SIZE] = {};
+  return ReadHIDData(buffer, timeout_ms);
+}
+
+void LinkCore::EnableCmdCtrl() {
+  logf("EnableCmdCtrl\n");
+  cmd_enabled_ = true;
+}
+
+void LinkCore::DisableCmdCtrl() {
+  logf("DisableCmdCtrl\n");
+  cmd_enabled_ = false;
+}
+
+bool LinkCore::Hand_Connect() {
+  logf("Hand_Connect\n");
+  SendCtrlCommand(CMD_MCU, MCU_HANDSHAKE, OP_SET, nullptr, 0);
+  return ReadReply(READ_TIMEOUT_DEFAULT);
+}
+
+void LinkCore::PC_Connect(uint8_t on) {
+  logf("PC_Connect = %d\n", on);
+  SendCtrlCommand(CMD_MCU, MCU_PC_CONNECT, OP_SET, &on, 1);
+}
+
+bool LinkCore::PingMsg() {
+  if (clock_.now_ms() - last_write_ms_.load() < PING_INTERVAL_MS) {
+    logf("skip ping as no need\n");
+    return true;
+  }
+  logf("PingMsg\n");
+  SendCtrlCommand(CMD_MCU, MCU_PING, OP_SET, nullptr, 0);
+  return true;
+}
+
+bool LinkCore::dispatch(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload, bool direct,
+                        int timeout_ms) {
+  if (direct) {
+    const bool sent = SendCtrlCommand(cls, subcmd, optype, payload.data(), length_byte(payload));
+    ReadReply(timeout_ms);
+    return sent;
+  }
+  if (!cmd_enabled_.load()) return false;
+  enqueue(cls, subcmd, optype, std::move(payload));
+  return true;
+}
+
+void LinkCore::enqueue(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload) {
+  std::lock_guard lock(queue_mutex_);
+  queue_.push_back(QueueEntry{cls, subcmd, optype, std::move(payload)});
+  idle_ = false;
+}
+
+void LinkCore::set_decoder(uint8_t cls, Decoder decoder) {
+  if (cls < std::size(decoders_)) decoders_[cls] = std::move(decoder);
+}
+
+void LinkCore::packet_process(uint8_t length, uint8_t cls, const uint8_t* body) {
+  const char* name = class_log_name(cls);
+  if (name == nullptr) return;
+  logf("packet_process: packet_type(%s)\n", name);
+  if (cls == CMD_DSP_DWRITE) return;
+  // A frame shorter than subcommand + op type carries no command; its body would be stale bytes.
+  if (length < 3) {
+    logf("packet_process: packet_length(0x%02x) too short, dropped\n", length);
+    return;
+  }
+  if (decoders_[cls]) decoders_[cls](body, static_cast<size_t>(length - 3));
+}
+
+void LinkCore::log_entry(const QueueEntry& entry) {
+  logf("get mcmd 0x%02x subcmd 0x%02x optype 0x%02x len 0x%02x cmd_data:", entry.cls, entry.subcmd, entry.optype,
+       static_cast<unsigned>(entry.payload.size() & 0xFF));
+  if (log_enabled()) log_dump_tail(hex_dump(entry.payload.data(), entry.payload.size(), " 0x%02x"));
+}
+
+void LinkCore::McuCmdThread() {
+  // The running flag is set by the constructor, not here: a link destroyed before this thread got to
+  // run must not be revived by it.
+  logf("McuCmdThread start\n");
+  while (running_.load()) {
+    std::optional<QueueEntry> entry;
+    {
+      std::lock_guard lock(queue_mutex_);
+      if (queue_.empty()) {
+        // Set under the queue lock, so an enqueue cannot slip between the empty check and the flag.
+        idle_ = true;
+      } else {
+        entry = std::move(queue_.front());
+        queue_.pop_front();
+      }
+    }
+    if (!entry) {
+      clock_.sleep_ms(QUEUE_IDLE_POLL_MS);
+      continue;
+    }
+    log_entry(*entry);
+    SendCtrlCommand(entry->cls, entry->subcmd, entry->optype, entry->payload.data(),
+                    length_byte(entry->payload));
+    entry.reset();
+    ReadHIDData(reply_buffer_.data(), READ_TIMEOUT_DEFAULT);
+  }
+
+  std::deque<QueueEntry> rest;
+  {
+    std::lock_guard lock(queue_mutex_);
+    rest.swap(queue_);
+  }
+  for (const QueueEntry& entry : rest) log_entry(entry);
+  rest.clear();
+  logf("McuCmdThread end\n");
+}
+
+}  // namespace rm

@@ -1,0 +1,168 @@
+#include "link/payload_layouts.h"
+
+#include <climits>
+
+#include "link/frame.h"
+
+namespace rm {
+
+namespace {
+
+// trunc toward zero as a 32-bit whole number; out-of-range values saturate instead of invoking
+// undefined behaviour.
+int32_t trunc_i32(float value) {
+  if (!(value > -2147483648.0f)) return value != value ? 0 : INT32_MIN;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+// Digit of a whole number, as the device expects it: the C remainder kept to one byte.
+uint8_t digit(int32_t whole) { return static_cast<uint8_t>(whole % 10); }
+
+template <class T, class Append>
+bool append_range(uint8_t first, uint8_t last, std::span<const T> values, Append append) {
+  if (last < first) return true;
+  const size_t count = static_cast<size_t>(last - first) + 1;
+  if (values.size() < count) return false;
+  for (size_t k = 0; k < count; ++k) append(values[k]);
+  return true;
+}
+
+}  // namespace
+
+uint8_t trunc_byte(float value) { return static_cast<uint8_t>(trunc_i32(value)); }
+
+void append_u16(Payload& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+void append_u32_le(Payload& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+size_t entry_width(Entry entry, const LinkConfig& config) {
+  switch (entry) {
+    case Entry::None: return 0;
+    case Entry::Byte: return 1;
+    case Entry::Word: return 2;
+    case Entry::Delay: return 3;
+    case Entry::Trim: return config.trim_format != 0 ? 2 : 1;
+    case Entry::Mask: return config.output_channel_count >= 9 ? 2 : 1;
+    case Entry::Distance: return 2;
+    case Entry::Compressor2: return 6;
+  }
+  return 0;
+}
+
+void append_entry(Payload& out, Entry entry, float value, const LinkConfig& config) {
+  switch (entry) {
+    case Entry::None:
+    case Entry::Compressor2:
+      return;
+    case Entry::Byte:
+      out.push_back(trunc_byte(value));
+      return;
+    case Entry::Word:
+      append_u16(out, static_cast<uint32_t>(trunc_i32(value)));
+      return;
+    case Entry::Delay: {
+      // Whole ms, then the microseconds below the whole ms from the 16-bit microsecond count
+      // (exact below 65.536 ms, as the device reads it back).
+      out.push_back(trunc_byte(value));
+      const uint32_t micros = static_cast<uint32_t>(trunc_i32(value * 1000.0f)) & 0xFFFFu;
+      append_u16(out, micros % 1000u);
+      return;
+    }
+    case Entry::Trim: {
+      const int32_t whole = trunc_i32(value);
+      out.push_back(static_cast<uint8_t>(whole));
+      if (config.trim_format != 0) {
+        out.push_back(trunc_byte((value - static_cast<float>(whole & 0xFF)) * 100.0f));
+      }
+      return;
+    }
+    case Entry::Mask: {
+      const uint32_t mask = static_cast<uint32_t>(trunc_i32(value));
+      if (config.output_channel_count >= 9) {
+        append_u16(out, mask);
+      } else {
+        out.push_back(static_cast<uint8_t>(mask));
+      }
+      return;
+    }
+    case Entry::Distance:
+      append_u16(out, static_cast<uint32_t>(trunc_i32(value * 100.0f)));
+      return;
+  }
+}
+
+void append_compressor2_entry(Payload& out, const CompressorEntry& entry) {
+  const int32_t threshold = trunc_i32(entry.threshold_db);
+  out.push_back(static_cast<uint8_t>(threshold));
+  out.push_back(static_cast<uint8_t>(threshold * -10 - trunc_i32(entry.threshold_db * -10.0f)));
+  append_u16(out, entry.attack_ms);
+  const double release_s = static_cast<double>(entry.release_ms) * 0.001;
+  const int32_t seconds = static_cast<int32_t>(release_s);
+  out.push_back(static_cast<uint8_t>(seconds));
+  out.push_back(static_cast<uint8_t>(seconds * -10 - static_cast<int32_t>(release_s * -10.0)));
+}
+
+bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const float> values,
+                            const LinkConfig& config) {
+  return append_range(first, last, values, [&](float v) { append_entry(out, entry, v, config); });
+}
+
+bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry,
+                            std::span<const int32_t> values, const LinkConfig& config) {
+  return append_range(first, last, values,
+                      [&](int32_t v) { append_entry(out, entry, static_cast<float>(v), config); });
+}
+
+bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, std::span<const CompressorEntry> values) {
+  return append_range(first, last, values, [&](const CompressorEntry& v) { append_compressor2_entry(out, v); });
+}
+
+Payload link_pairs_payload(uint8_t scene, uint8_t link, std::span<const ChannelPair> pairs) {
+  Payload out{scene, link, static_cast<uint8_t>(pairs.size())};
+  for (const ChannelPair& pair : pairs) {
+    out.push_back(pair.from);
+    out.push_back(pair.to);
+  }
+  return out;
+}
+
+namespace {
+// Frequency, Q whole and tenths digit: the first four bytes of every band encoding.
+void append_band_head(Payload& out, uint16_t freq_hz, float q) {
+  append_u16(out, freq_hz);
+  out.push_back(trunc_byte(q));
+  out.push_back(static_cast<uint8_t>(trunc_byte(q * 10.0f) % 10));
+}
+}  // namespace
+
+Payload eq_band_payload(uint8_t scene, uint8_t source, uint8_t channel, uint8_t band, uint16_t freq_hz, float q,
+                        float gain_db, uint8_t type) {
+  Payload out{scene, source, channel, band};
+  append_band_head(out, freq_hz, q);
+  const float g = gain_db + 18.0f;
+  out.push_back(static_cast<uint8_t>((trunc_i32(g) & 0x1F) | (type << 5)));
+  out.push_back(digit(trunc_i32(g * 10.0f)));
+  return out;
+}
+
+void append_input_eq_band(Payload& out, const InputEqBand& band) {
+  append_band_head(out, band.freq_hz, band.q);
+  const float g = band.gain_db + 18.0f;
+  out.push_back(trunc_byte(g));
+  out.push_back(digit(trunc_i32(g * 10.0f)));
+}
+
+void append_counted(Payload& out, std::span<const uint8_t> bytes) {
+  out.push_back(static_cast<uint8_t>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool fits_frame(const Payload& payload) { return payload.size() <= MAX_SEND_PAYLOAD; }
+
+}  // namespace rm

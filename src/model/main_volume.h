@@ -1,0 +1,24 @@
+#pragma once
+// Main volume: slider position 0..40 <-> gain in dB <-> attenuation sent to the device.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rm {
+
+inline constexpr int kMainVolumeMin = 0;
+inline constexpr int kMainVolumeMax = 40;
+inline constexpr int kMainVolumeDefault = 30;
+
+// Position 0 (or below) -> -60 dB, 40 (or above) -> +6 dB, else 41.25 log10(p) - 60.
+double MainVolumeToDb(int position);
+// The attenuation sent with the main-volume command: 6 - gain (0 .. 66).
+double MainVolumeSendValue(int position);
+// Position of a reported gain v (dB): 10^((v + 60) / 41.25) truncated, kept within 0..40.
+int MainVolumePositionFromDb(double db);
+// Edit text: "${off}" at position 0, else the position as "%g".
+std::string FormatMainVolume(int position);
+// Typed text: "${off}" is 0; a number is truncated and kept within 0..40; anything else: none.
+std::optional<int> ParseMainVolume(std::string_view text);
+
+}  // namespace rm

@@ -1,0 +1,12 @@
+#pragma once
+// Reading numbers typed into edit boxes.
+#include <optional>
+#include <string_view>
+
+namespace rm {
+
+// A decimal number, optionally surrounded by spaces and followed by a unit suffix (for example
+// "dB", "ms", "cm", "in"; compared without case). No number, or anything else after it: none.
+std::optional<double> ParseNumberWithUnit(std::string_view text, std::string_view unit = {});
+
+}  // namespace rm

@@ -1,0 +1,59 @@
+#include "ui/controls/circle_progress.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace rm::ui {
+
+CircleProgress::CircleProgress(QWidget* parent) : QWidget(parent) {}
+
+void CircleProgress::setValue(int percent) {
+    const int clamped = std::clamp(percent, kMinimum, kMaximum);
+    if (clamped == value_) return;
+    value_ = clamped;
+    update();
+}
+
+QString CircleProgress::valueText() const { return QString::asprintf("%d%%", value_); }
+
+void CircleProgress::setTrackColor(const QColor& c) {
+    track_ = c;
+    update();
+}
+
+void CircleProgress::setBarColor(const QColor& c) {
+    bar_ = c;
+    update();
+}
+
+void CircleProgress::setTextVisible(bool on) {
+    text_visible_ = on;
+    update();
+}
+
+void CircleProgress::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const int side = std::min(width(), height());
+    const qreal ring = std::max(3.0, side / 10.0);
+    const QRectF circle((width() - side) / 2.0 + ring / 2, (height() - side) / 2.0 + ring / 2, side - ring,
+                        side - ring);
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(track_, ring, Qt::SolidLine, Qt::FlatCap));
+    p.drawEllipse(circle);
+    if (value_ > 0) {
+        p.setPen(QPen(bar_, ring, Qt::SolidLine, value_ < kMaximum ? Qt::RoundCap : Qt::FlatCap));
+        p.drawArc(circle, 90 * 16, spanAngle());
+    }
+    if (text_visible_) {
+        QFont f = font();
+        f.setPixelSize(std::max(8, side / 4));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter, valueText());
+    }
+}
+
+}  // namespace rm::ui

@@ -1,0 +1,54 @@
+#include "ui/controls/plot_painter.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include "ui/controls/eq_layout.h"
+
+namespace rm::ui {
+
+QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors) {
+    const int w = std::max(1, area.right);
+    const int h = std::max(1, area.bottom);
+    QPixmap pm(static_cast<int>(w * device_pixel_ratio), static_cast<int>(h * device_pixel_ratio));
+    pm.setDevicePixelRatio(device_pixel_ratio);
+    pm.fill(colors.background);
+
+    QPainter p(&pm);
+    const int line_width = std::max(1, area.px(1));
+    const int x0 = area.left;
+    const int x1 = area.right - 1;
+    const int y_top = area.top;
+    const int y_bottom = area.bottom - 1;
+
+    p.setPen(QPen(colors.border, line_width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(area.left, area.top, area.width() - 1, area.bottom - area.top - 1));
+
+    p.setPen(QPen(colors.zero_line, line_width));
+    const int y0 = area.zero_y();
+    p.drawLine(x0, y0, x1, y0);
+
+    p.setPen(QPen(colors.level, line_width, Qt::DashLine));
+    for (int db : grid_levels_db()) {
+        const int y = area.y_of_db(db);
+        p.drawLine(x0, y, x1, y);
+    }
+
+    p.setPen(QPen(colors.grid, line_width));
+    const auto& freqs = grid_frequencies();
+    for (std::size_t i = 0; i + 1 < freqs.size(); ++i) {
+        const int x = area.x_of_freq(freqs[i]);
+        p.drawLine(x, y_top + 1, x, y_bottom - 1);
+    }
+    return pm;
+}
+
+void stroke_curve(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, bool dashed) {
+    QPen pen(color, width, dashed ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+}  // namespace rm::ui

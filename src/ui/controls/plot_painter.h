@@ -1,0 +1,30 @@
+#pragma once
+// Painting shared by the curve controls: the plot background, its border and the grid (0 dB line,
+// dashed level lines, frequency lines). The grid depends only on the size and the scale, so the
+// controls keep it in a pixmap and repaint it only when either changes.
+#include <QColor>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "ui/controls/plot_frame.h"
+
+class QPainter;
+
+namespace rm::ui {
+
+struct PlotColors {
+    QColor background{0x16, 0x19, 0x1d};
+    QColor border{0x3a, 0x40, 0x48};
+    QColor grid{0x2b, 0x31, 0x38};
+    QColor level{0x3b, 0x42, 0x4b};
+    QColor zero_line{0x6a, 0x73, 0x7e};
+};
+
+// Background, border and grid, rendered for a widget of the area's size at the given device pixel
+// ratio.
+QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors = {});
+
+// Strokes a prepared curve path anti-aliased.
+void stroke_curve(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, bool dashed);
+
+}  // namespace rm::ui

@@ -1,0 +1,134 @@
+#pragma once
+// "Curve": the EQ curve control of the main screen. It shows the response curves of the outputs on
+// a logarithmic frequency grid, the current output's band points with their numbers, the current
+// band's value label and the high-pass ("H") and low-pass ("L") corner handles. It only paints what
+// its owner hands it; the owner feeds it again after every change of the model.
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "ui/controls/curve_path.h"
+#include "ui/controls/eq_layout.h"
+#include "ui/controls/plot_frame.h"
+
+namespace rm::ui {
+
+class UIEqualizer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString curvecolor READ curveColorSpec WRITE setCurveColorSpec)
+    Q_PROPERTY(QFont bypassfont READ bypassFont WRITE setBypassFont)
+    Q_PROPERTY(QString curvelogo READ curveLogoPath WRITE setCurveLogoPath)
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    static constexpr int kChannels = 10;
+    static inline const QColor kDefaultCurrentColor = QColor::fromRgba(0xFF00C000);
+    static inline const QColor kDefaultOtherColor = QColor::fromRgba(0xFF646464);
+    static inline const QColor kBypassTextColor = QColor::fromRgba(0x77777777);
+    static inline const QColor kCurrentBandColor = QColor::fromRgba(0xFFFF0000);
+    static inline const QColor kBandColor = QColor::fromRgba(0xFFFFFFFF);
+
+    explicit UIEqualizer(QWidget* parent = nullptr);
+
+    // Band list of the current output (at most 31 are kept), the count in use and the selected band
+    // (-1 none). Recomputes the all-gains-zero flag; the control's text becomes the index.
+    void setBands(std::span<const EqualizerBand> bands, int count, int current);
+    // Corner frequencies; one outside 20 ... 20 000 Hz hides its handle.
+    void setCurEqHpLp(int hp_freq, int lp_freq);
+    // One output's response: frequency, magnitude (dB) and phase (display units) per grid point.
+    void setChannelCurve(int channel, std::span<const double> freq, std::span<const double> magnitude_db,
+                         std::span<const double> phase);
+    void setCurrentChannel(int channel);
+    void setChannelShown(int channel, bool shown);
+    void setPhaseShown(bool shown);
+    void setDragAllDirection(bool on);
+    void setCurveColors(std::vector<QColor> colors);
+    void setCurveColorSpec(const QString& spec);
+    void setBypassFont(const QFont& font);
+    // Image drawn in the plot instead of the all-bypass text; an empty path removes it.
+    void setCurveLogoPath(const QString& path);
+    // The all-bypass text ("${all_bypass}" until the text manager resolves it).
+    void setBypassText(const QString& text);
+    void setText(const QString& text) { text_ = text; }
+
+    int currentBand() const { return current_band_; }
+    int currentBandFreq() const;
+    float currentBandGain() const;
+    float currentBandQ() const;
+    int hpFreq() const { return hp_freq_; }
+    int lpFreq() const { return lp_freq_; }
+    int bandCount() const { return band_count_; }
+    bool allGainsZero() const { return all_gains_zero_; }
+    int currentChannel() const { return current_channel_; }
+    bool channelShown(int channel) const;
+    bool phaseShown() const { return phase_shown_; }
+    bool dragAllDirection() const { return drag_all_direction_; }
+    // The toolkit's display scale in percent; decorations and line widths follow it.
+    int scale() const;
+    QString curveColorSpec() const;
+    QFont bypassFont() const { return bypass_font_; }
+    QString curveLogoPath() const { return logo_path_; }
+    QString bypassText() const { return bypass_text_; }
+    QString text() const { return text_; }
+
+    // Geometry the painting uses, for the owner's hit tests and for tests.
+    PlotFrame plotArea() const;
+    BandMarker bandMarker(int band) const;
+    QRect hpHandleRect() const;
+    QRect lpHandleRect() const;
+    // The points a channel's magnitude curve is drawn through (the Bezier input).
+    std::vector<QPoint> curvePoints(int channel) const;
+
+    QSize sizeHint() const override { return {600, 240}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct ChannelCurve {
+        std::vector<double> freq;
+        std::vector<double> magnitude;
+        std::vector<double> phase;
+        bool shown = false;
+        bool dirty = true;
+        ResponsePaths paths;
+    };
+
+    void invalidateGeometry();
+    void invalidateOnScaleChange();
+    void rebuildPaths();
+    void paintBypassOrLogo(QPainter& p, const PlotFrame& area);
+    void paintCurves(QPainter& p);
+    void paintBands(QPainter& p, const PlotFrame& area);
+    void paintCornerHandles(QPainter& p, const PlotFrame& area);
+
+    std::array<ChannelCurve, kChannels> channels_;
+    int current_channel_ = 0;
+    bool phase_shown_ = false;
+    bool drag_all_direction_ = false;
+
+    std::vector<EqualizerBand> bands_;
+    int band_count_ = 0;
+    int current_band_ = -1;
+    bool all_gains_zero_ = true;
+    int hp_freq_ = -1;
+    int lp_freq_ = -1;
+
+    int cached_scale_ = 0;  // scale the grid and paths were built for
+    std::vector<QColor> colors_;
+    QFont bypass_font_;
+    bool bypass_font_set_ = false;  // otherwise a bold font scaled with the display
+    QString logo_path_;
+    QPixmap logo_;
+    QString bypass_text_;
+    QString text_;
+
+    QPixmap grid_cache_;
+};
+
+}  // namespace rm::ui

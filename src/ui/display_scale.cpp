@@ -1,0 +1,106 @@
+#include "ui/display_scale.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+#include "ui/window.h"
+
+namespace rm::ui {
+namespace {
+
+int current_dpi = 96;
+
+struct DpiStep {
+  double below;  // k below this value ...
+  int dpi;       // ... gives this DPI
+};
+constexpr DpiStep kDpiSteps[] = {{1.0, 77}, {1.25, 96}, {1.5, 120}, {2.0, 144}, {3.0, 192}};
+constexpr int kLargestDpi = 288;
+
+struct DpiPercent {
+  int dpi;
+  int percent;
+};
+constexpr DpiPercent kDpiPercents[] = {{77, 80}, {96, 100}, {120, 125}, {144, 150}, {192, 200}, {288, 300}};
+
+}  // namespace
+
+int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors,
+               const ScreenRect& virtual_screen) {
+  std::vector<ScreenRect> candidates{ScreenRect{0, 0, primary.width, primary.height}};
+  for (const ScreenRect& m : monitors) {
+    if (m.x != 0 || m.y != 0) candidates.push_back(m);
+  }
+  logf("m_MainScreen (%d,%d,%d,%d)\n", 0, 0, primary.width, primary.height);
+  logf("m_VirtualScreen (%d,%d,%d,%d)\n", virtual_screen.x, virtual_screen.y, virtual_screen.width,
+       virtual_screen.height);
+
+  const ScreenRect* widest = &candidates.front();
+  for (const ScreenRect& c : candidates) {
+    if (c.width > widest->width) widest = &c;
+  }
+  logf("screen size %d x %d\n", widest->width, widest->height);
+
+  const double k = std::min(widest->width / 1280.0, widest->height / 720.0);
+  int dpi = kLargestDpi;
+  for (const DpiStep& step : kDpiSteps) {
+    if (k < step.below) {
+      dpi = step.dpi;
+      break;
+    }
+  }
+  logf("DPI %d\n", dpi);
+  return dpi;
+}
+
+int choose_dpi_from_screens() {
+  // Physical pixels: the scale decision is about the real screen, whatever Qt's own scaling says.
+  auto physical = [](const QScreen* screen) {
+    const QRect g = screen->geometry();
+    const qreal r = screen->devicePixelRatio();
+    return ScreenRect{int(std::lround(g.x() * r)), int(std::lround(g.y() * r)), int(std::lround(g.width() * r)),
+                      int(std::lround(g.height() * r))};
+  };
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return 96;
+  std::vector<ScreenRect> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(physical(screen));
+  const QRect v = primary->virtualGeometry();
+  const qreal r = primary->devicePixelRatio();
+  const ScreenRect virtual_screen{int(std::lround(v.x() * r)), int(std::lround(v.y() * r)),
+                                  int(std::lround(v.width() * r)), int(std::lround(v.height() * r))};
+  return choose_dpi(physical(primary), monitors, virtual_screen);
+}
+
+int dpi_to_percent(int dpi) {
+  for (const DpiPercent& p : kDpiPercents) {
+    if (p.dpi == dpi) return p.percent;
+  }
+  return int(std::lround(dpi * 100.0 / 96.0));
+}
+
+int percent_to_dpi(int percent) {
+  percent = std::clamp(percent, 50, 400);
+  for (const DpiPercent& p : kDpiPercents) {
+    if (p.percent == percent) return p.dpi;
+  }
+  return int(std::lround(percent * 96.0 / 100.0));
+}
+
+int dpi() { return current_dpi; }
+
+void set_dpi(int value) {
+  value = std::clamp(value, 48, 384);
+  if (value == current_dpi) return;
+  current_dpi = value;
+  for (Window* window : Window::live_windows()) window->apply_scale();
+}
+
+double scale() { return current_dpi / 96.0; }
+
+int scaled(int pixels) { return int(std::lround(pixels * scale())); }
+
+}  // namespace rm::ui

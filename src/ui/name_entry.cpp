@@ -1,0 +1,50 @@
+#include "ui/name_entry.h"
+
+#include <deque>
+
+#include "ui/window.h"
+
+namespace rm::ui {
+namespace {
+
+std::deque<std::optional<QString>>& next_texts() {
+  static std::deque<std::optional<QString>> texts;
+  return texts;
+}
+
+class NameWindow final : public Window {
+ public:
+  explicit NameWindow(QWidget* owner) : Window(owner) {}
+
+ protected:
+  void notify(const Notification& n) override {
+    const bool confirm = (n.name == QLatin1String("confirm_btn") && n.event == QLatin1String("click")) ||
+                         (n.name == QLatin1String("edit_name") && n.event == QLatin1String("return"));
+    if (confirm) end_modal(1);
+    else if (n.name == QLatin1String("cancel_btn") && n.event == QLatin1String("click")) end_modal(0);
+  }
+};
+
+}  // namespace
+
+std::optional<QString> NameEntry::ask(QWidget* owner, const QString& title, const QString& initial) {
+  if (!next_texts().empty()) {
+    std::optional<QString> text = next_texts().front();
+    next_texts().pop_front();
+    return text;
+  }
+  NameWindow window(owner);
+  if (!window.load_layout(QStringLiteral("xml/msg_name.ui"))) return std::nullopt;
+  window.control(QStringLiteral("msg_title")).set_text(title);
+  window.setWindowTitle(window.control(QStringLiteral("msg_title")).text());
+  window.control(QStringLiteral("edit_name")).set_text(initial);
+  window.control(QStringLiteral("edit_name")).set_focus();
+  if (window.run_modal() != 1) return std::nullopt;
+  return window.control(QStringLiteral("edit_name")).text();
+}
+
+void NameEntry::set_next_text(std::optional<QString> text) { next_texts().push_back(std::move(text)); }
+
+void NameEntry::reset_hooks() { next_texts().clear(); }
+
+}  // namespace rm::ui

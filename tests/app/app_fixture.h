@@ -1,0 +1,52 @@
+#pragma once
+// Isolation for every application test: Qt's test configuration folder with no "pelvar.ini", a
+// fresh temporary working directory (marker files, save.log) and a lock name of its own.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "app/app_config.h"
+#include "ui/message_box.h"
+#include "ui/text_manager.h"
+#include "ui/window.h"
+
+namespace rm::app::test {
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(work_.isValid());
+    previous_dir_ = QDir::currentPath();
+    QDir::setCurrent(work_.path());
+    QFile::remove(AppConfig::path());
+    static int counter = 0;
+    lock_name_ = QStringLiteral("rm2260_app_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    qputenv("RM2260_LOCK_NAME", lock_name_.toUtf8());
+    ui::TextManager::instance().reset();
+    ui::MessageBox::reset_hooks();
+  }
+  void TearDown() override {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ui::MessageBox::reset_hooks();
+    ui::Window::set_modal_hook({});
+    QFile::remove(AppConfig::path());
+    QDir::setCurrent(previous_dir_);
+  }
+
+  // Lets queued calls and posted messages run.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  void write_lan(const char* value) { AppConfig::set_language_setting(QString::fromLatin1(value)); }
+
+  QTemporaryDir work_;
+  QString previous_dir_;
+  QString lock_name_;
+};
+
+}  // namespace rm::app::test

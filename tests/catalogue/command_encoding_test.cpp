@@ -1,0 +1,257 @@
+// Golden payload bytes of the command catalogue: every layout, every class, and the worked examples
+// and edge cases the protocol fixes. Each row names the operation call, the link configuration it
+// runs under, and the frame that must reach the transport (payloads written out by hand).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "catalogue_rig.h"
+#include "link/dsp_subcommands.h"
+
+namespace rm {
+namespace {
+
+using test::Bytes;
+using test::CatalogueRig;
+using test::expected_report;
+using test::hex;
+using test::to_hex;
+
+LinkConfig with_outputs(int32_t outputs) {
+  LinkConfig c;
+  c.output_channel_count = outputs;
+  return c;
+}
+
+LinkConfig with_trim_format(int32_t format) {
+  LinkConfig c;
+  c.trim_format = format;
+  return c;
+}
+
+struct EncodingCase {
+  const char* name;
+  std::function<bool(DeviceLink&)> call;  // sends on the direct path
+  uint8_t cls;
+  uint8_t sub;
+  uint8_t op;
+  const char* payload;
+  LinkConfig config = {};
+};
+
+const std::array<float, 1> kDelay125{1.25f};
+const std::array<float, 2> kDelays{0.021f, 10.5f};
+const std::array<float, 4> kTrims{-3.0f, -6.0f, 0.0f, -1.5f};
+const std::array<float, 1> kTrimHalf{-1.5f};
+const std::array<int32_t, 1> kMask0And9{0x0201};
+const std::array<int32_t, 3> kMutes{1, 0, 1};
+const std::array<ChannelPair, 2> kPairs{{{0, 1}, {2, 3}}};
+const std::array<CompressorEntry, 1> kComp2{{{-20.5f, 10, 1500.0f}}};
+const std::array<InputEqBand, 2> kInputBands{{{1000, 1.4f, -18.0f}, {0x4E20, 0.5f, 6.0f}}};
+const std::array<uint8_t, 2> kPeqReset{0, 1};
+const std::array<uint8_t, 5> kBridge{1, 0, 0, 1, 0};
+const std::array<uint8_t, 3> kRemap{4, 5, 6};
+const std::array<int32_t, 2> kMixTrims{-6, 0};
+const std::array<int32_t, 2> kMixTrims2{-1, -2};
+const std::array<float, 2> kDistances{1.5f, 0.0f};
+const std::array<uint8_t, 3> kProfile{1, 2, 3};
+const std::array<int32_t, 2> kInputGains{-12, 3};
+
+const EncodingCase kCases[] = {
+    // Output channels
+    {"main_volume_20", [](DeviceLink& l) { return l.Main_Volume_Ctrl(20.0f, true); }, CMD_DSP, 2, OP_SET, "14"},
+    {"main_volume_truncates_toward_zero", [](DeviceLink& l) { return l.Main_Volume_Ctrl(-10.7f, true); }, CMD_DSP,
+     2, OP_SET, "F6"},
+    {"subwoofer_volume_signed", [](DeviceLink& l) { return l.Subwoofer_Volume_Ctrl(-2, true); }, CMD_DSP, 3,
+     OP_SET, "FE"},
+    {"filter_type_before_frequency",
+     [](DeviceLink& l) { return l.Filter_Ctrl(0, 1, 2, 1, 80, 24, 3, true); }, CMD_DSP, 5, OP_SET,
+     "00 01 02 01 03 00 50 18"},
+    {"eq_worked_example", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 0, 1000, 2.5f, -3.5f, 0, true); },
+     CMD_DSP, 6, OP_SET, "00 00 00 00 03 E8 02 05 0E 05"},
+    {"eq_gain_minus_18_keeps_only_type", [](DeviceLink& l) { return l.EQ_Ctrl(1, 2, 3, 4, 100, 0.5f, -18.0f, 3, true); },
+     CMD_DSP, 6, OP_SET, "01 02 03 04 00 64 00 05 60 00"},
+    {"eq_gain_plus_12_5", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 5, 20, 16000, 2.5f, 12.5f, 0, true); }, CMD_DSP,
+     6, OP_SET, "00 00 05 14 3E 80 02 05 1E 05"},
+    // 2.3 x 10 is 23 in single precision (22.99... in double): the tenths digit must be 3.
+    {"eq_q_tenths_in_single_precision",
+     [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 1, 63, 2.3f, 0.0f, 7, true); }, CMD_DSP, 6, OP_SET,
+     "00 00 00 01 00 3F 02 03 F2 00"},
+    {"delay_one_channel", [](DeviceLink& l) { return l.Delay_Ctrl(0, 0, 3, 3, kDelay125, true); }, CMD_DSP, 7,
+     OP_SET, "00 00 03 03 01 00 FA"},
+    {"delay_two_channels", [](DeviceLink& l) { return l.Delay_Ctrl(2, 1, 0, 1, kDelays, true); }, CMD_DSP, 7,
+     OP_SET, "02 01 00 01 00 00 15 0A 01 F4"},
+    {"trim_format_0", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 2, 5, kTrims, true); }, CMD_DSP, 8, OP_SET,
+     "00 00 02 05 FD FA 00 FF"},
+    {"trim_format_1_second_byte", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 0, 0, kTrimHalf, true); }, CMD_DSP,
+     8, OP_SET, "00 00 00 00 FF CE", with_trim_format(1)},
+    {"mute_ch", [](DeviceLink& l) { return l.Mute_Ch_Ctrl(0, 0, 0, 2, kMutes, true); }, CMD_DSP, 9, OP_SET,
+     "00 00 00 02 01 00 01"},
+    {"per_channel_last_before_first_sends_header", [](DeviceLink& l) { return l.Mute_Ch_Ctrl(0, 0, 5, 4, {}, true); },
+     CMD_DSP, 9, OP_SET, "00 00 05 04"},
+    {"phase", [](DeviceLink& l) { return l.Phase_Ctrl(1, 0, 7, 7, std::span(kMutes).first(1), true); }, CMD_DSP,
+     10, OP_SET, "01 00 07 07 01"},
+    {"ch_link_pairs", [](DeviceLink& l) { return l.CH_Link_Ctrl(0, 1, kPairs, true); }, CMD_DSP, 14, OP_SET,
+     "00 01 02 00 01 02 03"},
+    {"ch_link_no_pairs", [](DeviceLink& l) { return l.CH_Link_Ctrl(3, 0, {}, true); }, CMD_DSP, 14, OP_SET,
+     "03 00 00"},
+    {"ch_trim_link", [](DeviceLink& l) { return l.CH_Trim_Link_Ctrl(0, 1, std::span(kPairs).first(1), true); },
+     CMD_DSP, 48, OP_SET, "00 01 01 00 01"},
+    {"ch_lock", [](DeviceLink& l) { return l.CH_Lock_Ctrl(0, 1, true); }, CMD_DSP, 15, OP_SET, "00 01"},
+    {"bypass_drops_channel", [](DeviceLink& l) { return l.DSP_Bypass_Ctrl(0, 2, 9, 1, true); }, CMD_DSP, 16,
+     OP_SET, "00 02 01"},
+    {"peq_reset_counted", [](DeviceLink& l) { return l.PEQ_Reset_Ctrl(0, 0, kPeqReset, true); }, CMD_DSP, 17,
+     OP_SET, "00 00 02 00 01"},
+    {"spk_dist_hundredths", [](DeviceLink& l) { return l.Spk_Dist_Ctrl(0, 0, 0, 1, kDistances, true); }, CMD_DSP,
+     67, OP_SET, "00 00 00 01 00 96 00 00"},
+    {"output_bridge", [](DeviceLink& l) { return l.Output_Bridge_Ctrl(0, 0, kBridge, true); }, CMD_DSP, 76,
+     OP_SET, "00 00 05 01 00 00 01 00"},
+    {"compressor_14_bytes",
+     [](DeviceLink& l) { return l.Compressor_Ctrl(0, 1, 2, 1, -40.5f, 2.5f, 1.2f, 10, 200, true); }, CMD_DSP, 62,
+     OP_SET, "00 01 02 01 3B 05 02 05 01 02 00 0A 00 C8"},
+    {"compressor2_entry", [](DeviceLink& l) { return l.Compressor_Ctrl2(0, 0, 4, 4, kComp2, true); }, CMD_DSP, 74,
+     OP_SET, "00 00 04 04 EC FB 00 0A 01 05"},
+    // Sources, inputs and mixer
+    {"source_switch", [](DeviceLink& l) { return l.Source_Switch_Ctrl(0x53, true); }, CMD_DSP, 1, OP_SET, "53"},
+    {"mix_mask_10_outputs", [](DeviceLink& l) { return l.Mix_Ch_Ctrl(0, 0, 3, 3, kMask0And9, true); }, CMD_DSP, 11,
+     OP_SET, "00 00 03 03 02 01", with_outputs(10)},
+    {"mix_mask_8_outputs", [](DeviceLink& l) { return l.Mix_Ch_Ctrl(0, 0, 3, 3, kMask0And9, true); }, CMD_DSP, 11,
+     OP_SET, "00 00 03 03 01", with_outputs(8)},
+    {"remap_list", [](DeviceLink& l) { return l.Remap_Ch_Ctrl(0, 1, 2, kRemap, true); }, CMD_DSP, 12, OP_SET,
+     "00 01 02 04 05 06"},
+    {"remap_empty", [](DeviceLink& l) { return l.Remap_Ch_Ctrl(0, 1, 2, {}, true); }, CMD_DSP, 12, OP_SET,
+     "00 01 02"},
+    {"input_trim_signed", [](DeviceLink& l) { return l.Input_Trim_Ctrl(0, 4, 0, 1, kInputGains, true); }, CMD_DSP,
+     32, OP_SET, "00 04 00 01 F4 03"},
+    {"input_eq_gain_byte_whole", [](DeviceLink& l) { return l.Input_EQ_Ctrl(0, 2, 1, 3, 4, kInputBands, true); },
+     CMD_DSP, 35, OP_SET, "00 02 01 03 04 03 E8 01 04 00 00 4E 20 00 05 18 00"},
+    {"input_mix_trim", [](DeviceLink& l) { return l.Input_Mix_Trim_Ctrl(0, 2, 1, 3, 4, kMixTrims, true); }, CMD_DSP,
+     36, OP_SET, "00 02 01 03 04 FA 00"},
+    {"input_threshold", [](DeviceLink& l) { return l.Input_Ch_Threshold_Ctrl(-60, true); }, CMD_DSP, 38, OP_SET,
+     "C4"},
+    {"input_mix_trim2_output_after_range",
+     [](DeviceLink& l) { return l.Input_Mix_Trim_Ctrl2(0, 2, 0, 1, 5, kMixTrims2, true); }, CMD_DSP, 40, OP_SET,
+     "00 02 00 01 05 FF FE"},
+    {"sel_remote_16_bit", [](DeviceLink& l) { return l.Sel_Remote_CH_Ctrl(0x0102, true); }, CMD_DSP, 50, OP_SET,
+     "01 02"},
+    {"mix_type2", [](DeviceLink& l) { return l.Mix_Type2_Ctrl(0, 3, 1, true); }, CMD_DSP, DSP_MIX_TYPE2, OP_SET,
+     "00 03 01"},
+    {"cross_source_mix", [](DeviceLink& l) { return l.Cross_Source_Mix_Ctrl(0, 1, 2, 3, 4, 0x40, true); }, CMD_DSP,
+     71, OP_SET, "00 01 02 03 04 40"},
+    {"cross_source_mix_cs47048_channel_last",
+     [](DeviceLink& l) { return l.Cross_Source_Mix_Ctrl_CS47048(0, 4, 2, 1, 5, true); }, CMD_DSP, 77, OP_SET,
+     "00 04 01 05 02"},
+    // DSP-wide and calibration
+    {"mem_write_little_endian", [](DeviceLink& l) { return l.Set_MemData(0x12345678u, 0xAABBCCDDu, true); },
+     CMD_DSP, 66, OP_SET, "78 56 34 12 DD CC BB AA"},
+    {"mem_read_zero_data", [](DeviceLink& l) { return l.Get_MemData(0x00001234u); }, CMD_DSP, 66, OP_GET,
+     "34 12 00 00 00 00 00 00"},
+    {"irc_ctrl_mask_16_bit", [](DeviceLink& l) { return l.IRC_Ctrl(1, 0x03FF, 2, true); }, CMD_DSP, 19, OP_SET,
+     "01 03 FF 02"},
+    {"setup_mode", [](DeviceLink& l) { return l.Setup_Mode_Ctrl(2); }, CMD_DSP, 58, OP_SET, "02"},
+    // Requests
+    {"get_main_volume", [](DeviceLink& l) { return l.Get_Main_Volume(); }, CMD_DSP, 2, OP_GET, ""},
+    {"get_eq_band_range", [](DeviceLink& l) { return l.Get_EQ(0, 0, 4, 7, 13); }, CMD_DSP, 6, OP_GET,
+     "00 00 04 07 0D"},
+    {"get_delay_range", [](DeviceLink& l) { return l.Get_Delay(1, 0, 0, 9); }, CMD_DSP, 7, OP_GET, "01 00 00 09"},
+    {"get_ch_link", [](DeviceLink& l) { return l.Get_CH_Link(2); }, CMD_DSP, 14, OP_GET, "02"},
+    {"get_input_noise", [](DeviceLink& l) { return l.Get_Input_Noise(0, 7, true); }, CMD_DSP, 39, OP_GET, "00 07"},
+    {"get_mix_source2", [](DeviceLink& l) { return l.Get_Mix_Source2(0, 4, 1); }, CMD_DSP, 71, OP_GET,
+     "00 04 01 00 00 00"},
+    {"get_mix_source2_cs47048", [](DeviceLink& l) { return l.Get_Mix_Source2_CS47048(0, 4, 1); }, CMD_DSP, 77,
+     OP_GET, "00 04 00 00 01"},
+    {"get_ouput_bridge", [](DeviceLink& l) { return l.Get_Ouput_Bridge(0, 0, 5); }, CMD_DSP, 76, OP_GET,
+     "00 00 05"},
+    {"irc_get_spectrum", [](DeviceLink& l) { return l.IRC_Get_Spectrum(3, 0, 9); }, CMD_DSP, 26, OP_GET,
+     "03 00 09"},
+    // Microcontroller
+    {"get_flash_version", [](DeviceLink& l) { return l.Get_Flash_Version(); }, CMD_MCU, 0x0B, OP_GET, ""},
+    {"set_pwd", [](DeviceLink& l) { return l.SetPWD("12", "r"); }, CMD_MCU, 0x0D, OP_SET, "02 31 32 01 72"},
+    {"set_pwd_empty", [](DeviceLink& l) { return l.SetPWD("", ""); }, CMD_MCU, 0x0D, OP_SET, "00 00"},
+    {"power_off_time_1500", [](DeviceLink& l) { return l.Set_Power_Off_Time(1500, true); }, CMD_MCU, 0x91,
+     OP_SET, "05 DC"},
+    {"set_acc", [](DeviceLink& l) { return l.Set_Acc(7, true); }, CMD_MCU, 0x92, OP_SET, "07"},
+    {"factory_default", [](DeviceLink& l) { return l.Factory_Default(); }, CMD_MCU, 0x90, OP_SET, ""},
+    // Scenes in flash
+    {"save_scene", [](DeviceLink& l) { return l.SaveScene(3, 1); }, CMD_FLASH, 0x08, OP_SET, "03 01"},
+    {"scene_name", [](DeviceLink& l) { return l.SetSceneName(3, "AB"); }, CMD_FLASH, 0x0B, OP_SET, "03 02 41 42"},
+    {"scene_name_empty", [](DeviceLink& l) { return l.SetSceneName(4, ""); }, CMD_FLASH, 0x0B, OP_SET, "04 00"},
+    {"scene_profile_piece", [](DeviceLink& l) { return l.SetSceneProfile(3, 0x0120, kProfile); }, CMD_FLASH, 0x0C,
+     OP_SET, "03 01 20 03 01 02 03"},
+    {"get_scene_profile", [](DeviceLink& l) { return l.GetSceneProfile(3, 0x0120, 53); }, CMD_FLASH, 0x0C, OP_GET,
+     "03 01 20 35"},
+    {"valid_scenes_request", [](DeviceLink& l) { return l.Get_Valid_Scenes(); }, CMD_FLASH, 0x0F, OP_GET, ""},
+    // Karaoke
+    {"ktv_echo_delay_16_bit", [](DeviceLink& l) { return l.KTV_Ctrl(KtvEffect::EchoDelay, 300, true); }, CMD_KTV, 5,
+     OP_SET, "01 2C"},
+    {"ktv_bass_gain_signed", [](DeviceLink& l) { return l.KTV_Ctrl(KtvEffect::BassGain, -3, true); }, CMD_KTV, 9,
+     OP_SET, "FD"},
+    {"ktv_mic_volume", [](DeviceLink& l) { return l.KTV_Ctrl(KtvEffect::MicVolume, 12, true); }, CMD_KTV, 1, OP_SET,
+     "0C"},
+    {"ktv_request", [](DeviceLink& l) { return l.KTV_Get(KtvEffect::TrebleGain); }, CMD_KTV, 10, OP_GET, ""},
+};
+
+class CommandEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(CommandEncoding, WritesGoldenFrame) {
+  const EncodingCase& c = GetParam();
+  CatalogueRig<ManualClock> rig(c.config);
+  EXPECT_TRUE(c.call(*rig.link));
+  const auto written = rig.written_reports();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(to_hex(written[0]), to_hex(expected_report(c.cls, c.sub, c.op, hex(c.payload))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CommandEncoding, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The two frames the protocol gives in full, byte for byte.
+TEST(CommandEncodingFrames, WorkedExamplesMatchWholeReports) {
+  CatalogueRig<ManualClock> rig;
+  rig.link->Main_Volume_Ctrl(20.0f, true);
+  rig.link->EQ_Ctrl(0, 0, 0, 0, 1000, 2.5f, -3.5f, 0, true);
+  const auto written = rig.written_reports();
+  ASSERT_EQ(written.size(), 2u);
+  Bytes volume = hex("00 AA 55 04 01 02 BB 14 2A");
+  volume.resize(65, 0);
+  Bytes eq = hex("00 AA 55 0D 01 06 BB 00 00 00 00 03 E8 02 05 0E 05 2C");
+  eq.resize(65, 0);
+  EXPECT_EQ(to_hex(written[0]), to_hex(volume));
+  EXPECT_EQ(to_hex(written[1]), to_hex(eq));
+}
+
+// ---- Arguments that cannot form a valid frame send nothing ----------------------------------
+
+struct RefusedCase {
+  const char* name;
+  std::function<bool(DeviceLink&)> call;
+};
+
+const std::array<float, 3> kThreeTrims{-1.0f, -2.0f, -3.0f};
+const std::array<uint8_t, 51> kShortBlock{};
+const std::array<uint8_t, 55> kLongRemap{};
+
+const RefusedCase kRefused[] = {
+    {"fewer_values_than_channels", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 0, 3, kThreeTrims, true); }},
+    {"fewer_bands_than_range", [](DeviceLink& l) { return l.Input_EQ_Ctrl(0, 0, 0, 0, 2, kInputBands, true); }},
+    {"speaker_block_not_52_bytes", [](DeviceLink& l) { return l.CS_Auto_Setting_Ctrl(kShortBlock, true); }},
+    {"payload_over_57_bytes", [](DeviceLink& l) { return l.Remap_Ch_Ctrl(0, 0, 0, kLongRemap, true); }},
+    {"password_over_12_bytes", [](DeviceLink& l) { return l.SetPWD("0123456789abc", ""); }},
+    {"remark_over_20_bytes", [](DeviceLink& l) { return l.SetPWD("1", "0123456789abcdefghijk"); }},
+};
+
+class RefusedCommand : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommand, SendsNothingAndFails) {
+  CatalogueRig<ManualClock> rig;
+  EXPECT_FALSE(GetParam().call(*rig.link));
+  EXPECT_EQ(rig.transport.write_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RefusedCommand, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rm

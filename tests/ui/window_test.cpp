@@ -1,0 +1,163 @@
+// Layout loading, controls by name and row layouts loaded per index.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "ui/display_scale.h"
+#include "ui/widget_factory.h"
+
+namespace rm::ui {
+namespace {
+
+using test::layout_path;
+using test::RecordingWindow;
+
+class MarkerWidget final : public QWidget {
+ public:
+  using QWidget::QWidget;
+};
+
+TEST(WindowLayout, LoadsNamedControlsOfTheRightKind) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  struct Case {
+    const char* name;
+    const QMetaObject* kind;
+  };
+  const Case cases[] = {
+      {"btnConnect", &QPushButton::staticMetaObject},   {"main_mute", &QCheckBox::staticMetaObject},
+      {"slider_main_volume", &QSlider::staticMetaObject}, {"edit_main_volume", &QLineEdit::staticMetaObject},
+      {"comb_ch_unit", &QComboBox::staticMetaObject},    {"lbl_unknown", &QLabel::staticMetaObject},
+  };
+  for (const Case& c : cases) {
+    QWidget* w = window.find(QString::fromLatin1(c.name));
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_TRUE(w->metaObject()->inherits(c.kind)) << c.name;
+  }
+  EXPECT_FALSE(window.control("no_such_control").exists());
+  EXPECT_EQ(window.size(), QSize(400, 300));
+}
+
+TEST(WindowLayout, MissingLayoutFailsWithoutContent) {
+  RecordingWindow window;
+  EXPECT_FALSE(window.load_layout(layout_path("absent.ui")));
+  EXPECT_EQ(window.content(), nullptr);
+}
+
+TEST(WindowLayout, UnregisteredCustomClassBecomesPlainWidget) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  QWidget* curve = window.find("equalizer");
+  ASSERT_NE(curve, nullptr);
+  EXPECT_STREQ(curve->metaObject()->className(), "QWidget");
+}
+
+TEST(WindowLayout, RegisteredCustomClassIsCreatedByTheFactory) {
+  WidgetFactory::add("Curve", [](QWidget* parent) { return new MarkerWidget(parent); });
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  EXPECT_NE(dynamic_cast<MarkerWidget*>(window.find("equalizer")), nullptr);
+}
+
+TEST(WindowLayout, RowsGetTheirIndexInNamesAndUserData) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  ASSERT_TRUE(window.load_rows("rows", layout_path("test_row.ui"), 5));
+  for (int i = 0; i < 5; ++i) {
+    for (const char* pattern : {"eq_freq_%d", "option_ch_in3_%d", "ch_name_%d"}) {
+      const Control c = window.control(QString::fromLatin1(pattern), i);
+      ASSERT_TRUE(c.exists()) << pattern << " " << i;
+      EXPECT_EQ(c.name(), QString::fromLatin1(pattern).replace("%d", QString::number(i)));
+      EXPECT_EQ(c.index(), i);
+      EXPECT_EQ(c.user_data(), QString::number(i));
+    }
+  }
+  EXPECT_FALSE(window.control("eq_freq_%d", 5).exists());
+  EXPECT_EQ(window.find("eq_freq_%d"), nullptr);
+}
+
+TEST(WindowLayout, RowsInMissingContainerFail) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  EXPECT_FALSE(window.load_rows("nowhere", layout_path("test_row.ui"), 2));
+}
+
+TEST(WindowLayout, LoadIntoContainerReplacesItsContent) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  ASSERT_TRUE(window.load_into("rows", layout_path("test_row.ui")));
+  EXPECT_NE(window.find("eq_freq_%d"), nullptr);  // a plain layout keeps its names as written
+  ASSERT_TRUE(window.load_into("rows", layout_path("test_window.ui")));
+  EXPECT_EQ(window.find("eq_freq_%d"), nullptr);
+}
+
+TEST(ControlState, UserDataFromLayoutAndStateRoundTrips) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  Control dpi = window.control("btnDpi");
+  EXPECT_EQ(dpi.user_data(), "144");
+  EXPECT_EQ(dpi.index(), 144);
+
+  Control connect = window.control("btnConnect");
+  connect.set_enabled(false);
+  EXPECT_FALSE(connect.enabled());
+  connect.set_visible(false);
+  EXPECT_FALSE(connect.visible());
+  connect.set_selected(true);
+  EXPECT_TRUE(connect.selected());
+  connect.set_selected(false);
+  EXPECT_FALSE(connect.selected());
+  connect.set_text_color(0xFFFF0000u);
+  EXPECT_EQ(connect.text_color(), 0xFFFF0000u);
+  EXPECT_TRUE(connect.widget()->styleSheet().contains("rgba(255, 0, 0, 255)"));
+  connect.set_text("plain");
+  EXPECT_EQ(connect.text(), "plain");
+
+  Control slider = window.control("slider_main_volume");
+  slider.set_range(0, 50);
+  slider.set_value(80);
+  EXPECT_EQ(slider.value(), 50);
+
+  Control combo = window.control("comb_ch_unit");
+  combo.clear_items();
+  combo.add_item("ms");
+  combo.add_item("inch");
+  combo.set_current(1);
+  EXPECT_EQ(combo.count(), 2);
+  EXPECT_EQ(combo.current(), 1);
+  EXPECT_EQ(combo.text(), "inch");
+}
+
+TEST(ControlState, MissingControlIsHarmless) {
+  Control none;
+  none.set_text("x");
+  none.set_selected(true);
+  none.set_value(3);
+  EXPECT_EQ(none.text(), QString());
+  EXPECT_FALSE(none.selected());
+  EXPECT_EQ(none.index(), -1);
+}
+
+TEST(DisplayScale, LayoutGeometryAndFontsFollowTheDpi) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  QWidget* button = window.find("btnConnect");
+  const int font_px = button->font().pixelSize() > 0 ? button->font().pixelSize()
+                                                       : qRound(button->font().pointSizeF() * 96 / 72);
+  set_dpi(144);
+  EXPECT_EQ(window.size(), QSize(600, 450));
+  EXPECT_EQ(button->geometry(), QRect(15, 15, 150, 45));
+  EXPECT_EQ(button->font().pixelSize(), qRound(font_px * 1.5));
+  set_dpi(96);
+  EXPECT_EQ(window.size(), QSize(400, 300));
+  EXPECT_EQ(button->geometry(), QRect(10, 10, 100, 30));
+  EXPECT_EQ(button->font().pixelSize(), font_px);
+}
+
+}  // namespace
+}  // namespace rm::ui
