@@ -260,8 +260,11 @@ void VirtualAmplifier::queue_replies_locked(const Request& request, const Outcom
       }
     }
     if (split && i == 0) {
+      // The first part ends the report (zeros before it are skipped by the receiver's hunt), so
+      // the frame really continues in the next report.
       const size_t half = bytes.size() / 2;
-      std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<long>(half));
+      std::vector<uint8_t> head(IN_REPORT - half, 0);
+      head.insert(head.end(), bytes.begin(), bytes.begin() + static_cast<long>(half));
       std::vector<uint8_t> rest(bytes.begin() + static_cast<long>(half), bytes.end());
       queue_report_locked(std::move(head), ready);
       split_rest_ = std::move(rest);  // opens the next reply's report
@@ -274,14 +277,15 @@ void VirtualAmplifier::queue_replies_locked(const Request& request, const Outcom
 }
 
 void VirtualAmplifier::queue_report_locked(std::vector<uint8_t> bytes, int64_t ready_ms) {
-  if (!split_rest_.empty() && split_rest_.size() + bytes.size() <= IN_REPORT && !bytes.empty() && bytes[0] == 0xAA) {
-    bytes.insert(bytes.begin(), split_rest_.begin(), split_rest_.end());
-    split_rest_.clear();
-  } else if (!split_rest_.empty() && bytes.size() < IN_REPORT / 2) {
-    // The part of a split frame still due goes first when the next frame does not make room.
-    Pending p{ready_ms, {}};
-    std::copy(split_rest_.begin(), split_rest_.end(), p.report.begin());
-    input_.push_back(p);
+  if (!split_rest_.empty()) {
+    // The rest of a split frame opens the next report, or goes alone when both do not fit.
+    if (split_rest_.size() + bytes.size() <= IN_REPORT) {
+      bytes.insert(bytes.begin(), split_rest_.begin(), split_rest_.end());
+    } else {
+      Pending p{ready_ms, {}};
+      std::copy(split_rest_.begin(), split_rest_.end(), p.report.begin());
+      input_.push_back(p);
+    }
     split_rest_.clear();
   }
   Pending p{ready_ms, {}};

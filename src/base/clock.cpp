@@ -6,6 +6,8 @@
 namespace rm {
 
 bool Clock::wait_until(const std::function<bool()>& pred, int64_t deadline_ms, int64_t slice_ms) {
+  // A slice below 1 ms would never move a manual clock and would spin on a real one.
+  if (slice_ms < 1) slice_ms = 1;
   for (;;) {
     if (pred()) return true;
     const int64_t left = deadline_ms - now_ms();

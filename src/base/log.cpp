@@ -1,6 +1,7 @@
 #include "log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -141,15 +142,22 @@ void wlogf(const wchar_t* fmt, ...) {
   for (;;) {
     va_list args;
     va_start(args, fmt);
+    errno = 0;
     const int n = std::vswprintf(buf.data(), buf.size(), fmt, args);
+    const int error = errno;
     va_end(args);
     if (n >= 0) {
       write_line(wide_to_utf8(buf.data(), static_cast<size_t>(n)));
       return;
     }
-    // vswprintf reports -1 both for a too small buffer and for an encoding error; stop growing at 1 MiB.
-    if (buf.size() >= (1u << 20)) {
-      write_line("<log line could not be formatted>\n");
+    // vswprintf reports -1 both for a too small buffer and for an encoding error (a narrow argument
+    // the current locale cannot convert). A bigger buffer cannot cure the latter, so the line is
+    // written unformatted at once; growing stops at 1 MiB.
+    if (error == EILSEQ || buf.size() >= (1u << 20)) {
+      const size_t fmt_len = std::wcslen(fmt);
+      std::string line = wide_to_utf8(fmt, fmt_len);
+      if (line.empty() || line.back() != '\n') line += '\n';
+      write_line(line);
       return;
     }
     buf.resize(buf.size() * 4);

@@ -6,7 +6,6 @@
 
 #include "curve/frequency_grid.h"
 #include "curve/response.h"
-#include "curve/section_eval.h"
 
 namespace rm {
 
@@ -16,11 +15,15 @@ CurveGrid::CurveGrid(double sampleRate, int count)
   const double halfRate = freq_[freq_.size() - 2];
   cos_.resize(freq_.size());
   sin_.resize(freq_.size());
+  cos2_.resize(freq_.size());
+  sin2_.resize(freq_.size());
   for (size_t k = 0; k < freq_.size(); ++k) {
     // The same expression as EvaluateResponse, so both see the same rotation per point.
     const double w = 2.0 * std::numbers::pi * freq_[k] / (2.0 * halfRate);
     cos_[k] = std::cos(w);
     sin_[k] = std::sin(w);
+    cos2_[k] = std::cos(2.0 * w);
+    sin2_[k] = std::sin(2.0 * w);
   }
 }
 
@@ -60,70 +63,114 @@ void ChannelCurveEngine::Invalidate() {
   restValid_ = false;
 }
 
+namespace {
+
+// The two hot loops are built for the baseline processor and, chosen at run time where the
+// processor has it, for x86-64-v3 (AVX2, FMA): the binary stays portable.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define RM_CURVE_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define RM_CURVE_HOT
+#endif
+
+// H = N / D with z = e^-jw: N = b0 + b1 z + b2 z^2, D = 1 + a1 z + a2 z^2, on every point.
+// Returns the smallest |H|^2.
+RM_CURVE_HOT double EvaluateOnGrid(const Biquad& f, size_t n, const double* __restrict c1,
+                                   const double* __restrict s1, const double* __restrict c2,
+                                   const double* __restrict s2, double* __restrict re, double* __restrict im) {
+  const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], a1 = f.a[1], a2 = f.a[2];
+  double minPower = 1.0;
+#pragma omp simd reduction(min : minPower)
+  for (size_t k = 0; k < n; ++k) {
+    const double nr = b0 + b1 * c1[k] + b2 * c2[k];
+    const double ni = -(b1 * s1[k] + b2 * s2[k]);
+    const double dr = 1.0 + a1 * c1[k] + a2 * c2[k];
+    const double di = -(a1 * s1[k] + a2 * s2[k]);
+    const double inv = 1.0 / (dr * dr + di * di);
+    const double hr = (nr * dr + ni * di) * inv;
+    const double hi = (ni * dr - nr * di) * inv;
+    re[k] = hr;
+    im[k] = hi;
+    const double p = hr * hr + hi * hi;
+    minPower = p < minPower ? p : minPower;
+  }
+  return minPower;
+}
+
+RM_CURVE_HOT void MultiplyInto(size_t n, double* __restrict pr, double* __restrict pi, const double* __restrict hr,
+                               const double* __restrict hi) {
+#pragma omp simd
+  for (size_t k = 0; k < n; ++k) {
+    const double r = pr[k] * hr[k] - pi[k] * hi[k];
+    pi[k] = pr[k] * hi[k] + pi[k] * hr[k];
+    pr[k] = r;
+  }
+}
+
+}  // namespace
+
 void ChannelCurveEngine::BuildSection(const Biquad& f, SectionResponse& out) const {
   const size_t n = grid_.size();
   out.re.resize(n);
   out.im.resize(n);
-  const double* c = grid_.Cosines().data();
-  const double* s = grid_.Sines().data();
-  bool anyFloor = false;
-  for (size_t k = 0; k < n; ++k) {
-    const ComplexValue h = EvaluateSectionAt(f, c[k], s[k]);
-    const bool above = PowerOf(h) > kFloorPower;
-    anyFloor |= !above;
-    out.re[k] = above ? h.re : 1.0;
-    out.im[k] = above ? h.im : 0.0;
-  }
+  double* re = out.re.data();
+  double* im = out.im.data();
+  const double minPower = EvaluateOnGrid(f, n, grid_.Cosines().data(), grid_.Sines().data(),
+                                         grid_.DoubleAngleCosines().data(), grid_.DoubleAngleSines().data(), re, im);
   out.floorDb.clear();
-  if (!anyFloor) return;
-  // Rare (deep stop bands only): record which points sit at the floor.
+  if (minPower > kFloorPower) return;
+  // Deep stop bands only: points at the floor contribute -400 dB and no phase.
   out.floorDb.assign(n, 0.0);
   for (size_t k = 0; k < n; ++k) {
-    if (PowerOf(EvaluateSectionAt(f, c[k], s[k])) <= kFloorPower) out.floorDb[k] = kFloorDb;
+    if (re[k] * re[k] + im[k] * im[k] <= kFloorPower) {
+      out.floorDb[k] = kFloorDb;
+      re[k] = 1.0;
+      im[k] = 0.0;
+    }
   }
 }
 
 void ChannelCurveEngine::BuildFilter(FilterSide side, const CrossoverFilterParams& p, Group& out) const {
-  out.sections.clear();
-  if (p.bypass) return;
-  const CrossoverSections design = DesignCrossoverSections(side, p.fc, p.order, p.type);
-  for (int s = 0; s < kMaxCrossoverSections; ++s) {
-    const auto section = CrossoverSectionBiquad(design, side, s);
-    if (!section) continue;
-    out.sections.emplace_back();
-    BuildSection(*section, out.sections.back());
+  // The section buffers are kept and refilled, so a drag allocates nothing.
+  size_t used = 0;
+  if (!p.bypass) {
+    const CrossoverSections design = DesignCrossoverSections(side, p.fc, p.order, p.type);
+    for (int s = 0; s < kMaxCrossoverSections; ++s) {
+      const auto section = CrossoverSectionBiquad(design, side, s);
+      if (!section) continue;
+      if (out.sections.size() <= used) out.sections.emplace_back();
+      BuildSection(*section, out.sections[used++]);
+    }
   }
+  out.used = used;
 }
 
 void ChannelCurveEngine::BuildBand(const CurveBandParams& p, Group& out) const {
-  out.sections.clear();
   // A peaking band of 0 dB has identical numerator and denominator: exactly 1 everywhere.
-  if (p.type != kBandTypeAllpass && p.gainDb == 0.0) return;
-  out.sections.emplace_back();
-  BuildSection(DesignBand(grid_.sample_rate(), p.freq, p.gainDb, p.q, p.type), out.sections.back());
+  if (p.type != kBandTypeAllpass && p.gainDb == 0.0) {
+    out.used = 0;
+    return;
+  }
+  if (out.sections.empty()) out.sections.emplace_back();
+  BuildSection(DesignBand(grid_.sample_rate(), p.freq, p.gainDb, p.q, p.type), out.sections.front());
+  out.used = 1;
 }
 
 void ChannelCurveEngine::ResetProduct(Product& p) const {
   const size_t n = grid_.size();
   p.re.assign(n, 1.0);
   p.im.assign(n, 0.0);
-  p.floorDb.assign(n, 0.0);
+  p.floorDb.resize(n);
   p.hasFloor = false;
 }
 
 void ChannelCurveEngine::MultiplyGroup(const Group& g, Product& p) {
   const size_t n = p.re.size();
-  double* __restrict pr = p.re.data();
-  double* __restrict pi = p.im.data();
-  for (const SectionResponse& s : g.sections) {
-    const double* __restrict hr = s.re.data();
-    const double* __restrict hi = s.im.data();
-    for (size_t k = 0; k < n; ++k) {
-      const double r = pr[k] * hr[k] - pi[k] * hi[k];
-      pi[k] = pr[k] * hi[k] + pi[k] * hr[k];
-      pr[k] = r;
-    }
+  for (size_t i = 0; i < g.used; ++i) {
+    const SectionResponse& s = g.sections[i];
+    MultiplyInto(n, p.re.data(), p.im.data(), s.re.data(), s.im.data());
     if (!s.floorDb.empty()) {
+      if (!p.hasFloor) std::fill(p.floorDb.begin(), p.floorDb.end(), 0.0);
       for (size_t k = 0; k < n; ++k) p.floorDb[k] += s.floorDb[k];
       p.hasFloor = true;
     }
@@ -145,7 +192,7 @@ void ChannelCurveEngine::MultiplyAllExcept(size_t skipped, Product& p) const {
 void ChannelCurveEngine::WriteTotals(const Product& p, std::span<double> outDb, std::span<double> outPhase) const {
   const size_t n = grid_.size();
   for (size_t k = 0; k < n; ++k) {
-    outDb[k] = 10.0 * std::log10(p.re[k] * p.re[k] + p.im[k] * p.im[k]) + p.floorDb[k];
+    outDb[k] = 10.0 * std::log10(p.re[k] * p.re[k] + p.im[k] * p.im[k]) + (p.hasFloor ? p.floorDb[k] : 0.0);
     outPhase[k] = PhaseToDisplay(std::atan2(p.im[k], p.re[k]));
   }
 }

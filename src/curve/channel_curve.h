@@ -9,8 +9,10 @@
 //   cached responses and takes one log10 and one atan2 per point. A section whose parameters did
 //   not change is not evaluated again, and while a single band or filter keeps changing (a drag)
 //   the product of all other sections is kept as well.
-// Per-section values are identical in both; sections at the -400 dB floor are counted, not
-// multiplied, so the floor behaves as in the reference.
+// The engine evaluates each section in direct form on the cached cos w, sin w, cos 2w and sin 2w of
+// every point (no dependency chain, so the compiler can vectorise it); the figures agree with the
+// reference to rounding. Sections at the -400 dB floor are counted, not multiplied, so the floor
+// behaves as in the reference.
 #include <span>
 #include <vector>
 
@@ -43,19 +45,21 @@ struct ChannelCurveParams {
   std::vector<CurveBandParams> bands;
 };
 
-// The fixed grid with the cosine and sine of each point's angular frequency, computed once.
+// The fixed grid with the cosine and sine of each point's angular frequency w and of 2w, computed once.
 class CurveGrid {
  public:
   explicit CurveGrid(double sampleRate = kCurveSampleRate, int count = kCurvePointCount);
   std::span<const double> Frequencies() const { return freq_; }
   std::span<const double> Cosines() const { return cos_; }
   std::span<const double> Sines() const { return sin_; }
+  std::span<const double> DoubleAngleCosines() const { return cos2_; }
+  std::span<const double> DoubleAngleSines() const { return sin2_; }
   size_t size() const { return freq_.size(); }
   double sample_rate() const { return sampleRate_; }
 
  private:
   double sampleRate_;
-  std::vector<double> freq_, cos_, sin_;
+  std::vector<double> freq_, cos_, sin_, cos2_, sin2_;
 };
 
 // Reference computation with the per-call routines. outDb and outPhase must hold grid.size()
@@ -83,10 +87,11 @@ class ChannelCurveEngine {
   };
   // A crossover filter (up to four sections) or one band (one section, none when it is flat).
   struct Group {
-    std::vector<SectionResponse> sections;
+    std::vector<SectionResponse> sections;  // buffers, reused
+    size_t used = 0;                        // sections in use
   };
   struct Product {
-    std::vector<double> re, im, floorDb;
+    std::vector<double> re, im, floorDb;  // floorDb is meaningful only while hasFloor
     bool hasFloor = false;
   };
 

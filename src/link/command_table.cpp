@@ -103,7 +103,7 @@ constexpr std::array<CommandRow, static_cast<size_t>(C::Count)> ROWS = {{
     set(C::Sel_Remote_CH_Ctrl, "Sel_Remote_CH_Ctrl", CMD_DSP, DSP_SEL_REMOTE_CH, L::Fixed),
     set(C::Remote_CH_Volume_Ctrl, "Remote_CH_Volume_Ctrl", CMD_DSP, DSP_REMOTE_CH_VOLUME, L::Fixed),
     set(C::Mix_Type_Ctrl, "Mix_Type_Ctrl", CMD_DSP, DSP_MIX_TYPE, L::Fixed),
-    set(C::Mix_Type2_Ctrl, "Mix_Type_Ctrl", CMD_DSP, DSP_MIX_TYPE2, L::Fixed),
+    set(C::Mix_Type2_Ctrl, "Mix_Type2_Ctrl", CMD_DSP, DSP_MIX_TYPE2, L::Fixed),
     set(C::Mix_Source_Switch_Ctrl, "Mix_Source_Switch_Ctrl", CMD_DSP, DSP_MIX_SOURCE_SWITCH, L::Fixed),
     set(C::Rem_Out_Ctrl, "Rem_Out_Ctrl", CMD_DSP, DSP_REM_OUT, L::Fixed),
     set(C::Cross_Source_Mix_Ctrl, "Cross_Source_Mix_Ctrl", CMD_DSP, DSP_CROSS_SOURCE_MIX, L::Fixed),
@@ -130,7 +130,7 @@ constexpr std::array<CommandRow, static_cast<size_t>(C::Count)> ROWS = {{
     get(C::Get_Mix_Source, "Get_Mix_Source", CMD_DSP, DSP_MIX_SOURCE_SWITCH, L::None),
     get(C::Get_Rem_Out, "Get_Rem_Out", CMD_DSP, DSP_REM_OUT, L::None),
     get(C::Get_Mix_Source2, "Get_Mix_Source2", CMD_DSP, DSP_CROSS_SOURCE_MIX, L::Fixed),
-    get(C::Get_Mix_Source2_CS47048, "Get_Mix_Source2", CMD_DSP, DSP_CROSS_SOURCE_MIX_CS47048, L::Fixed),
+    get(C::Get_Mix_Source2_CS47048, "Get_Mix_Source2_CS47048", CMD_DSP, DSP_CROSS_SOURCE_MIX_CS47048, L::Fixed),
     get(C::Get_Noise_Gate, "Get_Noise_Gate", CMD_DSP, DSP_NOISE_GATE, L::None),
     // DSP-wide and calibration
     action(C::Factory_Preset_Ctrl, "Factory_Preset_Ctrl", CMD_DSP, DSP_FACTORY_PRESET, L::Fixed, T_MODE),

@@ -224,7 +224,7 @@ bool DeviceLink::Spk_Dist_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uin
                                std::span<const float> distances, bool direct) {
   each_channel(first, last, distances, [&](unsigned ch, float d) {
     logf("Spk_Dist_Ctrl: scene(%d), channel(%d), spk_dist(%d/100)\n", scene, ch,
-         static_cast<int>(static_cast<uint16_t>(d * 100.0f)));
+         static_cast<int>(trunc_i32(d * 100.0f) & 0xFFFF));
   });
   return send_channels(C::Spk_Dist_Ctrl, {scene, source, first, last}, first, last, distances, direct);
 }
@@ -250,11 +250,11 @@ bool DeviceLink::Compressor_Ctrl(uint8_t scene, uint8_t source, uint8_t channel,
             channel,
             bypass,
             trunc_byte(n),
-            static_cast<uint8_t>(trunc_byte(n * 10.0f) % 10),
+            tenths_digit(n),
             trunc_byte(ratio),
-            static_cast<uint8_t>(trunc_byte(ratio * 10.0f) % 10),
+            tenths_digit(ratio),
             trunc_byte(soft_knee),
-            static_cast<uint8_t>(trunc_byte(soft_knee * 10.0f) % 10)};
+            byte_tenths_digit(soft_knee)};
   append_u16(p, attack);
   append_u16(p, release);
   return send(C::Compressor_Ctrl, std::move(p), direct);

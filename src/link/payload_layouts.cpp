@@ -8,16 +8,14 @@ namespace rm {
 
 namespace {
 
-// trunc toward zero as a 32-bit whole number; out-of-range values saturate instead of invoking
-// undefined behaviour.
-int32_t trunc_i32(float value) {
-  if (!(value > -2147483648.0f)) return value != value ? 0 : INT32_MIN;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(value);
-}
-
 // Digit of a whole number, as the device expects it: the C remainder kept to one byte.
 uint8_t digit(int32_t whole) { return static_cast<uint8_t>(whole % 10); }
+
+// whole x (-10) - negated_tenths, the tenths left below a whole number, as one byte; computed
+// modulo 2^32 so that saturated inputs cannot overflow.
+uint8_t signed_tenths(int32_t whole, int32_t negated_tenths) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(whole) * 0xFFFFFFF6u - static_cast<uint32_t>(negated_tenths));
+}
 
 template <class T, class Append>
 bool append_range(uint8_t first, uint8_t last, std::span<const T> values, Append append) {
@@ -30,7 +28,18 @@ bool append_range(uint8_t first, uint8_t last, std::span<const T> values, Append
 
 }  // namespace
 
+int32_t trunc_i32(double value) {
+  if (value != value) return 0;
+  if (value <= -2147483648.0) return INT32_MIN;
+  if (value >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 uint8_t trunc_byte(float value) { return static_cast<uint8_t>(trunc_i32(value)); }
+
+uint8_t tenths_digit(float value) { return digit(trunc_i32(value * 10.0f)); }
+
+uint8_t byte_tenths_digit(float value) { return static_cast<uint8_t>(trunc_byte(value * 10.0f) % 10); }
 
 void append_u16(Payload& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
@@ -100,12 +109,12 @@ void append_entry(Payload& out, Entry entry, float value, const LinkConfig& conf
 void append_compressor2_entry(Payload& out, const CompressorEntry& entry) {
   const int32_t threshold = trunc_i32(entry.threshold_db);
   out.push_back(static_cast<uint8_t>(threshold));
-  out.push_back(static_cast<uint8_t>(threshold * -10 - trunc_i32(entry.threshold_db * -10.0f)));
+  out.push_back(signed_tenths(threshold, trunc_i32(entry.threshold_db * -10.0f)));
   append_u16(out, entry.attack_ms);
   const double release_s = static_cast<double>(entry.release_ms) * 0.001;
-  const int32_t seconds = static_cast<int32_t>(release_s);
+  const int32_t seconds = trunc_i32(release_s);
   out.push_back(static_cast<uint8_t>(seconds));
-  out.push_back(static_cast<uint8_t>(seconds * -10 - static_cast<int32_t>(release_s * -10.0)));
+  out.push_back(signed_tenths(seconds, trunc_i32(release_s * -10.0)));
 }
 
 bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const float> values,
@@ -137,7 +146,7 @@ namespace {
 void append_band_head(Payload& out, uint16_t freq_hz, float q) {
   append_u16(out, freq_hz);
   out.push_back(trunc_byte(q));
-  out.push_back(static_cast<uint8_t>(trunc_byte(q * 10.0f) % 10));
+  out.push_back(byte_tenths_digit(q));
 }
 }  // namespace
 
@@ -147,7 +156,7 @@ Payload eq_band_payload(uint8_t scene, uint8_t source, uint8_t channel, uint8_t 
   append_band_head(out, freq_hz, q);
   const float g = gain_db + 18.0f;
   out.push_back(static_cast<uint8_t>((trunc_i32(g) & 0x1F) | (type << 5)));
-  out.push_back(digit(trunc_i32(g * 10.0f)));
+  out.push_back(tenths_digit(g));
   return out;
 }
 
@@ -155,7 +164,7 @@ void append_input_eq_band(Payload& out, const InputEqBand& band) {
   append_band_head(out, band.freq_hz, band.q);
   const float g = band.gain_db + 18.0f;
   out.push_back(trunc_byte(g));
-  out.push_back(digit(trunc_i32(g * 10.0f)));
+  out.push_back(tenths_digit(g));
 }
 
 void append_counted(Payload& out, std::span<const uint8_t> bytes) {

@@ -32,8 +32,17 @@ struct InputEqBand {
   float gain_db = 0;
 };
 
+// Conversion toward zero to a 32-bit whole number; values beyond its range saturate (NaN gives 0)
+// instead of being undefined. Float arithmetic is done by the caller, in single precision.
+int32_t trunc_i32(double value);
 // Conversion toward zero to a whole number, kept to its low byte.
 uint8_t trunc_byte(float value);
+
+// Tenths digit: trunc(value x 10) mod 10 (single precision).
+uint8_t tenths_digit(float value);
+// Tenths digit taken from the low byte: (trunc(value x 10) mod 256) mod 10, as Q factors and the soft
+// knee are encoded; differs from tenths_digit once value x 10 reaches 256.
+uint8_t byte_tenths_digit(float value);
 
 void append_u16(Payload& out, uint32_t value);
 void append_u32_le(Payload& out, uint32_t value);

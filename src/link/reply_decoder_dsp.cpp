@@ -1,6 +1,7 @@
 // CMD_DSP replies (dsp_ack_process): one row per subcommand says how its payload decodes.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 
 #include "base/log.h"
@@ -229,12 +230,14 @@ void ReplyDecoder::dsp_ack_process(const uint8_t* body, size_t payload_length) {
   const uint8_t subcmd = body[0];
   const uint8_t optype = body[1];
   const uint32_t count = ++dsp_reply_count_;
-  logf("dsp_ack_process %d, cmd(0x%08x), OP(%02x), ", static_cast<int>(count), subcmd, optype);
-  if (const char* name = dsp_log_name(subcmd)) {
-    logf("%s\n", name);
-  } else {
-    logf("%d\n", subcmd);
+  // One call per line, so lines of other threads cannot land inside it.
+  char number[4];
+  const char* name = dsp_log_name(subcmd);
+  if (name == nullptr) {
+    std::snprintf(number, sizeof number, "%d", subcmd);
+    name = number;
   }
+  logf("dsp_ack_process %d, cmd(0x%08x), OP(%02x), %s\n", static_cast<int>(count), subcmd, optype, name);
 
   const Reply kind = reply_kind(subcmd);
   if (kind == Reply::Unsupported) {

@@ -29,6 +29,16 @@ int font_pixels(const QFont& font) {
   return int(std::lround(font.pointSizeF() * 96.0 / 72.0));
 }
 
+// The widget's layout and every layout nested in it.
+QList<QLayout*> layouts_of(QWidget* w) {
+  QList<QLayout*> all;
+  if (QLayout* layout = w->layout()) {
+    all = layout->findChildren<QLayout*>();
+    all.prepend(layout);
+  }
+  return all;
+}
+
 QList<QWidget*> tree(QWidget* root) {
   QList<QWidget*> widgets = root->findChildren<QWidget*>();
   widgets.prepend(root);
@@ -58,13 +68,11 @@ void remember_unscaled(QWidget* root) {
     w->setProperty(kMaximum, w->maximumSize());
     if (w == root || w->testAttribute(Qt::WA_SetFont)) w->setProperty(kFontPixels, font_pixels(w->font()));
     if (auto* button = qobject_cast<QAbstractButton*>(w)) w->setProperty(kIconSize, button->iconSize());
-    if (QLayout* layout = w->layout()) {
-      for (QLayout* l : layout->findChildren<QLayout*>() << layout) {
-        if (l->property(kMargins).isValid()) continue;
-        const QMargins m = l->contentsMargins();
-        l->setProperty(kMargins, QRect(m.left(), m.top(), m.right(), m.bottom()));
-        l->setProperty(kSpacing, l->spacing());
-      }
+    for (QLayout* l : layouts_of(w)) {
+      if (l->property(kMargins).isValid()) continue;
+      const QMargins m = l->contentsMargins();
+      l->setProperty(kMargins, QRect(m.left(), m.top(), m.right(), m.bottom()));
+      l->setProperty(kSpacing, l->spacing());
     }
   }
 }
@@ -91,13 +99,11 @@ void apply_scale_to(QWidget* root) {
     }
     const QString image = w->property(kImage).toString();
     if (!image.isEmpty()) show_image(w, image);
-    if (QLayout* layout = w->layout()) {
-      for (QLayout* l : layout->findChildren<QLayout*>() << layout) {
-        const QRect m = l->property(kMargins).toRect();
-        l->setContentsMargins(scaled(m.x()), scaled(m.y()), scaled(m.width()), scaled(m.height()));
-        const int spacing = l->property(kSpacing).toInt();
-        if (spacing >= 0) l->setSpacing(scaled(spacing));
-      }
+    for (QLayout* l : layouts_of(w)) {
+      const QRect m = l->property(kMargins).toRect();
+      l->setContentsMargins(scaled(m.x()), scaled(m.y()), scaled(m.width()), scaled(m.height()));
+      const int spacing = l->property(kSpacing).toInt();
+      if (spacing >= 0) l->setSpacing(scaled(spacing));
     }
   }
 }

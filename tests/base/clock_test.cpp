@@ -53,6 +53,13 @@ TEST(ManualClock, SleepAndAdvanceMoveVirtualTimeOnly) {
   EXPECT_EQ(clock.now_ms(), 2130);
 }
 
+TEST(ManualClock, ZeroSliceStillReachesTheDeadline) {
+  ManualClock clock;
+  const int64_t start = clock.now_ms();
+  EXPECT_FALSE(clock.wait_for([] { return false; }, 50, /*slice_ms=*/0));
+  EXPECT_EQ(clock.now_ms() - start, 50);
+}
+
 TEST(ManualClock, AnotherThreadEndsAWait) {
   ManualClock clock;
   std::atomic<bool> flag{false};

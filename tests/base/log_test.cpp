@@ -57,6 +57,8 @@ std::vector<TextCase> text_cases() {
       {"wide_chinese", [] { wlogf(L"\u573a\u666f %ls\n", L"\u4e00"); }, "\xe5\x9c\xba\xe6\x99\xaf \xe4\xb8\x80\n"},
       {"wide_cyrillic_and_emoji", [] { wlogf(L"\u044f %ls\n", L"\U0001F50A"); }, "\xd1\x8f \xf0\x9f\x94\x8a\n"},
       {"narrow_utf8_passes_through", [] { logf("%s\n", "\xc3\xa9t\xc3\xa9"); }, "\xc3\xa9t\xc3\xa9\n"},
+      // In the "C" locale a narrow non-ASCII argument cannot be widened: the line keeps its pattern.
+      {"wide_with_unconvertible_narrow_argument", [] { wlogf(L"name %s\n", "\xc3\xa9"); }, "name %s\n"},
   };
 }
 

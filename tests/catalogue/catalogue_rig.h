@@ -40,12 +40,14 @@ inline std::string to_hex(const Bytes& bytes) {
 // The 65-byte report a frame must produce, computed here independently of the framing code:
 // report id 0, sync, length n + 3, class, subcommand, op type, payload, two's-complement checksum.
 inline Bytes expected_report(uint8_t cls, uint8_t sub, uint8_t op, const Bytes& payload) {
-  Bytes r{0x00, 0xAA, 0x55, static_cast<uint8_t>(payload.size() + 3), cls, sub, op};
-  r.insert(r.end(), payload.begin(), payload.end());
+  Bytes r(65, 0);
+  const uint8_t head[] = {0x00, 0xAA, 0x55, static_cast<uint8_t>(payload.size() + 3), cls, sub, op};
+  size_t at = 0;
+  for (uint8_t b : head) r[at++] = b;
+  for (uint8_t b : payload) r[at++] = b;
   unsigned sum = 0;
-  for (size_t i = 3; i < r.size(); ++i) sum += r[i];
-  r.push_back(static_cast<uint8_t>(0x100 - (sum & 0xFF)));
-  r.resize(65, 0);
+  for (size_t i = 3; i < at; ++i) sum += r[i];
+  r[at] = static_cast<uint8_t>(0x100 - (sum & 0xFF));
   return r;
 }
 

@@ -79,6 +79,9 @@ const EncodingCase kCases[] = {
     {"eq_q_tenths_in_single_precision",
      [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 1, 63, 2.3f, 0.0f, 7, true); }, CMD_DSP, 6, OP_SET,
      "00 00 00 01 00 3F 02 03 F2 00"},
+    // Q 30.5: trunc(305) is 49 in its low byte, so the tenths digit is 9, not 5.
+    {"eq_q_tenths_from_low_byte", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 2, 500, 30.5f, 0.0f, 0, true); },
+     CMD_DSP, 6, OP_SET, "00 00 00 02 01 F4 1E 09 12 00"},
     {"delay_one_channel", [](DeviceLink& l) { return l.Delay_Ctrl(0, 0, 3, 3, kDelay125, true); }, CMD_DSP, 7,
      OP_SET, "00 00 03 03 01 00 FA"},
     {"delay_two_channels", [](DeviceLink& l) { return l.Delay_Ctrl(2, 1, 0, 1, kDelays, true); }, CMD_DSP, 7,

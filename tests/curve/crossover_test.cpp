@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "curve/point_response.h"
@@ -20,15 +21,17 @@ struct CornerCase {
   FilterSide side;
   int type;
   int order;
-  const char* shown;  // the level at the corner as the window prints it
+  double level;  // dB at the corner, shown with two decimals
 };
+
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.name; }
 
 class CornerLevel : public ::testing::TestWithParam<CornerCase> {};
 
 TEST_P(CornerLevel, ReadsTheDocumentedLevelAtTheCorner) {
   const CornerCase& c = GetParam();
   const test::PointValue v = test::CrossoverAt(c.side, 1000.0, c.order, c.type, 1000.0);
-  EXPECT_EQ(TwoDecimals(v.db), c.shown) << c.name << " reads " << v.db;
+  EXPECT_NEAR(v.db, c.level, 0.005) << c.name << " reads " << v.db;
 }
 
 constexpr FilterSide kHp = FilterSide::kHighPass;
@@ -36,18 +39,18 @@ constexpr FilterSide kLp = FilterSide::kLowPass;
 
 INSTANTIATE_TEST_SUITE_P(
     Crossover, CornerLevel,
-    ::testing::Values(CornerCase{"BW HP 1", kHp, 1, 1, "-3.01"}, CornerCase{"BW HP 2", kHp, 1, 2, "-3.01"},
-                      CornerCase{"BW HP 3", kHp, 1, 3, "-3.01"}, CornerCase{"BW HP 4", kHp, 1, 4, "-3.01"},
-                      CornerCase{"BW HP 5", kHp, 1, 5, "-3.01"}, CornerCase{"BW HP 6", kHp, 1, 6, "-3.01"},
-                      CornerCase{"BW HP 7", kHp, 1, 7, "-3.01"}, CornerCase{"BW HP 8", kHp, 1, 8, "-3.01"},
-                      CornerCase{"BW LP 1", kLp, 1, 1, "-3.01"}, CornerCase{"BW LP 4", kLp, 1, 4, "-3.01"},
-                      CornerCase{"BW LP 7", kLp, 1, 7, "-3.01"}, CornerCase{"BW LP 8", kLp, 1, 8, "-3.01"},
-                      CornerCase{"LR HP 2", kHp, 2, 2, "-6.02"}, CornerCase{"LR HP 3", kHp, 2, 3, "-6.02"},
-                      CornerCase{"LR HP 4", kHp, 2, 4, "-6.02"}, CornerCase{"LR HP 6", kHp, 2, 6, "-6.02"},
-                      CornerCase{"LR HP 8", kHp, 2, 8, "-6.02"}, CornerCase{"LR LP 2", kLp, 2, 2, "-6.02"},
-                      CornerCase{"LR LP 5", kLp, 2, 5, "-6.02"}, CornerCase{"LR LP 8", kLp, 2, 8, "-6.02"},
-                      CornerCase{"T0 HP 1", kHp, 0, 1, "0.00"}, CornerCase{"T0 HP 8", kHp, 0, 8, "0.00"},
-                      CornerCase{"T0 LP 3", kLp, 0, 3, "0.00"}, CornerCase{"Bessel LP 2", kLp, 3, 2, "-4.77"}));
+    ::testing::Values(CornerCase{"BW HP 1", kHp, 1, 1, -3.01}, CornerCase{"BW HP 2", kHp, 1, 2, -3.01},
+                      CornerCase{"BW HP 3", kHp, 1, 3, -3.01}, CornerCase{"BW HP 4", kHp, 1, 4, -3.01},
+                      CornerCase{"BW HP 5", kHp, 1, 5, -3.01}, CornerCase{"BW HP 6", kHp, 1, 6, -3.01},
+                      CornerCase{"BW HP 7", kHp, 1, 7, -3.01}, CornerCase{"BW HP 8", kHp, 1, 8, -3.01},
+                      CornerCase{"BW LP 1", kLp, 1, 1, -3.01}, CornerCase{"BW LP 4", kLp, 1, 4, -3.01},
+                      CornerCase{"BW LP 7", kLp, 1, 7, -3.01}, CornerCase{"BW LP 8", kLp, 1, 8, -3.01},
+                      CornerCase{"LR HP 2", kHp, 2, 2, -6.02}, CornerCase{"LR HP 3", kHp, 2, 3, -6.02},
+                      CornerCase{"LR HP 4", kHp, 2, 4, -6.02}, CornerCase{"LR HP 6", kHp, 2, 6, -6.02},
+                      CornerCase{"LR HP 8", kHp, 2, 8, -6.02}, CornerCase{"LR LP 2", kLp, 2, 2, -6.02},
+                      CornerCase{"LR LP 5", kLp, 2, 5, -6.02}, CornerCase{"LR LP 8", kLp, 2, 8, -6.02},
+                      CornerCase{"T0 HP 1", kHp, 0, 1, 0.00}, CornerCase{"T0 HP 8", kHp, 0, 8, 0.00},
+                      CornerCase{"T0 LP 3", kLp, 0, 3, 0.00}, CornerCase{"Bessel LP 2", kLp, 3, 2, -4.77}));
 
 bool SameDesign(const CrossoverSections& a, const CrossoverSections& b) {
   return a.q == b.q && a.cosw == b.cosw && a.kind == b.kind;
@@ -65,6 +68,8 @@ struct OrderCase {
   int requested;
   int designedAs;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class OrderRules : public ::testing::TestWithParam<OrderCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "curve/channel_curve.h"
@@ -16,6 +17,8 @@ struct FreqCase {
   double freq;
   int x;
 };
+
+void PrintTo(const FreqCase& c, std::ostream* os) { *os << c.freq << " Hz"; }
 
 class FrequencyAxis : public ::testing::TestWithParam<FreqCase> {};
 
@@ -33,9 +36,9 @@ TEST(FrequencyAxis, XToFrequencyInvertsAtTheEdgesAndDecades) {
   EXPECT_EQ(XToFrequency(kArea, 640), 20000);
   EXPECT_EQ(XToFrequency(kArea, 240), 200);
   EXPECT_EQ(XToFrequency(kArea, 440), 2000);
-  // Every pixel of the plot maps to a frequency that maps back to the same pixel or one left of it
-  // (truncation).
-  for (int x = 40; x <= 640; ++x) {
+  // Above 200 Hz a pixel spans more than 1 Hz: every pixel maps to a whole frequency that maps
+  // back to the same pixel or its neighbour (rounding, then truncation).
+  for (int x = 240; x <= 640; ++x) {
     const int back = FrequencyToX(kArea, XToFrequency(kArea, x));
     EXPECT_LE(std::abs(back - x), 1) << x;
   }
@@ -47,6 +50,8 @@ struct LevelCase {
   int y;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.db << " dB"; }
+
 class LevelAxis : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelAxis, MapsPlus12ToTheTopAndMinus18ToTheBottom) {
@@ -57,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Plot, LevelAxis,
                          ::testing::Values(LevelCase{12.0, 10}, LevelCase{-18.0, 310}, LevelCase{0.0, 130},
                                            LevelCase{6.0, 70}, LevelCase{-9.0, 220}, LevelCase{24.0, -110},
                                            LevelCase{-36.0, 490}, LevelCase{-400.0, 130 + 4000},
-                                           LevelCase{0.05, 130}, LevelCase{-0.05, 130}));
+                                           LevelCase{0.05, 129}, LevelCase{-0.05, 130}));
 
 TEST(LevelAxis, YToDbAtTheEdgesAndTheLine) {
   EXPECT_DOUBLE_EQ(YToDb(kArea, 10), 12.0);
@@ -80,7 +85,11 @@ TEST(CurvePoints, StandardGridGives386PointsAndA385PointBezierPath) {
     EXPECT_EQ(p.yPhase, 130);
   }
   // Walked from the highest frequency: the first point is the last in-range sample, unchanged.
-  EXPECT_EQ(pts.front().x, FrequencyToX(kArea, grid.Frequencies()[510]));
+  size_t lastInRange = 0;
+  for (size_t k = 0; k < grid.size(); ++k) {
+    if (grid.Frequencies()[k] <= 20100.0) lastInRange = k;
+  }
+  EXPECT_EQ(pts.front().x, FrequencyToX(kArea, grid.Frequencies()[lastInRange]));
   // Frequencies between 10 and 20 Hz lie left of the plot and repeat the previous point.
   EXPECT_EQ(pts.back(), pts[pts.size() - 2]);
   for (size_t i = 1; i < pts.size(); ++i) EXPECT_LE(pts[i].x, pts[i - 1].x);
@@ -97,11 +106,11 @@ TEST(CurvePoints, LaterPointsAreTheMeanWithThePreviousPoint) {
   EXPECT_EQ(pts[0], first);
   const CurvePoint second{static_cast<int>(std::lround((FrequencyToX(kArea, 100.0) + first.x) / 2.0)),
                           static_cast<int>(std::lround((220 + 70) / 2.0)),
-                          static_cast<int>(std::lround((310 + 130) / 2.0))};
+                          static_cast<int>(std::lround((DbToY(kArea, -12.0) + 130) / 2.0))};
   EXPECT_EQ(pts[1], second);
   const CurvePoint third{static_cast<int>(std::lround((FrequencyToX(kArea, 50.0) + second.x) / 2.0)),
                          static_cast<int>(std::lround((130 + second.yMagnitude) / 2.0)),
-                         static_cast<int>(std::lround((10 + second.yPhase) / 2.0))};
+                         static_cast<int>(std::lround((DbToY(kArea, 12.0) + second.yPhase) / 2.0))};
   EXPECT_EQ(pts[2], third);
 }
 

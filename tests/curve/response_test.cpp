@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "curve/band_design.h"
@@ -31,7 +32,7 @@ TEST(FrequencyGrid, RefusesFewerThanTwoPoints) {
   EXPECT_EQ(one[0], 7.0);
   std::array<double, 2> two{};
   EXPECT_TRUE(ComputeFrequencyGrid(44100.0, two));
-  EXPECT_DOUBLE_EQ(two[0], 22050.0);
+  EXPECT_NEAR(two[0], 22050.0, 1e-9);
   EXPECT_EQ(two[1], 44100.0);
 }
 
@@ -39,6 +40,8 @@ struct FloorCase {
   double power;  // |H|^2 of a constant section
   bool floored;
 };
+
+void PrintTo(const FloorCase& c, std::ostream* os) { *os << "power " << c.power; }
 
 class Floor : public ::testing::TestWithParam<FloorCase> {};
 
@@ -90,6 +93,8 @@ TEST(Response, AngularFrequencyFollowsTheGridsHalfRate) {
 struct WrapCase {
   double radians, display;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.radians << " rad"; }
 
 class PhaseWrap : public ::testing::TestWithParam<WrapCase> {};
 

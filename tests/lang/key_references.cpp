@@ -38,7 +38,9 @@ std::string without_cpp_comments(std::string_view text) {
     } else if (s.compare(i, 2, "R\"") == 0) {
       const std::size_t open = s.find('(', i + 2);
       if (open == std::string::npos) break;
-      const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
+      std::string close(1, ')');
+      close.append(s, i + 2, open - i - 2);
+      close.push_back('"');
       const std::size_t end = s.find(close, open);
       i = end == std::string::npos ? s.size() : end + close.size();
     } else if (s[i] == '"' || s[i] == '\'') {

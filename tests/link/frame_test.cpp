@@ -133,8 +133,9 @@ std::vector<Bytes> as_reports(const Bytes& stream) {
 }
 
 std::vector<ReceiveCase> receive_cases() {
+  // The frame's first four bytes end one report, the rest begins the next.
   Bytes split_first(60, 0x00);
-  split_first.insert(split_first.end(), kVolumeUpdate.begin(), kVolumeUpdate.begin() + 4);
+  for (size_t i = 0; i < 4; ++i) split_first.push_back(kVolumeUpdate[i]);
   const Bytes split_second(kVolumeUpdate.begin() + 4, kVolumeUpdate.end());
 
   Bytes bad = kVolumeUpdate;

@@ -78,7 +78,7 @@ const WriteCase kWriteCases[] = {
      "00 AA 55 03 01 02 66 94"},
     {"hand_connect", [](LinkCore& l) { l.Hand_Connect(); }, "00 AA 55 03 03 08 BB 37"},
     {"pc_connect_on", [](LinkCore& l) { l.PC_Connect(1); }, "00 AA 55 04 03 1F BB 01 1E"},
-    {"ping", [](LinkCore& l) { l.PingMsg(); }, "00 AA 55 03 03 93 BB AE"},
+    {"ping", [](LinkCore& l) { l.PingMsg(); }, "00 AA 55 03 03 93 BB AC"},
     {"close_with_notify", [](LinkCore& l) { l.close(true); }, "00 AA 55 04 03 1F BB 00 1F"},
     {"direct_setter", [](LinkCore& l) { l.dispatch(CMD_DSP, 0x02, OP_SET, {0x14}, true); },
      "00 AA 55 04 01 02 BB 14 2A"},
@@ -136,7 +136,7 @@ TEST_P(DispatchPath, SendsQueuesOrDrops) {
   // A marker through the queue: FIFO order shows whether the setter went out before it.
   rig.link->EnableCmdCtrl();
   rig.link->dispatch(CMD_MCU, 0x93, OP_SET, {}, false);
-  const Bytes marker = padded_report("00 AA 55 03 03 93 BB AE");
+  const Bytes marker = padded_report("00 AA 55 03 03 93 BB AC");
   ASSERT_TRUE(eventually([&] {
     const auto w = rig.transport.written();
     return !w.empty() && report_bytes(w.back()) == marker;
@@ -195,7 +195,7 @@ std::vector<PacketCase> packet_cases() {
        "packet_process: packet_type(CMD_FLASH)\n"},
       {"mcu_ack_payload_1", "AA 55 04 03 08 EE 0A F9", {{CMD_MCU, 1, hex("08 EE 0A")}},
        "packet_process: packet_type(CMD_MCU)\n"},
-      {"ktv_update_payload_2", "AA 55 05 07 01 DD 05 06 05", {{CMD_KTV, 2, hex("01 DD 05 06")}},
+      {"ktv_update_payload_2", "AA 55 05 07 01 DD 05 06 0B", {{CMD_KTV, 2, hex("01 DD 05 06")}},
        "packet_process: packet_type(CMD_KTV)\n"},
       {"dsp_dwrite_only_logged", "AA 55 04 04 01 DD 05 15", {}, "packet_process: packet_type(CMD_DSP_DWRITE)\n"},
       {"unknown_class_ignored", "AA 55 04 05 01 DD 05 14", {}, nullptr},

@@ -33,6 +33,7 @@ const ScaleCase kCases[] = {
 };
 
 class DisplayScaleChoice : public ::testing::TestWithParam<ScaleCase> {};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.what; }
 
 TEST_P(DisplayScaleChoice, GivesTheTableDpi) {
   const ScaleCase& c = GetParam();

@@ -33,6 +33,7 @@ const MenuCase kMenus[] = {
 };
 
 class SkinMenus : public ::testing::TestWithParam<MenuCase> {};
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.file << " " << c.item; }
 
 TEST_P(SkinMenus, ItemDeliversMessage1027) {
   const MenuCase& c = GetParam();

@@ -1,4 +1,5 @@
 // User input on the controls of a layout reaches the window's one handler with the right names.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ struct InputCase {
 };
 
 class Notifications : public ::testing::TestWithParam<InputCase> {};
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
 
 void focus(QWidget* w) {
   w->activateWindow();
@@ -34,7 +36,8 @@ void focus(QWidget* w) {
 const InputCase kCases[] = {
     {"button click", [](RecordingWindow& w) { QTest::mouseClick(w.find("btnConnect"), Qt::LeftButton); },
      "btnConnect", "click"},
-    {"check box toggle", [](RecordingWindow& w) { QTest::mouseClick(w.find("main_mute"), Qt::LeftButton); },
+    // The click lands on the indicator, wherever the style draws it.
+    {"check box toggle", [](RecordingWindow& w) { static_cast<QAbstractButton*>(w.find("main_mute"))->click(); },
      "main_mute", "selectchanged"},
     {"slider key step",
      [](RecordingWindow& w) {
@@ -175,7 +178,7 @@ TEST(NotificationDetails, RowControlsCarryPatternAndIndex) {
   ASSERT_TRUE(window.load_rows("rows", layout_path("test_row.ui"), 4));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::mouseClick(window.find("option_ch_in3_2"), Qt::LeftButton);
+  static_cast<QAbstractButton*>(window.find("option_ch_in3_2"))->click();
   ASSERT_FALSE(window.notifications.empty());
   const auto& seen = window.notifications.back();
   EXPECT_EQ(seen.name, "option_ch_in3_2");

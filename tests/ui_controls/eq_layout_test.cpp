@@ -101,6 +101,8 @@ TEST(EqLayout, CurrentBandLabelTextAndBoxInBothModes) {
     EXPECT_EQ(free.q_left.left(), p.x() - d - 4);
     EXPECT_EQ(free.q_right.left(), p.x() + d - 4);
     EXPECT_EQ(free.q_left.width(), 8);
+    EXPECT_EQ(free.q_left.top(), band_hit_rect(f, p).top());
+    EXPECT_EQ(free.q_right.height(), 16);
 
     const CurrentBandDecor at_right = current_band_decor(f, band, QPoint(595, 150), false);
     EXPECT_EQ(at_right.label.right(), 599) << "label pushed inside the plot";
@@ -132,7 +134,9 @@ TEST(EqLayout, CornerHandlesAtTheirLevelsAndHiddenOutsideTheAudioBand) {
         EXPECT_GE(hp.left(), 0);
         EXPECT_LE(hp.right(), 599);
         const int x = rm::FrequencyToX(f.mapping(), c.freq);
-        if (x - 7 >= 0 && x + 7 <= 600) EXPECT_EQ(hp.left(), x - 7) << c.freq;
+        if (x - 7 >= 0 && x + 7 <= 600) {
+            EXPECT_EQ(hp.left(), x - 7) << c.freq;
+        }
     }
 }
 

@@ -46,13 +46,19 @@ TEST(UIEqualizerAc, DrawsEachCurveSetOnlyForVisibleChannels) {
         const PlotFrame f = ac.plotArea();
         const QPoint dip(f.x_of_freq(1000), f.y_of_db(-8.0));
         const int eq_distance = nearest_color_distance(img, around(dip, 2), color);
-        if (c.eq) EXPECT_LE(eq_distance, kTolerance) << c.what;
-        else EXPECT_GT(eq_distance, kTolerance) << c.what;
+        if (c.eq) {
+            EXPECT_LE(eq_distance, kTolerance) << c.what;
+        } else {
+            EXPECT_GT(eq_distance, kTolerance) << c.what;
+        }
         // The spectrum is translucent: compare with the colour at its alpha over the background.
         const QPoint mid(f.x_of_freq(spectrum[60].freq), f.y_of_db(spectrum[60].level));
         const int any_distance = nearest_color_distance(img, around(mid, 2), color);
-        if (c.spectrum) EXPECT_LE(any_distance, 2 * kTolerance) << c.what;
-        else EXPECT_GT(any_distance, 2 * kTolerance) << c.what;
+        if (c.spectrum) {
+            EXPECT_LE(any_distance, 2 * kTolerance) << c.what;
+        } else {
+            EXPECT_GT(any_distance, 2 * kTolerance) << c.what;
+        }
     }
 }
 

@@ -86,8 +86,11 @@ TEST(UIEqualizer, OtherChannelsAreDrawnOnlyWhenShown) {
         const QImage img = render(f.eq);
         const QPoint dip(f.frame().x_of_freq(100), f.frame().y_of_db(-9.0));
         const int distance = nearest_color_distance(img, around(dip, 2), other_color);
-        if (c.drawn) EXPECT_LE(distance, kCurveTolerance) << c.what;
-        else EXPECT_GT(distance, kCurveTolerance) << c.what;
+        if (c.drawn) {
+            EXPECT_LE(distance, kCurveTolerance) << c.what;
+        } else {
+            EXPECT_GT(distance, kCurveTolerance) << c.what;
+        }
     }
 }
 
@@ -112,15 +115,16 @@ TEST(UIEqualizer, AllBypassTextOnlyWhenEveryGainIsZero) {
     EXPECT_FALSE(b.eq.allGainsZero());
     const QImage with_text = render(a.eq);
     const QImage without_text = render(b.eq);
-    const QRect centre(150, 120, 300, 60);
+    // Between the 0 dB line and the -5 dB line, where the text is centred.
+    const QRect centre(150, 132, 300, 34);
     EXPECT_GT(count_differences(with_text, without_text, centre), 100);
     // The text is grey (0x77777777 over the dark background), never a curve or band colour.
     const QColor bg = PlotColors{}.background;
-    const double a = 0x77 / 255.0;
-    const auto mix = [a](int under) { return static_cast<int>(under * (1 - a) + 0x77 * a); };
+    const double alpha = 0x77 / 255.0;
+    const auto mix = [alpha](int under) { return static_cast<int>(under * (1 - alpha) + 0x77 * alpha); };
     const QColor blended(mix(bg.red()), mix(bg.green()), mix(bg.blue()));
-    EXPECT_GT(count_near(with_text, centre, blended, 40), 20);
-    EXPECT_EQ(count_near(without_text, centre, blended, 40), 0);
+    EXPECT_GT(count_near(with_text, centre, blended, 12), 20);
+    EXPECT_EQ(count_near(without_text, centre, blended, 12), 0);
 }
 
 TEST(UIEqualizer, BandNumbersRedForCurrentWhiteForOthers) {
@@ -178,10 +182,12 @@ TEST(UIEqualizer, CornerHandlesDrawnAtTheirMappedPositions) {
         EXPECT_EQ(f.eq.hpHandleRect(), hp);
         EXPECT_EQ(f.eq.lpHandleRect(), lp);
         if (c.hp_shown) {
-            EXPECT_EQ(hp.center().x() / 2, f.frame().x_of_freq(c.hp) / 2) << c.hp;
+            EXPECT_EQ(hp.left() + 7, f.frame().x_of_freq(c.hp)) << c.hp;
             EXPECT_GT(count_near(img, hp, Qt::white, kWhiteTolerance), 3) << "H at " << c.hp;
         }
-        if (c.lp_shown) EXPECT_GT(count_near(img, lp, Qt::white, kWhiteTolerance), 3) << "L at " << c.lp;
+        if (c.lp_shown) {
+            EXPECT_GT(count_near(img, lp, Qt::white, kWhiteTolerance), 3) << "L at " << c.lp;
+        }
     }
     // Where no handle is shown nothing white is painted.
     Fixture hidden;
@@ -217,7 +223,9 @@ TEST(UIEqualizer, SetBandsClampsCountAndCurrentAndTracksZeroGains) {
         EXPECT_EQ(eq.bandCount(), c.expected_count) << c.what;
         EXPECT_EQ(eq.currentBand(), c.expected_current) << c.what;
         EXPECT_EQ(eq.allGainsZero(), c.all_zero) << c.what;
-        if (c.expected_current >= 0) EXPECT_EQ(eq.text(), QString::number(c.expected_current)) << c.what;
+        if (c.expected_current >= 0) {
+            EXPECT_EQ(eq.text(), QString::number(c.expected_current)) << c.what;
+        }
     }
 }
 

@@ -6,7 +6,9 @@ namespace rm::ui {
 
 std::vector<QColor> parse_curve_colors(const QString& spec) {
     std::vector<QColor> out;
-    const QStringList entries = spec.split(QLatin1Char('#'), Qt::SkipEmptyParts);
+    QStringList entries = spec.trimmed().split(QLatin1Char('#'));
+    // Everything before the first "#" must be blank; the entries follow it.
+    if (!entries.takeFirst().isEmpty()) return out;
     for (const QString& raw : entries) {
         const QString hex = raw.trimmed();
         bool ok = false;

@@ -69,11 +69,13 @@ CurrentBandDecor current_band_decor(const PlotFrame& area, const EqualizerBand& 
     if (drag_all_direction) {
         d.text = QString::asprintf("%d Hz %s Q %.1f dB", band.freq,
                                    qPrintable(QString::asprintf("%0.2f", band.q)), band.gain);
+        // The handles stand beside the point at its height, kept inside the plot like its hit box.
+        const QRect beside = band_hit_rect(area, point);
         const int dist = q_handle_distance(area, band.q);
         const int w = area.px(8);
         d.has_q_handles = true;
-        d.q_left = QRect(point.x() - dist - w / 2, top, w, bottom - top);
-        d.q_right = QRect(point.x() + dist - w / 2, top, w, bottom - top);
+        d.q_left = QRect(point.x() - dist - w / 2, beside.top(), w, beside.height());
+        d.q_right = QRect(point.x() + dist - w / 2, beside.top(), w, beside.height());
     } else {
         d.text = QString::asprintf("%.1f dB", band.gain);
     }

@@ -40,8 +40,8 @@ struct CurrentBandDecor {
 QRect band_hit_rect(const PlotFrame& area, QPoint p);
 BandMarker band_marker(const PlotFrame& area, const EqualizerBand& band);
 
-// Vertical extent of the label box (and of the Q handles): below the point normally, above it
-// near the bottom edge, and kept clear of the top and bottom edges.
+// Vertical extent of the label box: below the point normally, above it near the bottom edge, and
+// kept clear of the top and bottom edges. The Q handles take the vertical extent of the hit box.
 void label_vertical_span(const PlotFrame& area, int point_y, int* top, int* bottom);
 CurrentBandDecor current_band_decor(const PlotFrame& area, const EqualizerBand& band, QPoint point,
                                     bool drag_all_direction);

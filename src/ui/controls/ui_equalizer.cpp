@@ -234,8 +234,9 @@ void UIEqualizer::paintBands(QPainter& p, const PlotFrame& area) {
     p.drawText(d.label, Qt::AlignCenter, d.text);
     if (d.has_q_handles) {
         p.setBrush(Qt::NoBrush);
-        p.drawRect(d.q_left.adjusted(0, 0, -1, -1));
-        p.drawRect(d.q_right.adjusted(0, 0, -1, -1));
+        // Half-pixel offsets keep the 1-pixel outlines crisp under anti-aliasing.
+        p.drawRect(QRectF(d.q_left).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.drawRect(QRectF(d.q_right).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 

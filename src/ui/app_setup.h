@@ -1,0 +1,19 @@
+#pragma once
+// Process-wide settings the toolkit relies on.
+#include <functional>
+
+class QObject;
+
+namespace rm::ui {
+
+// Before the QApplication exists: the toolkit scales layouts itself by the chosen DPI, so Qt's own
+// high-DPI scaling is switched off (it would scale a second time).
+void prepare_application();
+// After the QApplication exists: numbers are formatted and parsed in the C locale whatever the
+// desktop's locale (a Russian desktop would otherwise write "3,5" into edits, logs and files).
+void use_c_locale();
+// Calls `changed` (on the UI thread) whenever a screen is added or removed or a screen's geometry
+// or the primary screen changes, for as long as `context` lives.
+void on_screen_change(QObject* context, std::function<void()> changed);
+
+}  // namespace rm::ui
