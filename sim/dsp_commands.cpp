@@ -386,10 +386,15 @@ void AmpDevice::dsp_compressor_get(const Request& r, Outcome& out) {
   const uint8_t source = in.u8();
   const int first = in.u8();
   const int last = in.u8();
-  // One settings block, that of the first channel: the reply has room for no more.
-  std::vector<uint8_t> payload = {scene, source, u8(first), u8(last)};
   const uint8_t* e = scene_profile(scene).compressor_at(first);
-  for (size_t i = 0; i < COMPRESSOR_BYTES; ++i) payload.push_back(e ? e[i] : 0);
+  if (!e) {
+    out.replies.push_back(ack(r, STATUS_NOT_READY));
+    return;
+  }
+  // One settings block, that of the first channel: where later channels' blocks would go is not
+  // agreed with the host, so a request should name one channel.
+  std::vector<uint8_t> payload = {scene, source, u8(first), u8(last)};
+  payload.insert(payload.end(), e, e + COMPRESSOR_BYTES);
   out.replies.push_back(update(r, std::move(payload)));
 }
 

@@ -19,8 +19,6 @@ class LiveReadings {
   std::vector<uint8_t> noise_reply(int first, int last);
   // Clip flags reply: source, first, last, one flag per channel.
   std::vector<uint8_t> clip_reply(uint8_t source, int first, int last, int channels);
-  // Current noise of an input in tenths of a dB.
-  int noise_x10(int input) const { return noise_x10_[static_cast<size_t>(input)]; }
 
  private:
   SimRandom rnd_;

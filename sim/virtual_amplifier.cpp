@@ -179,16 +179,15 @@ std::string VirtualAmplifier::error() {
 int VirtualAmplifier::write(const uint8_t* data, size_t length) {
   InFlight guard(in_flight_);
   Events events;
+  bool accepted = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     advance_locked(clock_.now_ms(), events);
-    if (!usable_locked() || data == nullptr || length < 2) {
-      error_ = usable_locked() ? "bad report" : "device not connected";
-      fire(events);
-      return -1;
-    }
+    accepted = usable_locked() && data != nullptr && length >= 2;
+    if (!accepted) error_ = usable_locked() ? "bad report" : "device not connected";
   }
   fire(events);
+  if (!accepted) return -1;
   events.clear();
   // The report takes one interrupt interval to reach the device.
   clock_.sleep_ms(options_.report_delay_ms);

@@ -97,6 +97,22 @@ RM_CURVE_HOT double EvaluateOnGrid(const Biquad& f, size_t n, const double* __re
   return minPower;
 }
 
+// Points at or below the floor power: their response becomes 1 and their -400 dB is recorded.
+RM_CURVE_HOT void MarkFloor(size_t n, double* __restrict re, double* __restrict im, double* __restrict floorDb) {
+#pragma omp simd
+  for (size_t k = 0; k < n; ++k) {
+    const bool floored = re[k] * re[k] + im[k] * im[k] <= kFloorPower;
+    floorDb[k] = floored ? kFloorDb : 0.0;
+    re[k] = floored ? 1.0 : re[k];
+    im[k] = floored ? 0.0 : im[k];
+  }
+}
+
+RM_CURVE_HOT void AddInto(size_t n, double* __restrict sum, const double* __restrict add) {
+#pragma omp simd
+  for (size_t k = 0; k < n; ++k) sum[k] += add[k];
+}
+
 RM_CURVE_HOT void MultiplyInto(size_t n, double* __restrict pr, double* __restrict pi, const double* __restrict hr,
                                const double* __restrict hi) {
 #pragma omp simd
@@ -120,14 +136,8 @@ void ChannelCurveEngine::BuildSection(const Biquad& f, SectionResponse& out) con
   out.floorDb.clear();
   if (minPower > kFloorPower) return;
   // Deep stop bands only: points at the floor contribute -400 dB and no phase.
-  out.floorDb.assign(n, 0.0);
-  for (size_t k = 0; k < n; ++k) {
-    if (re[k] * re[k] + im[k] * im[k] <= kFloorPower) {
-      out.floorDb[k] = kFloorDb;
-      re[k] = 1.0;
-      im[k] = 0.0;
-    }
-  }
+  out.floorDb.resize(n);
+  MarkFloor(n, re, im, out.floorDb.data());
 }
 
 void ChannelCurveEngine::BuildFilter(FilterSide side, const CrossoverFilterParams& p, Group& out) const {
@@ -171,7 +181,7 @@ void ChannelCurveEngine::MultiplyGroup(const Group& g, Product& p) {
     MultiplyInto(n, p.re.data(), p.im.data(), s.re.data(), s.im.data());
     if (!s.floorDb.empty()) {
       if (!p.hasFloor) std::fill(p.floorDb.begin(), p.floorDb.end(), 0.0);
-      for (size_t k = 0; k < n; ++k) p.floorDb[k] += s.floorDb[k];
+      AddInto(n, p.floorDb.data(), s.floorDb.data());
       p.hasFloor = true;
     }
   }

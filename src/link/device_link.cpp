@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "base/log.h"
+#include "link/log_line.h"
 #include "link/update_records.h"
 
 namespace rm {
@@ -111,7 +112,9 @@ bool DeviceLink::EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t
        q, type, band, channel, scene);
   Payload p = eq_band_payload(scene, source, channel, band, freq, q, gain, type);
   logf("begain to write data to devices:\n");
-  for (uint8_t b : p) logf("%02x ", b);
+  LogLine dump;
+  for (uint8_t b : p) dump.add("%02x ", b);
+  dump.write();
   return send(C::EQ_Ctrl, std::move(p), direct);
 }
 
@@ -125,15 +128,19 @@ bool DeviceLink::Delay_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_
 
 bool DeviceLink::Trim_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
                            std::span<const float> trims_db, bool direct) {
-  logf("Trim_Ctrl: scene(%d), ch %d~%d: ", scene, first, last);
-  each_channel(first, last, trims_db, [&](unsigned, float t) { logf("%.2f, ", t); });
+  LogLine line;
+  line.add("Trim_Ctrl: scene(%d), ch %d~%d: ", scene, first, last);
+  each_channel(first, last, trims_db, [&](unsigned, float t) { line.add("%.2f, ", static_cast<double>(t)); });
+  line.write();
   return send_channels(C::Trim_Ctrl, {scene, source, first, last}, first, last, trims_db, direct);
 }
 
 bool DeviceLink::Mute_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
                               std::span<const int32_t> mutes, bool direct) {
-  logf("Mute_Ch_Ctrl: scene(%d), ch %d~%d: ", scene, first, last);
-  each_channel(first, last, mutes, [&](unsigned, int32_t m) { logf("%d, ", m); });
+  LogLine line;
+  line.add("Mute_Ch_Ctrl: scene(%d), ch %d~%d: ", scene, first, last);
+  each_channel(first, last, mutes, [&](unsigned, int32_t m) { line.add("%d, ", m); });
+  line.write();
   return send_channels(C::Mute_Ch_Ctrl, {scene, source, first, last}, first, last, mutes, direct);
 }
 
@@ -169,8 +176,10 @@ bool DeviceLink::DSP_Bypass_Ctrl(uint8_t scene, uint8_t source, uint8_t channel,
 }
 
 bool DeviceLink::PEQ_Reset_Ctrl(uint8_t scene, uint8_t source, std::span<const uint8_t> channels, bool direct) {
-  logf("PEQ_Reset_Ctrl: scene(%d), ch_count(%d), ", scene, static_cast<int>(channels.size()));
-  for (uint8_t ch : channels) logf("ch(%d), ", ch);
+  LogLine line;
+  line.add("PEQ_Reset_Ctrl: scene(%d), ch_count(%d), ", scene, static_cast<int>(channels.size()));
+  for (uint8_t ch : channels) line.add("ch(%d), ", ch);
+  line.write();
   Payload p{scene, source};
   append_counted(p, channels);
   return send(C::PEQ_Reset_Ctrl, std::move(p), direct);
@@ -511,10 +520,12 @@ bool DeviceLink::Input_Ch_Threshold_Ctrl(int8_t threshold, bool direct) {
 
 bool DeviceLink::Input_Mix_Trim_Ctrl2(uint8_t scene, uint8_t source, uint8_t first_input, uint8_t last_input,
                                       uint8_t output_channel, std::span<const int32_t> trims, bool direct) {
-  logf("Input_Mix_Trim_Ctrl2: scene(%d), source(%d), in_channel(%d to %d),out_ch(%d), ", scene, source,
-       first_input, last_input, output_channel);
+  LogLine line;
+  line.add("Input_Mix_Trim_Ctrl2: scene(%d), source(%d), in_channel(%d to %d),out_ch(%d), ", scene, source,
+           first_input, last_input, output_channel);
   each_channel(first_input, last_input, trims,
-               [&](unsigned in, int32_t v) { logf("in_ch(%d)=trim(%d), ", in, v); });
+               [&](unsigned in, int32_t v) { line.add("in_ch(%d)=trim(%d), ", in, v); });
+  line.write();
   return send_channels(C::Input_Mix_Trim_Ctrl2, {scene, source, first_input, last_input, output_channel},
                        first_input, last_input, trims, direct);
 }

@@ -78,12 +78,14 @@ LinkCore::LinkCore(HidTransport& transport, MessagePoster& poster, Clock& clock)
   thread_ = std::thread([this] { McuCmdThread(); });
 }
 
-LinkCore::~LinkCore() {
+LinkCore::~LinkCore() { stop(); }
+
+void LinkCore::request_stop() { running_ = false; }
+
+void LinkCore::stop() {
   request_stop();
   if (thread_.joinable()) thread_.join();
 }
-
-void LinkCore::request_stop() { running_ = false; }
 
 void LinkCore::configure(const LinkConfig& config) { config_ = config; }
 

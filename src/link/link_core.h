@@ -104,6 +104,10 @@ class LinkCore {
   // Clears the running flag without waiting: McuCmdThread finishes the command in hand, then frees
   // the remaining entries unsent and ends. The destructor calls it before it waits for the thread.
   void request_stop();
+  // request_stop, then waits for McuCmdThread to end (no time limit); later calls return at once.
+  // A derived link whose decoders use its own members calls it first in its destructor, so no reply
+  // is decoded into members already destroyed. Not to be called from two threads at once.
+  void stop();
   // Bytes of the last report read (0 after a failed read).
   int last_read_length() const { return last_read_length_.load(); }
 

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "link/dsp_subcommands.h"
 #include "link/messages.h"
+#include "link/payload_layouts.h"
 #include "link/reply_decoder.h"
 #include "link/reply_reader.h"
 #include "link/update_records.h"
@@ -358,7 +359,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
       });
       return;
     case Reply::Trim: {
-      const bool two_bytes = link_.config().trim_format != 0;
+      const bool two_bytes = entry_width(Entry::Trim, link_.config()) == 2;
       p.for_each_entry(4, p.u8(2), p.u8(3), two_bytes ? 2 : 1, [&](unsigned c, size_t at) {
         auto r = make_record<TrimUpdate>();
         r->scene = p.u8(0);
@@ -379,7 +380,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
       });
       return;
     case Reply::Mix: {
-      const bool wide = link_.config().output_channel_count >= 9;
+      const bool wide = entry_width(Entry::Mask, link_.config()) == 2;
       p.for_each_entry(4, p.u8(2), p.u8(3), wide ? 2 : 1, [&](unsigned c, size_t at) {
         auto r = make_record<MixUpdate>();
         r->scene = p.u8(0);

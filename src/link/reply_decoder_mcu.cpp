@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/log.h"
+#include "link/log_line.h"
 #include "link/messages.h"
 #include "link/reply_decoder.h"
 #include "link/reply_reader.h"
@@ -163,11 +164,12 @@ void ReplyDecoder::flash_ack_process(const uint8_t* body, size_t payload_length)
       auto r = std::make_unique<scene_name>();
       r->index = static_cast<int32_t>(p.u8(0)) - 1;
       for (size_t i = 0; i < SCENE_NAME_BYTES; ++i) r->name[i] = p.u8(1 + i);
-      logf("scene_name->index(%d), name -->> ", r->index);
-      for (uint8_t b : r->name) logf("0x%02x, ", b);
-      logf("\n m_payload: ");
-      for (size_t i = 0; i < p.size(); ++i) logf("%02x ", p.u8(i));
-      logf("\n");
+      LogLine line;
+      line.add("scene_name->index(%d), name -->> ", r->index);
+      for (uint8_t b : r->name) line.add("0x%02x, ", b);
+      line.add("\n m_payload: ");
+      for (size_t i = 0; i < p.size(); ++i) line.add("%02x ", p.u8(i));
+      line.write();
       // An erased name (every byte with its lowest bit set, e.g. all 0xFF) reads as empty.
       if (std::all_of(r->name.begin(), r->name.end(), [](uint8_t b) { return (b & 1) != 0; })) r->name.fill(0);
       poster.post_record(WindowSlot::Main, WM_READ_SCENE_VALUE, 11, std::move(r));

@@ -60,7 +60,7 @@ int MessageBox::show(QWidget* owner, const QString& title, const QString& text, 
 
   MessageWindow box(owner);
   if (!box.load_layout(QStringLiteral("xml/msgbox.ui"))) return 0;
-  box.setWindowTitle(shown.title);
+  box.set_title(title);
   box.control(QStringLiteral("msg_title")).set_text(title);
   box.control(QStringLiteral("msg_text")).set_text(text);
   for (int i = 0; i < 3; ++i) {

@@ -36,7 +36,7 @@ std::optional<QString> NameEntry::ask(QWidget* owner, const QString& title, cons
   NameWindow window(owner);
   if (!window.load_layout(QStringLiteral("xml/msg_name.ui"))) return std::nullopt;
   window.control(QStringLiteral("msg_title")).set_text(title);
-  window.setWindowTitle(window.control(QStringLiteral("msg_title")).text());
+  window.set_title(title);
   window.control(QStringLiteral("edit_name")).set_text(initial);
   window.control(QStringLiteral("edit_name")).set_focus();
   if (window.run_modal() != 1) return std::nullopt;

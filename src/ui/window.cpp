@@ -231,6 +231,11 @@ void Window::resizeEvent(QResizeEvent* event) {
   if (content_) dispatch(this, QStringLiteral("windowsize"));
 }
 
+void Window::set_title(const QString& title) {
+  title_key_ = title;
+  setWindowTitle(tr_key(title));
+}
+
 void Window::apply_texts() {
   if (!title_key_.isEmpty()) setWindowTitle(tr_key(title_key_));
   retranslate_tree(this);

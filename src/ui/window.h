@@ -71,6 +71,9 @@ class Window : public QWidget {
   // Resizing the named control sends "windowsize" with it as sender.
   void watch_size(const QString& name);
 
+  // Window title; "${key}" is translated now and on every language change.
+  void set_title(const QString& title);
+
   // The widget the layout was loaded into (nullptr before load_layout).
   QWidget* content() const { return content_; }
 

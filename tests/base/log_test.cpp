@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,6 +75,17 @@ TEST_P(LogText, FileHoldsUtf8) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LogText, ::testing::ValuesIn(text_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// True when text starts with a "[hh:mm:ss.mmm] " prefix.
+bool starts_with_timestamp(const std::string& text) {
+  const std::string shape = "[00:00:00.000] ";
+  if (text.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 TEST(Log, TimestampPrefixAndItsSwitch) {
   LogCapture log(/*timestamps=*/true);
   logf("begain to write data to devices:\n");
@@ -84,9 +96,13 @@ TEST(Log, TimestampPrefixAndItsSwitch) {
   log_set_timestamp(true);
   wlogf(L"done\n");
   const std::string text = log.text();
-  const std::regex expected(
-      R"(\[\d\d:\d\d:\d\d\.\d\d\d\] begain to write data to devices:\naa 55 \n\[\d\d:\d\d:\d\d\.\d\d\d\] done\n)");
-  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+  const size_t prefix = std::string("[00:00:00.000] ").size();
+  const std::string first = "begain to write data to devices:\naa 55 \n";
+  ASSERT_EQ(text.size(), prefix + first.size() + prefix + std::string("done\n").size()) << text;
+  EXPECT_TRUE(starts_with_timestamp(text)) << text;
+  EXPECT_EQ(text.substr(prefix, first.size()), first);
+  EXPECT_TRUE(starts_with_timestamp(text.substr(prefix + first.size()))) << text;
+  EXPECT_EQ(text.substr(text.size() - 5), "done\n");
 }
 
 TEST(Log, ConcurrentLinesAreNeverInterleaved) {
@@ -107,14 +123,14 @@ TEST(Log, ConcurrentLinesAreNeverInterleaved) {
   }
   for (auto& th : threads) th.join();
   std::istringstream in(log.text());
-  const std::regex line_re(R"(thread (\d) line (\d+) end)");
   std::vector<int> next(kThreads, 0);
   int lines = 0;
   for (std::string line; std::getline(in, line); ++lines) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, line_re)) << line;
-    const int t = std::stoi(m[1]);
-    EXPECT_EQ(std::stoi(m[2]), next[t]++);  // each thread's lines in its own order
+    int t = -1, i = -1, used = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d end%n", &t, &i, &used), 2) << line;
+    ASSERT_EQ(static_cast<size_t>(used), line.size()) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[t]++);  // each thread's lines in its own order
   }
   EXPECT_EQ(lines, kThreads * kLines);
 }

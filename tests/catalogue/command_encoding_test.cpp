@@ -6,9 +6,11 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue_rig.h"
 #include "link/dsp_subcommands.h"
+#include "support/log_capture.h"
 
 namespace rm {
 namespace {
@@ -71,8 +73,9 @@ const EncodingCase kCases[] = {
      "00 01 02 01 03 00 50 18"},
     {"eq_worked_example", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 0, 1000, 2.5f, -3.5f, 0, true); },
      CMD_DSP, 6, OP_SET, "00 00 00 00 03 E8 02 05 0E 05"},
-    {"eq_gain_minus_18_keeps_only_type", [](DeviceLink& l) { return l.EQ_Ctrl(1, 2, 3, 4, 100, 0.5f, -18.0f, 3, true); },
-     CMD_DSP, 6, OP_SET, "01 02 03 04 00 64 00 05 60 00"},
+    {"eq_gain_minus_18_keeps_only_type",
+     [](DeviceLink& l) { return l.EQ_Ctrl(1, 2, 3, 4, 100, 0.5f, -18.0f, 3, true); }, CMD_DSP, 6, OP_SET,
+     "01 02 03 04 00 64 00 05 60 00"},
     {"eq_gain_plus_12_5", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 5, 20, 16000, 2.5f, 12.5f, 0, true); }, CMD_DSP,
      6, OP_SET, "00 00 05 14 3E 80 02 05 1E 05"},
     // 2.3 x 10 is 23 in single precision (22.99... in double): the tenths digit must be 3.
@@ -254,6 +257,62 @@ TEST_P(RefusedCommand, SendsNothingAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RefusedCommand, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Log lines of the operations --------------------------------------------------------------
+
+struct LogCase {
+  const char* name;
+  std::function<void(DeviceLink&)> call;
+  std::vector<std::string> present;
+  std::vector<std::string> absent = {};
+};
+
+const LogCase kLogCases[] = {
+    {"main_volume", [](DeviceLink& l) { l.Main_Volume_Ctrl(20.0f, true); }, {"Main_Volume_Ctrl gain:(20.0) \n"}},
+    {"eq_line_and_payload_dump", [](DeviceLink& l) { l.EQ_Ctrl(0, 0, 0, 0, 1000, 2.5f, -3.5f, 0, true); },
+     {"EQ_Ctrl: gain(-3.50) ,freqValue(1000) ,qValue(2.500000) type(0) @ band(0) @channel(0) @scene(0)\n",
+      "begain to write data to devices:\n", "00 00 00 00 03 e8 02 05 0e 05 \n"}},
+    {"trim_one_line", [](DeviceLink& l) { l.Trim_Ctrl(0, 0, 2, 5, kTrims, true); },
+     {"Trim_Ctrl: scene(0), ch 2~5: -3.00, -6.00, 0.00, -1.50, \n"}},
+    {"delay_per_channel", [](DeviceLink& l) { l.Delay_Ctrl(1, 0, 0, 1, kDelays, true); },
+     {"Delay_Ctrl: scene(1), channel(0), delay(0.021)\n", "Delay_Ctrl: scene(1), channel(1), delay(10.500)\n"}},
+    {"link_pairs", [](DeviceLink& l) { l.CH_Link_Ctrl(0, 1, kPairs, true); },
+     {"CH_Link_Ctrl scene(0), link(1), ch_count(2)\n", "from ch(0) to ch(1)\n", "from ch(2) to ch(3)\n"}},
+    {"compressor2", [](DeviceLink& l) { l.Compressor_Ctrl2(0, 0, 4, 4, kComp2, true); },
+     {"Compressor_Ctrl2: scene(0), channel(4), threshold(-20.5) -20 -5, attack(10), release(1500)\n"}},
+    {"mix_mask", [](DeviceLink& l) { l.Mix_Ch_Ctrl(0, 0, 3, 3, kMask0And9, true); },
+     {"Mix_Ch_Ctrl: scene(0), source(0), output_channel(3), input_ch(0x201)\n"}},
+    {"cross_mix_cs47048", [](DeviceLink& l) { l.Cross_Source_Mix_Ctrl_CS47048(0, 4, 2, 1, 5, true); },
+     {"Cross_Source_Mix_Ctrl_CS47048: scene(0x0), source(0x4), ch(0x2), vice_source(0x1), vice_ch(0x5)\n"}},
+    {"power_off_time", [](DeviceLink& l) { l.Set_Power_Off_Time(1500, true); }, {"Set_Power_Off_Time = 1500ms\n"}},
+    {"get_eq", [](DeviceLink& l) { l.Get_EQ(0, 1, 4, 7, 13); },
+     {"Get_EQ: band(7) band_end(13) @channel(4) @source(1), scene(0)\n"}},
+    {"irc_ctrl_sync_mode", [](DeviceLink& l) { l.IRC_Ctrl(1, 0x3FF, 2, true); },
+     {"IRC_Ctrl: on(1), ircch=0x3ff, irc_eqmode = 2, syncMode(1)\n"}},
+    {"mem_read", [](DeviceLink& l) { l.Get_MemData(0x12345678u); },
+     {"Get_MemData: addr(0x12345678), data(0x00000000)\n", "addr 78, 56, 34, 12\n", "data 00, 00, 00, 00\n"}},
+    {"scene_name", [](DeviceLink& l) { l.SetSceneName(2, "Club"); }, {"SetSceneName scene(2), len(4), (name)Club\n"}},
+    {"password_lengths_only", [](DeviceLink& l) { l.SetPWD("s3cr3t", "hint"); }, {"SetPWD len(6), remark len(4)\n"},
+     {"s3cr3t", "hint"}},
+};
+
+class OperationLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(OperationLog, WritesItsLines) {
+  const LogCase& c = GetParam();
+  test::LogCapture capture;
+  ASSERT_TRUE(capture.opened());
+  {
+    CatalogueRig<ManualClock> rig;
+    c.call(*rig.link);
+  }
+  const std::string text = capture.text();
+  for (const std::string& line : c.present) EXPECT_NE(text.find(line), std::string::npos) << line << "\n--\n" << text;
+  for (const std::string& secret : c.absent) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, OperationLog, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -382,6 +382,19 @@ TEST(Queue, DestroyFreesQueuedCommandsUnsent) {
   EXPECT_EQ(count_of(text, "McuCmdThread end\n"), 1u);
 }
 
+TEST(Queue, StopEndsTheThreadAndFreesTheQueueUnsent) {
+  LogCapture log;
+  Rig<SteppedClock> rig;  // device closed: nothing could be sent anyway
+  rig.link->stop();
+  rig.link->EnableCmdCtrl();
+  rig.link->dispatch(CMD_DSP, 0x02, OP_SET, {0x05}, false);
+  rig.link->stop();  // a second stop returns at once
+  rig.link.reset();
+  const std::string text = log.text();
+  EXPECT_EQ(count_of(text, "McuCmdThread end\n"), 1u);
+  EXPECT_EQ(count_of(text, "get mcmd"), 0u);  // queued after the thread ended: freed with the link
+}
+
 TEST(Queue, DestroyRightAfterConstructionEnds) {
   SteppedClock clock;
   FakeTransport transport(clock);

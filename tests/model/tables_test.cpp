@@ -65,7 +65,9 @@ class Mirror : public ::testing::TestWithParam<MirrorCase> {};
 
 TEST_P(Mirror, FindsTheRoleOnTheOtherSide) {
   EXPECT_EQ(MirrorRole(GetParam().role), GetParam().mirror);
-  if (GetParam().mirror >= 0) EXPECT_EQ(MirrorRole(GetParam().mirror), GetParam().role);
+  if (GetParam().mirror >= 0) {
+    EXPECT_EQ(MirrorRole(GetParam().mirror), GetParam().role);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Mirror,

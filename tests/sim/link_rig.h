@@ -42,6 +42,10 @@ std::vector<const T*> records(const std::vector<PostedMessage>& messages, uint32
   return out;
 }
 
+// Records point into the messages: a temporary list would leave them dangling.
+template <class T>
+std::vector<const T*> records(std::vector<PostedMessage>&& messages, uint32_t id, int64_t wparam = -1) = delete;
+
 // The by-value parameters of the messages with this id and wparam.
 inline std::vector<int64_t> values(const std::vector<PostedMessage>& messages, uint32_t id, uint64_t wparam) {
   std::vector<int64_t> out;

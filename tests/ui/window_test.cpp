@@ -9,6 +9,7 @@
 
 #include "test_support.h"
 #include "ui/display_scale.h"
+#include "ui/image.h"
 #include "ui/widget_factory.h"
 
 namespace rm::ui {
@@ -157,6 +158,34 @@ TEST(DisplayScale, LayoutGeometryAndFontsFollowTheDpi) {
   EXPECT_EQ(window.size(), QSize(400, 300));
   EXPECT_EQ(button->geometry(), QRect(10, 10, 100, 30));
   EXPECT_EQ(button->font().pixelSize(), font_px);
+}
+
+TEST(DisplayScale, ImagesAreRenderedAtTheScaledSize) {
+  struct Case {
+    int dpi;
+    QSize size;
+  };
+  for (const Case& c : {Case{96, {20, 10}}, Case{144, {30, 15}}, Case{192, {40, 20}}}) {
+    set_dpi(c.dpi);
+    const QPixmap pixmap = load_image(layout_path("dot.svg"), QSize(20, 10));
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), c.size) << c.dpi;
+    EXPECT_EQ(pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2), QColor(Qt::red));
+  }
+  set_dpi(96);
+  EXPECT_TRUE(load_image(layout_path("absent.svg")).isNull());
+}
+
+TEST(DisplayScale, ControlImageFollowsADpiChange) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  Control label = window.control("lbl_unknown");  // 100 x 24
+  label.set_image(layout_path("dot.svg"));
+  auto pixmap_size = [&] { return label.as<QLabel>()->pixmap().deviceIndependentSize().toSize(); };
+  EXPECT_EQ(pixmap_size(), QSize(100, 24));
+  set_dpi(192);
+  EXPECT_EQ(pixmap_size(), QSize(200, 48));
+  set_dpi(96);
 }
 
 }  // namespace

@@ -42,5 +42,20 @@ TEST(CircleProgress, ArcCoversTheRingClockwiseFromTwelve) {
     EXPECT_GT(test::nearest_color_distance(img, test::around(left, 1), p.barColor()), 60);
 }
 
+TEST(CircleProgress, BusyModeTurnsAQuarterArcOneStepPerTick) {
+    CircleProgress p;
+    p.setValue(30);
+    p.setProperty("busy", true);
+    EXPECT_EQ(p.spanAngle(), -90 * 16);
+    EXPECT_EQ(p.startAngle(), 90 * 16);
+    const int steps = 360 / CircleProgress::kBusyStepDegrees;
+    for (int i = 1; i <= steps; ++i) {
+        p.advance();
+        EXPECT_EQ(p.startAngle(), (90 - (i * CircleProgress::kBusyStepDegrees) % 360) * 16) << i;
+    }
+    p.setBusy(false);
+    EXPECT_EQ(p.spanAngle(), -30 * 360 * 16 / 100) << "the value is kept through busy mode";
+}
+
 }  // namespace
 }  // namespace rm::ui

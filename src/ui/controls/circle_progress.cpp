@@ -1,6 +1,7 @@
 #include "ui/controls/circle_progress.h"
 
 #include <QPainter>
+#include <QTimerEvent>
 #include <algorithm>
 
 namespace rm::ui {
@@ -31,6 +32,34 @@ void CircleProgress::setTextVisible(bool on) {
     update();
 }
 
+void CircleProgress::setBusy(bool on) {
+    busy_ = on;
+    busy_phase_ = 0;
+    if (busy_ && isVisible()) busy_timer_.start(kBusyTickMs, this);
+    else busy_timer_.stop();
+    update();
+}
+
+void CircleProgress::advance() {
+    busy_phase_ = (busy_phase_ + kBusyStepDegrees) % 360;
+    update();
+}
+
+void CircleProgress::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (busy_) busy_timer_.start(kBusyTickMs, this);
+}
+
+void CircleProgress::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    busy_timer_.stop();
+}
+
+void CircleProgress::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == busy_timer_.timerId()) advance();
+    else QWidget::timerEvent(event);
+}
+
 void CircleProgress::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -42,11 +71,12 @@ void CircleProgress::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(track_, ring, Qt::SolidLine, Qt::FlatCap));
     p.drawEllipse(circle);
-    if (value_ > 0) {
-        p.setPen(QPen(bar_, ring, Qt::SolidLine, value_ < kMaximum ? Qt::RoundCap : Qt::FlatCap));
-        p.drawArc(circle, 90 * 16, spanAngle());
+    if (spanAngle() != 0) {
+        const bool full = !busy_ && value_ == kMaximum;
+        p.setPen(QPen(bar_, ring, Qt::SolidLine, full ? Qt::FlatCap : Qt::RoundCap));
+        p.drawArc(circle, startAngle(), spanAngle());
     }
-    if (text_visible_) {
+    if (text_visible_ && !busy_) {
         QFont f = font();
         f.setPixelSize(std::max(8, side / 4));
         f.setBold(true);
