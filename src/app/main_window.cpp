@@ -13,10 +13,12 @@
 #include "app/focus_cycle.h"
 #include "app/format_text.h"
 #include "app/language.h"
+#include "app/live_profile_view.h"
 #include "app/speaker_map.h"
 #include "app/startup.h"
 #include "base/log.h"
 #include "link/messages.h"
+#include "model/equalizer_manager.h"
 #include "ui/display_scale.h"
 #include "ui/layout_loader.h"
 #include "ui/loading_window.h"
@@ -78,7 +80,9 @@ void renumber_from_one(QWidget* host) {
 }  // namespace
 
 CMainWnd::CMainWnd(MainWindowOptions options)
-    : open_url([](const QUrl& url) { QDesktopServices::openUrl(url); }), options_(std::move(options)) {
+    : open_url([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      options_(std::move(options)),
+      manager_(std::make_unique<EqualizerManager>()) {
   setObjectName(QStringLiteral("MainWnd"));
 }
 
@@ -92,6 +96,7 @@ bool CMainWnd::set_up() {
     select_configured_language();
   }
   build_screen();
+  show_live_profile(*this, *manager_);
   apply_display_scale();
 
   if (!lock_.acquire()) {
@@ -167,18 +172,12 @@ void CMainWnd::popup(const char* file, const QString& anchor, const QString& use
 // ---------------------------------------------------------------------------------- dispatch
 
 void CMainWnd::notify(const ui::Notification& n) {
-  auto route_for = [&](const QString& event) -> const NotifyRoute* {
-    for (const NotifyRoute& route : notify_routes()) {
-      if (event == QLatin1String(route.event) && matches(route.pattern, n.pattern, n.name)) return &route;
-    }
-    return nullptr;
-  };
-  const NotifyRoute* route = route_for(n.event);
-  // A checkable button reports its click as a selection change.
-  if (!route && n.event == QLatin1String("selectchanged")) route = route_for(QStringLiteral("click"));
-  if (!route) return;
-  last_operation_ = QLatin1String(route->operation);
-  if (route->handler) (this->*route->handler)(n);
+  for (const NotifyRoute& route : notify_routes()) {
+    if (n.event != QLatin1String(route.event) || !matches(route.pattern, n.pattern, n.name)) continue;
+    last_operation_ = QLatin1String(route.operation);
+    if (route.handler) (this->*route.handler)(n);
+    return;
+  }
 }
 
 void CMainWnd::on_message(PostedMessage& message) {
@@ -292,7 +291,8 @@ void CMainWnd::on_channel_select(const ui::Notification& n) {
   if (n.index < 0 || n.index >= kOutputs) return;
   current_channel_ = n.index;
   for (int ch = 0; ch < kOutputs; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == n.index);
-  control(QStringLiteral("label_channel_name")).set_text(QStringLiteral("CH%1").arg(n.index + 1));
+  manager_->SetFocusedOutput(n.index);
+  show_live_profile(*this, *manager_);
 }
 
 void CMainWnd::on_speaker(const ui::Notification& n) {

@@ -18,6 +18,10 @@
 
 class QUrl;
 
+namespace rm {
+class EqualizerManager;
+}
+
 namespace rm::ui {
 class LoadingWindow;
 }
@@ -80,6 +84,8 @@ class CMainWnd final : public ui::Window {
 
   // The operation the last routed notification, menu item or message was handed to.
   QString last_operation() const { return last_operation_; }
+
+  EqualizerManager& manager() { return *manager_; }
 
   // Re-chooses the display scale from the screens (unless fixed for this run) and applies it.
   void apply_display_scale();
@@ -146,6 +152,7 @@ class CMainWnd final : public ui::Window {
   void close_loading();
 
   MainWindowOptions options_;
+  std::unique_ptr<EqualizerManager> manager_;
   InstanceLock lock_;
   bool refused_ = false;
   int current_channel_ = 0;

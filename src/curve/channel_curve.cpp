@@ -74,13 +74,14 @@ namespace {
 #endif
 
 // H = N / D with z = e^-jw: N = b0 + b1 z + b2 z^2, D = 1 + a1 z + a2 z^2, on every point.
-// Returns the smallest |H|^2.
-RM_CURVE_HOT double EvaluateOnGrid(const Biquad& f, size_t n, const double* __restrict c1,
+// Returns how many points are at the floor (|H|^2 not above it, which includes NaN as in the
+// per-call routines).
+RM_CURVE_HOT int EvaluateOnGrid(const Biquad& f, size_t n, const double* __restrict c1,
                                    const double* __restrict s1, const double* __restrict c2,
                                    const double* __restrict s2, double* __restrict re, double* __restrict im) {
   const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], a1 = f.a[1], a2 = f.a[2];
-  double minPower = 1.0;
-#pragma omp simd reduction(min : minPower)
+  int floored = 0;
+#pragma omp simd reduction(+ : floored)
   for (size_t k = 0; k < n; ++k) {
     const double nr = b0 + b1 * c1[k] + b2 * c2[k];
     const double ni = -(b1 * s1[k] + b2 * s2[k]);
@@ -92,16 +93,16 @@ RM_CURVE_HOT double EvaluateOnGrid(const Biquad& f, size_t n, const double* __re
     re[k] = hr;
     im[k] = hi;
     const double p = hr * hr + hi * hi;
-    minPower = p < minPower ? p : minPower;
+    floored += p > kFloorPower ? 0 : 1;
   }
-  return minPower;
+  return floored;
 }
 
 // Points at or below the floor power: their response becomes 1 and their -400 dB is recorded.
 RM_CURVE_HOT void MarkFloor(size_t n, double* __restrict re, double* __restrict im, double* __restrict floorDb) {
 #pragma omp simd
   for (size_t k = 0; k < n; ++k) {
-    const bool floored = re[k] * re[k] + im[k] * im[k] <= kFloorPower;
+    const bool floored = !(re[k] * re[k] + im[k] * im[k] > kFloorPower);
     floorDb[k] = floored ? kFloorDb : 0.0;
     re[k] = floored ? 1.0 : re[k];
     im[k] = floored ? 0.0 : im[k];
@@ -131,10 +132,10 @@ void ChannelCurveEngine::BuildSection(const Biquad& f, SectionResponse& out) con
   out.im.resize(n);
   double* re = out.re.data();
   double* im = out.im.data();
-  const double minPower = EvaluateOnGrid(f, n, grid_.Cosines().data(), grid_.Sines().data(),
+  const int floored = EvaluateOnGrid(f, n, grid_.Cosines().data(), grid_.Sines().data(),
                                          grid_.DoubleAngleCosines().data(), grid_.DoubleAngleSines().data(), re, im);
   out.floorDb.clear();
-  if (minPower > kFloorPower) return;
+  if (floored == 0) return;
   // Deep stop bands only: points at the floor contribute -400 dB and no phase.
   out.floorDb.resize(n);
   MarkFloor(n, re, im, out.floorDb.data());

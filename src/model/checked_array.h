@@ -3,6 +3,7 @@
 // (nullptr, the fallback value or false) and is never used to index memory.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace rm {
 

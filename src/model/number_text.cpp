@@ -5,16 +5,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/off_text.h"
-
 namespace rm {
-namespace {
 
-std::string_view Trim(std::string_view t) {
+std::string_view TrimSpaces(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
   return t;
 }
+
+namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -28,15 +27,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool IsOffText(std::string_view text) { return Trim(text) == kOffText; }
-
 std::optional<double> ParseNumberWithUnit(std::string_view text, std::string_view unit) {
-  const std::string s(Trim(text));
+  const std::string s(TrimSpaces(text));
   if (s.empty()) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
   if (end == s.c_str() || !std::isfinite(v)) return std::nullopt;
-  const std::string_view rest = Trim(std::string_view(end));
+  const std::string_view rest = TrimSpaces(std::string_view(end));
   if (rest.empty() || (!unit.empty() && EqualNoCase(rest, unit))) return v;
   return std::nullopt;
 }

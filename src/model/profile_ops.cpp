@@ -74,6 +74,11 @@ void BuildLinkPartners(SceneProfile& profile) {
 
 void ClearLinkPartners(SceneProfile& profile) { profile.linkPartner.fill(kNoPartner); }
 
+bool IsInputRouted(const SceneProfile& profile, int s, int k, int c) {
+  if (k < 1 || k > kMaxInputsPerSource) return false;
+  return (profile.mixMask.value_or(s, c, 0) >> (k - 1) & 1u) != 0;
+}
+
 int PartnerOf(const SceneProfile& profile, int c) {
   if (!IsValidOutput(c)) return kNoPartner;
   const int linked = profile.linkPartner.value_or(c, kNoPartner);

@@ -20,6 +20,9 @@ bool CopyOutputConfig(SceneProfile& profile, int from, int to);
 void BuildLinkPartners(SceneProfile& profile);
 // Sets every link partner to -1.
 void ClearLinkPartners(SceneProfile& profile);
+// Whether input k (1..8) of source s feeds output c: bit k-1 of their mix mask. False for any
+// index out of range.
+bool IsInputRouted(const SceneProfile& profile, int s, int k, int c);
 // Partner of output c for linked edits: its link partner while link is on, else its bridge
 // partner while its pair is bridged, else -1.
 int PartnerOf(const SceneProfile& profile, int c);

@@ -44,6 +44,8 @@ int SourceFromCode(uint32_t code) {
   return kFallbackSource;
 }
 
+bool IsInputButtonEnabled(int s, int k) { return k >= 1 && k <= kMaxInputsPerSource && k <= InputCount(s); }
+
 int UsbSourceFor(bool usbUdpOrScp) { return usbUdpOrScp ? kSourceUsbScp : kSourceUsbUdp; }
 
 }  // namespace rm

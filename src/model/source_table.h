@@ -26,6 +26,8 @@ std::optional<SourceInfo> SourceInfoOf(int s);
 int InputCount(int s);
 // Source index of a device source code (0x51 -> 0 ... 0x59 -> 8; 0x55 and unknown codes -> 4).
 int SourceFromCode(uint32_t code);
+// Input button k (1..8) of an output is enabled only when k <= the source's input count.
+bool IsInputButtonEnabled(int s, int k);
 // The USB source shown for the USB power-pin option.
 int UsbSourceFor(bool usbUdpOrScp);
 

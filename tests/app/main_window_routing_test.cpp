@@ -1,6 +1,7 @@
 // User input on each routed control of the main screen reaches the handler of its operation; menu
 // items and posted messages likewise.
 #include <QApplication>
+#include <QCheckBox>
 #include <QSlider>
 #include <QTest>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "link/messages.h"
+#include "ui/display_scale.h"
 #include "ui/menu.h"
 
 namespace rm::app::test {
@@ -89,7 +91,6 @@ const KeyCase kKeys[] = {
     {"spk_delay_12", Qt::Key_Up, "SetChDelayUp"},
     {"edit_main_volume", Qt::Key_Return, "SetMainVolumeEdit"},
     {"edit_acc", Qt::Key_Return, "SetAccEdit"},
-    {"eq_gain_2", Qt::Key_Return, "EQ row focus"},
     {"hp_freq", Qt::Key_Return, "set HP freq"},
     {"edit_ch_delay_1", Qt::Key_Return, "SetChDelayEdit"},
     {"spk_delay_3", Qt::Key_Return, "speaker delay edit"},
@@ -133,7 +134,9 @@ class MainWindowRoutingTest : public AppTest {
     QFile marker(QStringLiteral("debug.ini"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    window_ = std::make_unique<CMainWnd>();
+    MainWindowOptions options;
+    options.dpi = 96;  // the same as the DPI button's, so its click changes nothing on screen
+    window_ = std::make_unique<CMainWnd>(options);
     window_->open_url = [this](const QUrl&) { ++opened_urls_; };
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -145,6 +148,11 @@ class MainWindowRoutingTest : public AppTest {
   }
 
   QWidget* widget(const char* name) { return window_->find(QLatin1String(name)); }
+  // Check boxes take clicks on their box, at their left end.
+  void click(QWidget* w) {
+    const QPoint at = qobject_cast<QCheckBox*>(w) ? QPoint(6, w->height() / 2) : w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  }
 
   std::unique_ptr<CMainWnd> window_;
   int opened_urls_ = 0;
@@ -155,7 +163,7 @@ TEST_F(MainWindowRoutingTest, AClickOnEachRoutedControlReachesItsOperation) {
     QWidget* w = widget(c.control);
     ASSERT_NE(w, nullptr) << c.control;
     w->setVisible(true);  // btnDpi is a hidden service button
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    click(w);
     EXPECT_EQ(window_->last_operation().toStdString(), c.operation) << c.control;
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     window_->showNormal();
@@ -211,6 +219,16 @@ TEST_F(MainWindowRoutingTest, ChannelSelectionMakesTheChannelCurrent) {
   }
 }
 
+TEST_F(MainWindowRoutingTest, DpiButtonSetsTheScaleOfItsUserData) {
+  QWidget* w = widget("btnDpi");
+  w->setVisible(true);
+  window_->control(QStringLiteral("btnDpi")).set_user_data(QStringLiteral("144"));
+  click(w);
+  EXPECT_EQ(ui::dpi(), 144);
+  EXPECT_EQ(window_->size(), QSize(1845, 975));
+  ui::set_dpi(96);
+}
+
 TEST_F(MainWindowRoutingTest, OutputRoleButtonRemembersItsChannel) {
   QWidget* w = widget("ch_output_btn_7");
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -219,13 +237,13 @@ TEST_F(MainWindowRoutingTest, OutputRoleButtonRemembersItsChannel) {
 
 TEST_F(MainWindowRoutingTest, AutoSaveToggleStartsAndStopsItsTimer) {
   QWidget* w = widget("enableAutoSave");
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  click(w);
   EXPECT_TRUE(window_->auto_save_enabled());
   EXPECT_TRUE(window_->timer_running(kAutoSaveTimer));
   EXPECT_TRUE(window_->control(QStringLiteral("enableAutoSave")).selected());
   EXPECT_TRUE(window_->fire_timer(kAutoSaveTimer));
   EXPECT_EQ(window_->last_operation(), QStringLiteral("STATUS_ATUO_SAVE_TIMER"));
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  click(w);
   EXPECT_FALSE(window_->auto_save_enabled());
   EXPECT_FALSE(window_->timer_running(kAutoSaveTimer));
 }
@@ -240,7 +258,7 @@ TEST_F(MainWindowRoutingTest, FocusOnADelayEditShowsOnlyThatChannelsDelaySlider)
   for (int ch = 0; ch < 10; ++ch) EXPECT_FALSE(window_->control(QStringLiteral("slider_ch_delay_%d"), ch).visible());
 }
 
-TEST_F(MainWindowRoutingTest, LeftAndRightMoveTheFocusAlongTheEditCycle) {
+TEST_F(MainWindowRoutingTest, LeftRightAndReturnMoveTheFocusAlongTheEdits) {
   struct Step {
     const char* from;
     const char* event;
@@ -252,6 +270,10 @@ TEST_F(MainWindowRoutingTest, LeftAndRightMoveTheFocusAlongTheEditCycle) {
       {"edit_ch_volume_0", "valuechangedleft", "eq_gain_20"},
       {"edit_main_volume", "valuechangedright", "eq_freq_0"},
       {"eq_freq_0", "valuechangedleft", "edit_main_volume"},
+      {"eq_freq_4", "return", "eq_q_4"},
+      {"eq_q_4", "return", "eq_gain_4"},
+      {"eq_gain_4", "return", "eq_freq_5"},
+      {"eq_gain_20", "return", "eq_freq_0"},
   };
   for (const Step& s : steps) {
     window_->send_notification(widget(s.from), QLatin1String(s.event));

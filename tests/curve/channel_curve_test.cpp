@@ -148,6 +148,19 @@ TEST_F(ChannelCurveTest, FloorIsCountedPerSection) {
   ExpectSame(Engine(engine, p), ref, kTolerance, "floor");
 }
 
+TEST_F(ChannelCurveTest, DegenerateBandIsFlooredLikeTheReference) {
+  // Q 0 makes the band's coefficients NaN: both paths put it at the floor instead of spreading NaN.
+  const ChannelCurveParams p{{100.0, 2, 1, false}, {20.0, 0, 0, true}, {{1000.0, 6.0, 0.0, 0}}};
+  const Curve ref = Reference(p);
+  ChannelCurveEngine engine(grid_);
+  const Curve fast = Engine(engine, p);
+  for (size_t k = 0; k < ref.db.size(); ++k) {
+    ASSERT_FALSE(std::isnan(fast.db[k])) << k;
+    ASSERT_LE(ref.db[k], -399.0) << k;
+  }
+  ExpectSame(fast, ref, kTolerance, "degenerate band");
+}
+
 TEST_F(ChannelCurveTest, RefusesShortOutputs) {
   ChannelCurveEngine engine(grid_);
   std::vector<double> shortOut(kCurvePointCount - 1, 5.0), out(kCurvePointCount, 5.0);

@@ -6,6 +6,7 @@
 #include "model/output_roles.h"
 #include "model/profile_ops.h"
 #include "model/scene_profile.h"
+#include "model/version_text.h"
 
 namespace rm {
 namespace {
@@ -199,6 +200,25 @@ TEST(Partner, LinkFirstThenBridgeThenNone) {
     EXPECT_EQ(PartnerOf(p, 2), c.partner) << c.name;
   }
   EXPECT_EQ(PartnerOf(SceneProfile(), 10), -1);
+}
+
+TEST(MixMask, InputButtonFollowsItsBit) {
+  SceneProfile p;
+  p.mixMask.set(4, 7, 0b1000'0101);
+  struct Row {
+    int s, k, c;
+    bool routed;
+  };
+  const Row rows[] = {{4, 1, 7, true},  {4, 2, 7, false}, {4, 3, 7, true}, {4, 8, 7, true}, {4, 9, 7, false},
+                      {4, 0, 7, false}, {4, 1, 6, false}, {5, 1, 7, false}, {9, 1, 7, false}, {4, 1, 10, false}};
+  for (const Row& r : rows) EXPECT_EQ(IsInputRouted(p, r.s, r.k, r.c), r.routed) << r.s << "/" << r.k << "/" << r.c;
+}
+
+TEST(VersionText, FlashVersionHasTwoDigitsPerNumber) {
+  SceneProfile p;
+  EXPECT_EQ(FormatFlashVersion(p.flashVersion), "00000000");
+  for (int i = 0; i < 4; ++i) p.flashVersion.set(i, static_cast<uint32_t>(i * 7 + 1));
+  EXPECT_EQ(FormatFlashVersion(p.flashVersion), "01081522");
 }
 
 TEST(Roles, AssignRoleSetsRoleAssignedRoleAndCrossover) {

@@ -52,6 +52,12 @@ TEST(Sources, ItemsInputCountsAndVisibility) {
     EXPECT_FALSE(SourceInfoOf(bad)) << bad;
     EXPECT_EQ(InputCount(bad), 0) << bad;
   }
+  for (int s = 0; s < kSourceCount; ++s) {
+    for (int k = 0; k <= 9; ++k) EXPECT_EQ(IsInputButtonEnabled(s, k), k >= 1 && k <= InputCount(s)) << s << "/" << k;
+  }
+  EXPECT_TRUE(IsInputButtonEnabled(4, 8));
+  EXPECT_FALSE(IsInputButtonEnabled(0, 3));
+  EXPECT_FALSE(IsInputButtonEnabled(9, 1));
   EXPECT_EQ(UsbSourceFor(true), 8);
   EXPECT_EQ(UsbSourceFor(false), 7);
 }

@@ -30,6 +30,7 @@ TEST_F(AmpScenes, SaveCopiesLiveIntoSlotAndAcknowledgesWithSlot) {
   EXPECT_EQ(valid_mask(), 1u << 2);
   EXPECT_EQ(current_scene(), 3);
   EXPECT_EQ(hex(host.ask(CLS_DSP, 8, OPC_GET, bytes({3, 0, 0, 1})).payload), hex(bytes({3, 0, 0, 1, 0xFD, 0xFA})));
+  EXPECT_TRUE(amp.with_device([](AmpDevice& d) { return d.slot(3) == d.live() && !(d.slot(4) == d.live()); }));
 }
 
 TEST_F(AmpScenes, LoadCopiesSlotIntoLive) {

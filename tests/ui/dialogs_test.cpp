@@ -5,6 +5,7 @@
 
 #include "test_support.h"
 #include "ui/file_dialog.h"
+#include "ui/loading_window.h"
 #include "ui/message_box.h"
 #include "ui/name_entry.h"
 #include "ui/text_manager.h"
@@ -119,6 +120,21 @@ TEST_F(Dialogs, NameEntryWindowReturnsTheTypedText) {
     return entry.modal_result();
   });
   EXPECT_EQ(NameEntry::ask(nullptr, "${name}", "old"), std::nullopt);
+}
+
+TEST_F(Dialogs, LoadingWindowOpensWithoutBlockingAndClosesOnDemand) {
+  RecordingWindow owner;
+  ASSERT_TRUE(owner.load_layout(layout_path("test_window.ui")));
+  owner.show();
+  auto* loading = new LoadingWindow(&owner);
+  ASSERT_NE(loading->content(), nullptr);
+  EXPECT_TRUE(loading->control("loading_text").exists());
+  loading->open();
+  EXPECT_TRUE(loading->isVisible());
+  EXPECT_TRUE(owner.isEnabled());  // blocked by modality, not disabled, so it keeps painting
+  loading->close();
+  EXPECT_FALSE(loading->isVisible());
+  delete loading;
 }
 
 }  // namespace
