@@ -126,8 +126,20 @@ void show_live_profile(ui::Window& w, EqualizerManager& manager) {
   show_bands(w, p, c, peq_mode);
   w.control(QStringLiteral("btn_bypass")).set_text(focused.bypass ? QStringLiteral("${restore_eq}") : QStringLiteral("${bypass_eq}"));
 
+  // Each speaker position lights for the focused output's role and shows the delay of the first
+  // output that drives it.
   const int role = *p.outputRole.at(c);
-  for (int n = 1; n <= kSpeakerCount; ++n) w.control(QStringLiteral("speaker_%d"), n).set_selected(n == role);
+  for (int n = 1; n <= kSpeakerCount; ++n) {
+    w.control(QStringLiteral("speaker_%d"), n).set_selected(n == role);
+    QString delay;
+    for (int out = 0; out < kOutputCount; ++out) {
+      if (*p.outputRole.at(out) == n) {
+        delay = QString::number(p.outputs.at(out)->delay, 'f', 3);
+        break;
+      }
+    }
+    w.control(QStringLiteral("spk_delay_%d"), n).set_text(delay);
+  }
   show_curves(w, manager, c);
 }
 

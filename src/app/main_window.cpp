@@ -283,8 +283,24 @@ void CMainWnd::on_auto_save_entry(const ui::Notification& n) {
   if (ui::Control(n.sender).text() == QLatin1String("--:--")) return;
 }
 
-void CMainWnd::on_option_menu(const ui::Notification& n) { popup("xml/option_menu.xml", n.name); }
-void CMainWnd::on_scene_menu(const ui::Notification& n) { popup("xml/scene_menu.xml", n.name); }
+void CMainWnd::on_option_menu(const ui::Notification& n) {
+  ui::Menu menu(this, QStringLiteral("xml/option_menu.xml"));
+  const QString current = ui::TextManager::instance().current();
+  menu.set_checked(QStringLiteral("option_item_language_en"), current == QLatin1String("en"));
+  menu.set_checked(QStringLiteral("option_item_language_cn"), current == QLatin1String("cn_zh"));
+  menu.set_checked(QStringLiteral("option_item_language_ru"), current == QLatin1String("ru"));
+  menu.popup_below(n.sender);
+}
+
+void CMainWnd::on_scene_menu(const ui::Notification& n) {
+  // The device's scene slots can be used only while an amplifier is connected.
+  ui::Menu menu(this, QStringLiteral("xml/scene_menu.xml"));
+  const bool connected = manager_->LiveProfile().model != kModelDisconnected;
+  for (const char* item : {"scene_item_load_scene", "scene_item_saveas_scene", "scene_item_delete_scene"}) {
+    menu.set_enabled(QLatin1String(item), connected);
+  }
+  menu.popup_below(n.sender);
+}
 void CMainWnd::on_advance_menu(const ui::Notification& n) { popup("xml/advance_menu.xml", n.name); }
 
 void CMainWnd::on_channel_select(const ui::Notification& n) {
