@@ -47,7 +47,7 @@ class AmpDevice {
   // busy period; any other command is not applied.
   void answer_next_not_ready() { not_ready_ = true; }
 
-  // State, for tests and the demo.
+  // State, for tests and the demo. Slots and names are numbered 1 … 10 as the device counts them.
   Profile& live() { return live_; }
   Profile& slot(int n) { return slots_[static_cast<size_t>(n - 1)]; }
   std::array<uint8_t, SCENE_NAME_SIZE>& name(int n) { return names_[static_cast<size_t>(n - 1)]; }
@@ -56,10 +56,7 @@ class AmpDevice {
   uint8_t selected_slot() const { return selected_slot_; }
   DeviceSettings& settings() { return settings_; }
   AmpMode mode() const { return mode_; }
-  uint8_t master_version() const { return options_.master_version; }
-  uint8_t slave_version() const { return options_.slave_version; }
   bool pc_connected() const { return pc_connected_; }
-  const CalibrationRun& calibration() const { return calibration_; }
   const FirmwareReceiver& firmware() const { return firmware_; }
   const TransferRecord& last_transfer() const { return last_transfer_; }
   size_t unsupported_commands() const { return unsupported_; }

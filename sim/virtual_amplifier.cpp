@@ -190,7 +190,7 @@ int VirtualAmplifier::write(const uint8_t* data, size_t length) {
   if (!accepted) return -1;
   events.clear();
   // The report takes one interrupt interval to reach the device.
-  clock_.sleep_ms(options_.report_delay_ms);
+  if (options_.report_delay_ms > 0) clock_.sleep_ms(options_.report_delay_ms);
   int result = static_cast<int>(length);
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -90,6 +90,11 @@ class CMainWnd final : public ui::Window {
   // Re-chooses the display scale from the screens (unless fixed for this run) and applies it.
   void apply_display_scale();
 
+  // After an input-source switch the device may change the main volume on its own: timer 4114 then
+  // asks for it once a second, at most ten times (called by the source switch).
+  void start_main_volume_poll();
+  int main_volume_polls_left() const { return main_volume_polls_; }
+
   // Opening a web page; replaced in tests.
   std::function<void(const QUrl&)> open_url;
 
@@ -148,7 +153,6 @@ class CMainWnd final : public ui::Window {
 
   void on_menu_item(const ui::MenuItemRecord& item);
   void show_delay_slider(int channel);
-  void start_main_volume_poll();
   void close_loading();
 
   MainWindowOptions options_;

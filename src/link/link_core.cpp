@@ -12,7 +12,7 @@
 namespace rm {
 namespace {
 
-// Log names of the classes the framing machine dispatches, indexed by class value.
+// Log name of each class the framing machine dispatches; nullptr for any other class value.
 const char* class_log_name(uint8_t cls) {
   switch (cls) {
     case CMD_DSP: return "CMD_DSP";
@@ -40,7 +40,7 @@ inline constexpr int DESCRIPTOR_FAILURE_LIMIT = 3;
 
 std::atomic<int> g_request_counter{0};
 
-// Appends the bytes to a dump line, each through the given printf pattern.
+// The bytes as one dump text, each through the given printf pattern.
 std::string hex_dump(const uint8_t* data, size_t length, const char* pattern) {
   std::string out;
   out.reserve(length * 5);
@@ -53,11 +53,12 @@ std::string hex_dump(const uint8_t* data, size_t length, const char* pattern) {
 }
 
 // Writes the rest of a dump line without the time prefix, so it continues the line logged before it.
+// The switch is turned back on rather than restored: with two threads dumping at once, restoring
+// could leave it off for good.
 void log_dump_tail(const std::string& tail) {
-  const bool stamped = log_timestamp();
   log_set_timestamp(false);
   logf("%s\n", tail.c_str());
-  log_set_timestamp(stamped);
+  log_set_timestamp(true);
 }
 
 // Payload length as the 8-bit length argument of SendCtrlCommand; anything longer than a byte can

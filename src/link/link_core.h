@@ -117,6 +117,9 @@ class LinkCore {
   // Link fields the decoders set.
   std::atomic<int32_t> model{-1};
   std::atomic<uint8_t> link_ok{0};
+  // 1 when the last accepted handshake found the MCU running its application (mode byte 0), 0 while
+  // its bootloader runs or before any handshake.
+  std::atomic<uint8_t> mcu_normal_mode{0};
   std::atomic<uint8_t> bootloader_version{0};
   std::atomic<int32_t> upgrade_state{0};
 

@@ -70,7 +70,9 @@ void ReplyDecoder::mcu_ack_process(const uint8_t* body, size_t payload_length) {
       if (!p.has(0, 4)) return;
       link_.link_ok = 1;
       link_.model = p.u8(1);
+      link_.mcu_normal_mode = p.u8(0) == 0 ? 1 : 0;
       auto r = std::make_unique<McuInfo>();
+      r->reserved = p.u8(0);  // the mode byte: 0 application, 1 bootloader
       r->model = p.u8(1);
       r->master_version = p.u8(2);
       r->slave_version = p.u8(3);

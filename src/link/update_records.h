@@ -140,7 +140,8 @@ struct BridgeBlock : Record {
   std::array<uint8_t, BRIDGE_VALUES> values{};
 };
 
-// The handshake fills model and versions; the flash-version reply fills flash_version.
+// The handshake fills model and versions, and reserved with its mode byte (0 application, 1 bootloader);
+// the flash-version reply fills flash_version.
 struct McuInfo : Record {
   uint32_t reserved = 0, model = 0, master_version = 0, slave_version = 0;
   std::array<uint32_t, 4> flash_version{};

@@ -1,6 +1,6 @@
 #pragma once
-// Isolation for every application test: Qt's test configuration folder with no "pelvar.ini", a
-// fresh temporary working directory (marker files, save.log) and a lock name of its own.
+// Isolation for every application test: Qt's test configuration folder under a home of its own
+// with no "pelvar.ini", a fresh temporary working directory (marker files, save.log) and a lock name of its own.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +22,10 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(work_.isValid());
     previous_dir_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
+    // Qt's test locations lie under the home folder; a home of its own keeps tests that run in
+    // parallel away from each other's configuration file.
+    previous_home_ = qgetenv("HOME");
+    qputenv("HOME", work_.path().toUtf8());
     QFile::remove(AppConfig::path());
     static int counter = 0;
     lock_name_ = QStringLiteral("rm2260_app_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
@@ -34,6 +38,7 @@ class AppTest : public ::testing::Test {
     ui::MessageBox::reset_hooks();
     ui::Window::set_modal_hook({});
     QFile::remove(AppConfig::path());
+    qputenv("HOME", previous_home_);
     QDir::setCurrent(previous_dir_);
   }
 
@@ -46,6 +51,7 @@ class AppTest : public ::testing::Test {
 
   QTemporaryDir work_;
   QString previous_dir_;
+  QByteArray previous_home_;
   QString lock_name_;
 };
 

@@ -60,7 +60,7 @@ const RouteCase kClicks[] = {
     {"ch_synchronize_1", "link group menu"},
     {"delay_link_8", "delay link group menu"},
     {"main_mute", "main mute"},
-    {"option_ch_in3_2", "SetInputIn"},
+    {"option_ch_in2_2", "SetInputIn"},  // the first source has two inputs
     {"btnDpi", "set display scale"},
     {"minbtn", "minimise"},
 };
@@ -374,6 +374,52 @@ TEST_F(MainWindowRoutingTest, FailureMessagesShowTheirNotices) {
     EXPECT_EQ(shown->text, ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(c.key))));
     EXPECT_EQ(shown->title, ui::TextManager::instance().translate(QStringLiteral("${tips}")));
   }
+}
+
+}  // namespace
+}  // namespace rm::app::test
+
+namespace rm::app::test {
+namespace {
+
+class MainWindowTimerTest : public AppTest {};
+
+TEST_F(MainWindowTimerTest, MainVolumePollStopsAfterTenPolls) {
+  CMainWnd window;
+  ASSERT_TRUE(window.set_up());
+  window.start_main_volume_poll();
+  for (int poll = 1; poll <= 10; ++poll) {
+    ASSERT_TRUE(window.fire_timer(kMainVolumeTimer)) << poll;
+    EXPECT_EQ(window.main_volume_polls_left(), 10 - poll);
+  }
+  EXPECT_TRUE(window.fire_timer(kMainVolumeTimer));
+  EXPECT_FALSE(window.timer_running(kMainVolumeTimer));
+}
+
+class AboutDialogTest : public AppTest {};
+
+TEST_F(AboutDialogTest, ShowsTheVersionsAndHidesTheCompany) {
+  write_lan("0");
+  CMainWnd window;
+  ASSERT_TRUE(window.set_up());
+  QStringList seen;
+  ui::Window::set_modal_hook([&seen](ui::Window& about) {
+    for (const char* name : {"fw_version", "soft_version", "inner_fw_version"}) {
+      seen << about.control(QLatin1String(name)).text();
+    }
+    EXPECT_FALSE(about.control(QStringLiteral("company_title")).visible());
+    EXPECT_TRUE(about.control(QStringLiteral("closebtn")).exists());
+    return 1;
+  });
+  auto record = std::make_unique<ui::MenuItemRecord>();
+  record->name = QStringLiteral("option_item_about");
+  window.post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+  settle();
+  auto& texts = ui::TextManager::instance();
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen[0], QStringLiteral("RM-2260QPRO "));
+  EXPECT_EQ(seen[1], texts.text(QStringLiteral("soft_version")) + QStringLiteral(" v6.8.12"));
+  EXPECT_EQ(seen[2], texts.text(QStringLiteral("inner_fw_version")) + QStringLiteral(" v1.28"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,11 @@ const std::array<int32_t, 2> kMixTrims2{-1, -2};
 const std::array<float, 2> kDistances{1.5f, 0.0f};
 const std::array<uint8_t, 3> kProfile{1, 2, 3};
 const std::array<int32_t, 2> kInputGains{-12, 3};
+const std::array<uint8_t, SPEAKER_SETTING_BLOCK> kSpeakerBlock = [] {
+  std::array<uint8_t, SPEAKER_SETTING_BLOCK> b{};
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i);
+  return b;
+}();
 
 const EncodingCase kCases[] = {
     // Output channels
@@ -157,6 +163,10 @@ const EncodingCase kCases[] = {
     {"irc_ctrl_mask_16_bit", [](DeviceLink& l) { return l.IRC_Ctrl(1, 0x03FF, 2, true); }, CMD_DSP, 19, OP_SET,
      "01 03 FF 02"},
     {"setup_mode", [](DeviceLink& l) { return l.Setup_Mode_Ctrl(2); }, CMD_DSP, 58, OP_SET, "02"},
+    {"speaker_block_unchanged", [](DeviceLink& l) { return l.CS_Auto_Setting_Ctrl(kSpeakerBlock, true); }, CMD_DSP,
+     61, OP_SET,
+     "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 "
+     "24 25 26 27 28 29 2A 2B 2C 2D 2E 2F 30 31 32 33"},
     // Requests
     {"get_main_volume", [](DeviceLink& l) { return l.Get_Main_Volume(); }, CMD_DSP, 2, OP_GET, ""},
     {"get_eq_band_range", [](DeviceLink& l) { return l.Get_EQ(0, 0, 4, 7, 13); }, CMD_DSP, 6, OP_GET,
@@ -212,6 +222,26 @@ TEST_P(CommandEncoding, WritesGoldenFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CommandEncoding, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The golden rows above cover every payload layout and every class the program sends.
+TEST(CommandEncodingCoverage, EveryLayoutAndClassHasAGoldenRow) {
+  std::set<Layout> layouts;
+  std::set<uint8_t> classes;
+  for (const EncodingCase& c : kCases) {
+    const CommandRow* found = nullptr;
+    for (const CommandRow& row : command_table()) {
+      if (row.cls == c.cls && row.subcmd == c.sub && row.optype == c.op) found = &row;
+    }
+    ASSERT_NE(found, nullptr) << c.name << " is not a catalogue command";
+    layouts.insert(found->layout);
+    classes.insert(found->cls);
+  }
+  const std::set<Layout> all_layouts{Layout::None,        Layout::Fixed,  Layout::Channels,     Layout::LinkPairs,
+                                     Layout::CountedList, Layout::TrailingList, Layout::EqBand, Layout::InputEqBands,
+                                     Layout::Block,       Layout::Strings, Layout::MemWords};
+  EXPECT_EQ(layouts, all_layouts);
+  EXPECT_EQ(classes, (std::set<uint8_t>{CMD_DSP, CMD_FLASH, CMD_MCU, CMD_KTV}));
+}
 
 // The two frames the protocol gives in full, byte for byte.
 TEST(CommandEncodingFrames, WorkedExamplesMatchWholeReports) {

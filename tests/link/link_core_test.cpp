@@ -318,15 +318,24 @@ TEST(WriterExclusion, SecondWriterGivesUpAfter2000Ms) {
   ASSERT_TRUE(rig.transport.wait_for_held_writer());
 
   std::atomic<int64_t> started{0};
+  std::atomic<std::thread::id> waiter{};
   auto second = std::async(std::launch::async, [&] {
+    waiter = std::this_thread::get_id();
     started = rig.clock.now_ms();
     const uint8_t v = 0x14;
     const bool ok = rig.link->SendCtrlCommand(CMD_DSP, 0x02, OP_SET, &v, 1);
     return std::make_pair(ok, rig.clock.now_ms() - started.load());
   });
   ASSERT_TRUE(eventually([&] { return started.load() != 0; }));
+  // Time moves in steps, each only after the waiter has seen the previous one, so it gives up at
+  // the first step past 2000 ms.
   constexpr int64_t kStep = 10;
-  while (second.wait_for(std::chrono::microseconds(200)) != std::future_status::ready) rig.clock.advance(kStep);
+  auto done = [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  while (!done()) {
+    const int seen = rig.clock.sleeps_of(waiter.load());
+    rig.clock.advance(kStep);
+    ASSERT_TRUE(eventually([&] { return done() || rig.clock.sleeps_of(waiter.load()) >= seen + 2; }));
+  }
   const auto [ok, waited] = second.get();
   EXPECT_FALSE(ok);
   EXPECT_GT(waited, 2000);
@@ -584,6 +593,20 @@ TEST(Write, PayloadLongerThanOneFrameIsRefused) {
   const Bytes largest(MAX_SEND_PAYLOAD, 0x33);
   EXPECT_TRUE(rig.link->SendCtrlCommand(CMD_FLASH, 0x01, OP_SET, largest.data(), MAX_SEND_PAYLOAD));
   EXPECT_EQ(rig.transport.write_count(), 1u);
+}
+
+TEST(SendLog, ConcurrentDumpsLeaveTheTimePrefixOn) {
+  LogCapture log(/*timestamps=*/true);
+  Rig<SteppedClock> rig;  // time stands still, so a waiting sender never gives up
+  rig.open();
+  auto sender = [&] {
+    for (int i = 0; i < 300; ++i) rig.link->PC_Connect(1);
+  };
+  std::thread a(sender), b(sender);
+  a.join();
+  b.join();
+  EXPECT_TRUE(log_timestamp());
+  EXPECT_EQ(rig.transport.write_count(), 600u);
 }
 
 TEST(SendLog, RequestsAreCountedAndEveryReportIsDumped) {

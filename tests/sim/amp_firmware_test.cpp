@@ -102,6 +102,28 @@ TEST_F(AmpFirmware, McuImageEndsWithTheVersionsOfItsHead) {
   }
 }
 
+TEST_F(AmpFirmware, BootloaderImageNeedsNoReEnumeration) {
+  EXPECT_EQ(hex(host.ask(CLS_MCU, 0xA0, OPC_SET).payload), hex({STATUS_READY}));
+  clock.advance(options.departure_delay_ms + options.reenumeration_gap_ms);
+  EXPECT_TRUE(amp.present());
+  EXPECT_EQ(hex(host.ask(CLS_MCU, 0xA1, OPC_SET, bytes({3, 1, 0, 0})).payload), hex({STATUS_READY}));
+  for (uint32_t offset : {32u, 0u}) {
+    std::vector<uint8_t> block = be32(offset);
+    block.resize(36, static_cast<uint8_t>(offset + 1));
+    const Frame a = host.ask(CLS_MCU, 0xA2, OPC_SET, block);
+    EXPECT_EQ(a.sub, 0xA2);
+    EXPECT_EQ(hex(a.payload), hex({STATUS_READY}));
+  }
+  ASSERT_TRUE(host.send(CLS_MCU, 0xA3, OPC_SET));
+  EXPECT_TRUE(host.read(20).empty());
+  const TransferRecord rec = amp.with_device([](AmpDevice& d) { return d.last_transfer(); });
+  EXPECT_EQ(rec.kind, ImageKind::Bootloader);
+  EXPECT_TRUE(rec.complete);
+  clock.advance(options.departure_delay_ms + 1);
+  EXPECT_TRUE(amp.present());
+  EXPECT_EQ(host.ask(CLS_MCU, 0x08, OPC_SET).payload.at(0), HANDSHAKE_NORMAL);
+}
+
 TEST_F(AmpFirmware, BlockOutOfOrderBreaksTheTransferAndKeepsOldFirmware) {
   enter_upgrade_mode();
   host.ask(CLS_MCU, 0x02, OPC_SET, bytes({2, 0, 0, 0}));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "raw_host.h"
@@ -223,6 +224,43 @@ TEST_F(AmpTransport, TraceWritesOneLinePerReport) {
   EXPECT_FALSE(std::getline(in, extra));
   EXPECT_NE(out_line.find(" OUT 00 aa 55 04 01 02 bb 14 2a 00"), std::string::npos) << out_line;
   EXPECT_NE(in_line.find(" IN aa 55 04 01 02 ee 0a 01 00"), std::string::npos) << in_line;
+}
+
+// A recorded trace is a fixture: replaying its output reports into a fresh amplifier with the
+// same seed reproduces every input report.
+TEST_F(AmpTransport, TraceReplaysAsAFixture) {
+  const std::string path = ::testing::TempDir() + "amp_replay.txt";
+  AmpOptions o = fast_options();
+  o.trace_path = path;
+  {
+    VirtualAmplifier traced(clock, o);
+    RawHost h(traced);
+    ASSERT_TRUE(h.open());
+    h.ask(CLS_DSP, 8, OPC_SET, bytes({0, 0, 0, 1, 0xFD, 0xFA}));
+    h.ask(CLS_DSP, 8, OPC_GET, bytes({0, 0, 0, 1}));
+    h.ask(CLS_DSP, 39, OPC_GET, bytes({0, 5}));
+    h.ask(CLS_FLASH, 0x08, OPC_SET, bytes({2, 0}));
+  }
+  std::ifstream in(path);
+  std::vector<std::vector<uint8_t>> outs, ins;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string time, direction, byte;
+    words >> time >> direction;
+    std::vector<uint8_t> report;
+    while (words >> byte) report.push_back(static_cast<uint8_t>(std::stoi(byte, nullptr, 16)));
+    (direction == "OUT" ? outs : ins).push_back(report);
+  }
+  ASSERT_EQ(outs.size(), 4u);
+  ASSERT_EQ(ins.size(), 4u);
+  VirtualAmplifier replay(clock, fast_options());
+  ASSERT_TRUE(replay.open(VIRTUAL_VENDOR_ID, VIRTUAL_PRODUCT_ID));
+  for (size_t i = 0; i < outs.size(); ++i) {
+    ASSERT_EQ(replay.write(outs[i].data(), outs[i].size()), 65);
+    uint8_t report[64];
+    ASSERT_EQ(replay.read_timeout(report, sizeof report, 100), 64);
+    EXPECT_EQ(hex(std::vector<uint8_t>(report, report + 64)), hex(ins[i])) << "exchange " << i;
+  }
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ class SteppedClock final : public Clock {
 
   void advance(int64_t ms) { now_ += ms; }
 
-  // How often the calling thread has slept on this clock.
-  int sleeps_on_this_thread() const {
+  // How often the given thread has slept on this clock. A waiter that slept twice since the last
+  // advance() has looked at the new time at least once.
+  int sleeps_of(std::thread::id thread) const {
     std::lock_guard lock(mutex_);
-    const auto it = sleeps_.find(std::this_thread::get_id());
+    const auto it = sleeps_.find(thread);
     return it == sleeps_.end() ? 0 : it->second;
   }
+  int sleeps_on_this_thread() const { return sleeps_of(std::this_thread::get_id()); }
 
  private:
   std::atomic<int64_t> now_;

@@ -7,7 +7,7 @@ namespace rm::ui {
 namespace {
 
 struct ColorCase {
-    const char* spec;
+    const char* colors;
     std::vector<QRgb> expected;
 };
 
@@ -22,10 +22,10 @@ TEST(CurveColors, ParsesEntriesAndStopsAtTheFirstBadOne) {
         {"#1FF00C000", {}},
     };
     for (const ColorCase& c : cases) {
-        const std::vector<QColor> colors = parse_curve_colors(QString::fromLatin1(c.spec));
+        const std::vector<QColor> parsed = parse_curve_colors(QString::fromLatin1(c.colors));
         std::vector<QRgb> got;
-        for (const QColor& q : colors) got.push_back(q.rgba());
-        EXPECT_EQ(got, c.expected) << c.spec;
+        for (const QColor& q : parsed) got.push_back(q.rgba());
+        EXPECT_EQ(got, c.expected) << c.colors;
     }
 }
 

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     rm::ui::UIEqualizer eq;
     eq.resize(840, 260);
-    eq.setCurveColorSpec("#FF00C000 #FFE0A030 #FF3CA0F0");
+    eq.setCurveColorList("#FF00C000 #FFE0A030 #FF3CA0F0");
     eq.setChannelCurve(0, current.freq, current.db, current.phase);
     eq.setChannelCurve(1, other.freq, other.db, other.phase);
     eq.setChannelCurve(2, sub.freq, sub.db, sub.phase);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
     rm::ui::UIEqualizerAc ac;
     ac.resize(700, 240);
-    ac.setCurveColorSpec("#FF00C000 #FFE0A030 #FF3CA0F0");
+    ac.setCurveColorList("#FF00C000 #FFE0A030 #FF3CA0F0");
     for (int ch = 0; ch < 3; ++ch) {
         const auto corr = sample_bands(11, {{2 + ch, -4.0f + ch}, {6, 2.5f - ch}, {9, -2.0f}});
         const Response r = response_of(params_of(corr, {20, 0, 3, true}, {20000, 0, 3, true}));

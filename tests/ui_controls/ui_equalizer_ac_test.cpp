@@ -43,7 +43,7 @@ TEST(UIEqualizerAc, DrawsEachCurveSetOnlyForVisibleChannels) {
         ac.setEqVisible(2, c.eq);
         ac.setSpectrumVisible(2, c.spectrum);
         const QImage img = render(ac);
-        const PlotFrame f = ac.plotArea();
+        const PlotFrame f = ac.plotFrame();
         const QPoint dip(f.x_of_freq(1000), f.y_of_db(-8.0));
         const int eq_distance = nearest_color_distance(img, around(dip, 2), color);
         if (c.eq) {

@@ -24,12 +24,12 @@ constexpr int kWhiteTolerance = 150;
 struct Fixture {
     UIEqualizer eq;
     Fixture() { eq.resize(600, 300); }
-    PlotFrame frame() const { return eq.plotArea(); }
+    PlotFrame frame() const { return eq.plotFrame(); }
 };
 
 struct ColorCase {
     const char* what;
-    const char* spec;
+    const char* colors;
     int current;
     QRgb expected;
 };
@@ -44,7 +44,7 @@ TEST(UIEqualizer, CurrentCurveIsDrawnAtTheMappedPeakInItsColour) {
     const auto curve = peaking_curve(1000, 6.0, 1.0);
     for (const ColorCase& c : cases) {
         Fixture f;
-        f.eq.setProperty("curvecolor", QString::fromLatin1(c.spec));
+        f.eq.setProperty("curvecolor", QString::fromLatin1(c.colors));
         f.eq.setChannelCurve(c.current, curve.freq, curve.db, curve.phase);
         f.eq.setCurrentChannel(c.current);
         const QImage img = render(f.eq);
@@ -79,7 +79,7 @@ TEST(UIEqualizer, OtherChannelsAreDrawnOnlyWhenShown) {
     const QColor other_color = QColor::fromRgba(0xFFFFA000);
     for (const OtherChannelCase& c : cases) {
         Fixture f;
-        f.eq.setCurveColorSpec("#FF00C000 #FF00C000 #FF00C000 #FF00C000 #FF00C000 #FFFFA000");
+        f.eq.setCurveColorList("#FF00C000 #FF00C000 #FF00C000 #FF00C000 #FF00C000 #FFFFA000");
         f.eq.setChannelCurve(0, current.freq, current.db, current.phase);
         f.eq.setChannelCurve(5, other.freq, other.db, other.phase);
         f.eq.setChannelShown(5, c.shown);
@@ -125,6 +125,26 @@ TEST(UIEqualizer, AllBypassTextOnlyWhenEveryGainIsZero) {
     const QColor blended(mix(bg.red()), mix(bg.green()), mix(bg.blue()));
     EXPECT_GT(count_near(with_text, centre, blended, 12), 20);
     EXPECT_EQ(count_near(without_text, centre, blended, 12), 0);
+}
+
+TEST(UIEqualizer, CurveLogoReplacesTheAllBypassText) {
+    Fixture plain;
+    Fixture with_logo;
+    with_logo.eq.setProperty("curvelogo", QStringLiteral("images/logo.svg"));
+    ASSERT_TRUE(with_logo.eq.allGainsZero());
+    const QImage a = render(plain.eq);
+    const QImage b = render(with_logo.eq);
+    const QRect centre(150, 132, 300, 34);
+    const QColor bg = PlotColors{}.background;
+    const double alpha = 0x77 / 255.0;
+    const auto mix = [alpha](int under) { return static_cast<int>(under * (1 - alpha) + 0x77 * alpha); };
+    const QColor grey(mix(bg.red()), mix(bg.green()), mix(bg.blue()));
+    const int text_pixels = count_near(a, centre, grey, 12);
+    EXPECT_GT(text_pixels, 20);
+    // Only stray anti-aliased edges of the logo may come near the text's grey.
+    EXPECT_LT(count_near(b, centre, grey, 12), text_pixels / 4) << "no all-bypass text under a logo";
+    // The wordmark's accent-blue "QPRO" is drawn around the centre.
+    EXPECT_GT(count_near(b, QRect(200, 100, 200, 100), QColor(0x2d, 0x9c, 0xdb), 40), 20);
 }
 
 TEST(UIEqualizer, BandNumbersRedForCurrentWhiteForOthers) {

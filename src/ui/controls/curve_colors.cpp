@@ -4,9 +4,9 @@
 
 namespace rm::ui {
 
-std::vector<QColor> parse_curve_colors(const QString& spec) {
+std::vector<QColor> parse_curve_colors(const QString& list) {
     std::vector<QColor> out;
-    QStringList entries = spec.trimmed().split(QLatin1Char('#'));
+    QStringList entries = list.trimmed().split(QLatin1Char('#'));
     // Everything before the first "#" must be blank; the entries follow it.
     if (!entries.takeFirst().isEmpty()) return out;
     for (const QString& raw : entries) {

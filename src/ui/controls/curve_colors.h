@@ -9,7 +9,7 @@ namespace rm::ui {
 
 // Parses the list; parsing stops at the first entry that is not 1 to 8 hex digits, so a typo
 // never shifts the colours of the channels after it.
-std::vector<QColor> parse_curve_colors(const QString& spec);
+std::vector<QColor> parse_curve_colors(const QString& list);
 QString format_curve_colors(const std::vector<QColor>& colors);
 
 // The colour of channel `index`, or `fallback` when the table has no entry for it.

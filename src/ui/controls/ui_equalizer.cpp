@@ -100,9 +100,9 @@ void UIEqualizer::setCurveColors(std::vector<QColor> colors) {
     update();
 }
 
-void UIEqualizer::setCurveColorSpec(const QString& spec) { setCurveColors(parse_curve_colors(spec)); }
+void UIEqualizer::setCurveColorList(const QString& list) { setCurveColors(parse_curve_colors(list)); }
 
-QString UIEqualizer::curveColorSpec() const { return format_curve_colors(colors_); }
+QString UIEqualizer::curveColorList() const { return format_curve_colors(colors_); }
 
 void UIEqualizer::setBypassFont(const QFont& font) {
     bypass_font_ = font;
@@ -133,21 +133,21 @@ float UIEqualizer::currentBandQ() const {
     return current_band_ >= 0 ? bands_[static_cast<std::size_t>(current_band_)].q : 0.0f;
 }
 
-PlotFrame UIEqualizer::plotArea() const { return PlotFrame::from_rect(rect(), scale()); }
+PlotFrame UIEqualizer::plotFrame() const { return PlotFrame::from_rect(rect(), scale()); }
 
 BandMarker UIEqualizer::bandMarker(int band) const {
     if (band < 0 || band >= band_count_) return {};
-    return band_marker(plotArea(), bands_[static_cast<std::size_t>(band)]);
+    return band_marker(plotFrame(), bands_[static_cast<std::size_t>(band)]);
 }
 
-QRect UIEqualizer::hpHandleRect() const { return hp_handle_rect(plotArea(), hp_freq_); }
+QRect UIEqualizer::hpHandleRect() const { return hp_handle_rect(plotFrame(), hp_freq_); }
 
-QRect UIEqualizer::lpHandleRect() const { return lp_handle_rect(plotArea(), lp_freq_); }
+QRect UIEqualizer::lpHandleRect() const { return lp_handle_rect(plotFrame(), lp_freq_); }
 
 std::vector<QPoint> UIEqualizer::curvePoints(int channel) const {
     if (!valid_channel(channel)) return {};
     const ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
-    return response_paths(plotArea(), c.freq, c.magnitude, c.phase).magnitude_points;
+    return response_paths(plotFrame(), c.freq, c.magnitude, c.phase).magnitude_points;
 }
 
 void UIEqualizer::resizeEvent(QResizeEvent* event) {
@@ -162,7 +162,7 @@ void UIEqualizer::invalidateGeometry() {
 }
 
 void UIEqualizer::rebuildPaths() {
-    const PlotFrame area = plotArea();
+    const PlotFrame area = plotFrame();
     for (ChannelCurve& c : channels_) {
         if (!c.dirty) continue;
         c.paths = response_paths(area, c.freq, c.magnitude, c.phase);
@@ -172,7 +172,7 @@ void UIEqualizer::rebuildPaths() {
 
 void UIEqualizer::paintEvent(QPaintEvent*) {
     invalidateOnScaleChange();
-    const PlotFrame area = plotArea();
+    const PlotFrame area = plotFrame();
     const qreal dpr = devicePixelRatioF();
     if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != dpr) grid_cache_ = render_plot_grid(area, dpr);
     rebuildPaths();

@@ -19,7 +19,7 @@ namespace rm::ui {
 
 class UIEqualizer : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString curvecolor READ curveColorSpec WRITE setCurveColorSpec)
+    Q_PROPERTY(QString curvecolor READ curveColorList WRITE setCurveColorList)
     Q_PROPERTY(QFont bypassfont READ bypassFont WRITE setBypassFont)
     Q_PROPERTY(QString curvelogo READ curveLogoPath WRITE setCurveLogoPath)
     Q_PROPERTY(QString text READ text WRITE setText)
@@ -47,11 +47,11 @@ public:
     void setPhaseShown(bool shown);
     void setDragAllDirection(bool on);
     void setCurveColors(std::vector<QColor> colors);
-    void setCurveColorSpec(const QString& spec);
+    void setCurveColorList(const QString& list);
     void setBypassFont(const QFont& font);
     // Image drawn in the plot instead of the all-bypass text; an empty path removes it.
     void setCurveLogoPath(const QString& path);
-    // The all-bypass text ("${all_bypass}" until the text manager resolves it).
+    // The all-bypass text; a "${key}" is translated by the text manager when painted.
     void setBypassText(const QString& text);
     void setText(const QString& text) { text_ = text; }
 
@@ -69,14 +69,14 @@ public:
     bool dragAllDirection() const { return drag_all_direction_; }
     // The toolkit's display scale in percent; decorations and line widths follow it.
     int scale() const;
-    QString curveColorSpec() const;
+    QString curveColorList() const;
     QFont bypassFont() const { return bypass_font_; }
     QString curveLogoPath() const { return logo_path_; }
     QString bypassText() const { return bypass_text_; }
     QString text() const { return text_; }
 
     // Geometry the painting uses, for the owner's hit tests and for tests.
-    PlotFrame plotArea() const;
+    PlotFrame plotFrame() const;
     BandMarker bandMarker(int band) const;
     QRect hpHandleRect() const;
     QRect lpHandleRect() const;

@@ -73,24 +73,24 @@ void UIEqualizerAc::setCurveColors(std::vector<QColor> colors) {
     update();
 }
 
-void UIEqualizerAc::setCurveColorSpec(const QString& spec) { setCurveColors(parse_curve_colors(spec)); }
+void UIEqualizerAc::setCurveColorList(const QString& list) { setCurveColors(parse_curve_colors(list)); }
 
-QString UIEqualizerAc::curveColorSpec() const { return format_curve_colors(colors_); }
+QString UIEqualizerAc::curveColorList() const { return format_curve_colors(colors_); }
 
 int UIEqualizerAc::scale() const { return static_cast<int>(std::lround(rm::ui::scale() * 100.0)); }
 
-PlotFrame UIEqualizerAc::plotArea() const { return PlotFrame::from_rect(rect(), scale()); }
+PlotFrame UIEqualizerAc::plotFrame() const { return PlotFrame::from_rect(rect(), scale()); }
 
 std::vector<QPoint> UIEqualizerAc::eqCurvePoints(int channel) const {
     if (!valid_channel(channel)) return {};
     const ChannelCurves& c = channels_[static_cast<std::size_t>(channel)];
     // The correction curve has no phase; the magnitude stands in so the point walk stays one routine.
-    return response_paths(plotArea(), c.freq, c.magnitude, c.magnitude).magnitude_points;
+    return response_paths(plotFrame(), c.freq, c.magnitude, c.magnitude).magnitude_points;
 }
 
 std::vector<QPoint> UIEqualizerAc::spectrumPoints(int channel) const {
     if (!valid_channel(channel)) return {};
-    return spectrum_points(plotArea(), channels_[static_cast<std::size_t>(channel)].spectrum);
+    return spectrum_points(plotFrame(), channels_[static_cast<std::size_t>(channel)].spectrum);
 }
 
 QColor UIEqualizerAc::colorOf(int channel) const { return curve_color_or(colors_, channel, kDefaultColor); }
@@ -121,7 +121,7 @@ void UIEqualizerAc::paintEvent(QPaintEvent*) {
         cached_scale_ = scale();
         invalidateGeometry();
     }
-    const PlotFrame area = plotArea();
+    const PlotFrame area = plotFrame();
     const qreal dpr = devicePixelRatioF();
     if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != dpr) grid_cache_ = render_plot_grid(area, dpr);
     rebuildPaths();

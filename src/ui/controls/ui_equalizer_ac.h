@@ -20,7 +20,7 @@ struct SpectrumPoint {
 
 class UIEqualizerAc : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString curvecolor READ curveColorSpec WRITE setCurveColorSpec)
+    Q_PROPERTY(QString curvecolor READ curveColorList WRITE setCurveColorList)
     Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
@@ -38,13 +38,13 @@ public:
     bool eqVisible(int channel) const;
     bool spectrumVisible(int channel) const;
     void setCurveColors(std::vector<QColor> colors);
-    void setCurveColorSpec(const QString& spec);
-    QString curveColorSpec() const;
+    void setCurveColorList(const QString& list);
+    QString curveColorList() const;
     void setText(const QString& text) { text_ = text; }
     QString text() const { return text_; }
 
     int scale() const;
-    PlotFrame plotArea() const;
+    PlotFrame plotFrame() const;
     // Pixel points of a channel's curves as drawn.
     std::vector<QPoint> eqCurvePoints(int channel) const;
     std::vector<QPoint> spectrumPoints(int channel) const;
