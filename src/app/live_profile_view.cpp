@@ -17,7 +17,7 @@ namespace rm::app {
 namespace {
 
 QString key_text(std::string_view key) {
-  return QStringLiteral("${%1}").arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+  return QLatin1String("${") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + QLatin1Char('}');
 }
 
 QString from_std(const std::string& text) { return QString::fromStdString(text); }

@@ -1,6 +1,7 @@
 // The time sources: bounded waits end at their deadline, and virtual time moves only as documented.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <atomic>
 #include <thread>
 
@@ -15,6 +16,7 @@ struct WaitCase {
   int64_t becomes_true_after_ms;  // negative: never
   bool expect_result;
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 const WaitCase kWaitCases[] = {
     {"already_true", 2000, 0, true},

@@ -2,6 +2,7 @@
 // the time prefix and its switch, whole lines under concurrent callers, and the periodic flush.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <fstream>
 #include <cctype>
 #include <cstdio>
@@ -49,6 +50,7 @@ struct TextCase {
   std::function<void()> write;
   std::string expected;  // UTF-8 bytes in the file
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<TextCase> text_cases() {
   return {

@@ -1,6 +1,7 @@
 // Frame bytes of the worked examples and the receive state machine's rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct BuildCase {
   const char* payload;
   const char* report_start;  // the rest of the 65 bytes is zero
 };
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 const BuildCase kBuildCases[] = {
     {"main_volume_20", CMD_DSP, 0x02, OP_SET, "14", "00 AA 55 04 01 02 BB 14 2A"},
@@ -124,6 +126,7 @@ struct ReceiveCase {
   std::vector<Bytes> reports;
   std::vector<Dispatch> expected;
 };
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Bytes> as_reports(const Bytes& stream) {
   std::vector<Bytes> out;

@@ -2,6 +2,7 @@
 // ping rule, queue shutdown, open's descriptor rule, closed-device behaviour and concurrent readers.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -66,6 +67,7 @@ struct WriteCase {
   std::function<void(LinkCore&)> action;
   const char* report_start;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteCase kWriteCases[] = {
     {"send_main_volume_20",
@@ -108,6 +110,7 @@ struct PathCase {
   bool expect_result;
   bool expect_sent;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 const PathCase kPathCases[] = {
     {"direct_sends_on_callers_thread", true, false, true, true},
@@ -186,6 +189,7 @@ struct PacketCase {
   std::vector<Decoded> expected;
   const char* log_line;  // nullptr: no packet_process line
 };
+void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PacketCase> packet_cases() {
   return {
@@ -253,6 +257,7 @@ struct PingCase {
   int64_t gap_ms;
   bool expect_ping;
 };
+void PrintTo(const PingCase& c, std::ostream* os) { *os << c.name; }
 
 const PingCase kPingCases[] = {
     {"right_after_a_write", true, 0, false},
@@ -424,6 +429,7 @@ struct OpenCase {
   bool expect_opened;
   const char* log_line;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 const OpenCase kOpenCases[] = {
     {"all_strings_readable", true, false, 0, true, "Indexed String 1: Fake Audio\n"},

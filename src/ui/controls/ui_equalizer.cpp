@@ -35,8 +35,10 @@ void UIEqualizer::setBands(std::span<const EqualizerBand> bands, int count, int 
     const std::size_t kept = std::min<std::size_t>(bands.size(), kMaxEqualizerBands);
     bands_.assign(bands.begin(), bands.begin() + static_cast<std::ptrdiff_t>(kept));
     band_count_ = std::clamp(count, 0, static_cast<int>(bands_.size()));
-    all_gains_zero_ = std::all_of(bands_.begin(), bands_.begin() + band_count_,
-                                  [](const EqualizerBand& b) { return b.gain == 0.0f; });
+    const bool all_zero = std::all_of(bands_.begin(), bands_.begin() + band_count_,
+                                      [](const EqualizerBand& b) { return b.gain == 0.0f; });
+    if (all_zero != all_gains_zero_) invalidateLayer();
+    all_gains_zero_ = all_zero;
     current_band_ = (current >= 0 && current < band_count_) ? current : -1;
     if (current_band_ >= 0) text_ = QString::asprintf("%d", current_band_);
     update();
@@ -54,23 +56,31 @@ void UIEqualizer::setChannelCurve(int channel, std::span<const double> freq, std
                                   std::span<const double> phase) {
     if (!valid_channel(channel)) return;
     ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
+    // The owner hands every channel's curve after each edit; unchanged ones cost no rebuild.
+    if (std::ranges::equal(c.freq, freq) && std::ranges::equal(c.magnitude, magnitude_db) &&
+        std::ranges::equal(c.phase, phase)) {
+        return;
+    }
     c.freq.assign(freq.begin(), freq.end());
     c.magnitude.assign(magnitude_db.begin(), magnitude_db.end());
     c.phase.assign(phase.begin(), phase.end());
     c.dirty = true;
+    if (channel != current_channel_ && c.shown) invalidateLayer();
     update();
 }
 
 void UIEqualizer::setCurrentChannel(int channel) {
     if (!valid_channel(channel) || channel == current_channel_) return;
     current_channel_ = channel;
-    update();
+    invalidateLayer();
 }
 
 void UIEqualizer::setChannelShown(int channel, bool shown) {
     if (!valid_channel(channel)) return;
-    channels_[static_cast<std::size_t>(channel)].shown = shown;
-    update();
+    ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
+    if (c.shown == shown) return;
+    c.shown = shown;
+    if (channel != current_channel_) invalidateLayer();
 }
 
 bool UIEqualizer::channelShown(int channel) const {
@@ -97,7 +107,7 @@ void UIEqualizer::invalidateOnScaleChange() {
 
 void UIEqualizer::setCurveColors(std::vector<QColor> colors) {
     colors_ = std::move(colors);
-    update();
+    invalidateLayer();
 }
 
 void UIEqualizer::setCurveColorList(const QString& list) { setCurveColors(parse_curve_colors(list)); }
@@ -107,18 +117,18 @@ QString UIEqualizer::curveColorList() const { return format_curve_colors(colors_
 void UIEqualizer::setBypassFont(const QFont& font) {
     bypass_font_ = font;
     bypass_font_set_ = true;
-    update();
+    invalidateLayer();
 }
 
 void UIEqualizer::setCurveLogoPath(const QString& path) {
     logo_path_ = path;
     logo_ = path.isEmpty() ? QPixmap() : load_image(path);
-    update();
+    invalidateLayer();
 }
 
 void UIEqualizer::setBypassText(const QString& text) {
     bypass_text_ = text;
-    update();
+    invalidateLayer();
 }
 
 int UIEqualizer::currentBandFreq() const {
@@ -156,8 +166,12 @@ void UIEqualizer::resizeEvent(QResizeEvent* event) {
 }
 
 void UIEqualizer::invalidateGeometry() {
-    grid_cache_ = QPixmap();
     for (ChannelCurve& c : channels_) c.dirty = true;
+    invalidateLayer();
+}
+
+void UIEqualizer::invalidateLayer() {
+    layer_dirty_ = true;
     update();
 }
 
@@ -174,22 +188,34 @@ void UIEqualizer::paintEvent(QPaintEvent*) {
     invalidateOnScaleChange();
     const PlotFrame area = plotFrame();
     const qreal dpr = devicePixelRatioF();
-    if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != dpr) grid_cache_ = render_plot_grid(area, dpr);
     rebuildPaths();
+    const QString bypass_text = tr_key(bypass_text_);
+    if (layer_dirty_ || layer_cache_.devicePixelRatio() != dpr || bypass_text != layer_bypass_text_) {
+        rebuildLayer(area, dpr, bypass_text);
+    }
 
     QPainter p(this);
-    p.drawPixmap(0, 0, grid_cache_);
+    p.drawPixmap(0, 0, layer_cache_);
     p.setClipRect(rect());
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-
-    paintBypassOrLogo(p, area);
-    paintCurves(p);
+    paintCurrentCurve(p);
     paintBands(p, area);
     paintCornerHandles(p, area);
 }
 
-void UIEqualizer::paintBypassOrLogo(QPainter& p, const PlotFrame& area) {
+void UIEqualizer::rebuildLayer(const PlotFrame& area, qreal device_pixel_ratio, const QString& bypass_text) {
+    layer_cache_ = render_plot_grid(area, device_pixel_ratio);
+    QPainter p(&layer_cache_);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    paintBypassOrLogo(p, area, bypass_text);
+    paintOtherCurves(p);
+    layer_bypass_text_ = bypass_text;
+    layer_dirty_ = false;
+}
+
+void UIEqualizer::paintBypassOrLogo(QPainter& p, const PlotFrame& area, const QString& bypass_text) {
     const QRect plot(area.left, area.top, area.width(), area.bottom - area.top);
     if (!logo_.isNull()) {
         const QSize size = logo_.deviceIndependentSize().toSize().boundedTo(plot.size());
@@ -200,21 +226,23 @@ void UIEqualizer::paintBypassOrLogo(QPainter& p, const PlotFrame& area) {
     if (!all_gains_zero_) return;
     p.setFont(bypass_font_set_ ? bypass_font_ : pixel_font(font(), area.px(26), true));
     p.setPen(kBypassTextColor);
-    p.drawText(plot, Qt::AlignCenter, tr_key(bypass_text_));
+    p.drawText(plot, Qt::AlignCenter, bypass_text);
 }
 
-void UIEqualizer::paintCurves(QPainter& p) {
-    const int area_scale = scale();
+void UIEqualizer::paintOtherCurves(QPainter& p) {
     const bool current_has_color = current_channel_ < static_cast<int>(colors_.size());
-    const qreal other_width = (current_has_color ? 2 : 3) * area_scale / 100.0;
+    const qreal width = (current_has_color ? 2 : 3) * scale() / 100.0;
     for (int ch = 0; ch < kChannels; ++ch) {
         const ChannelCurve& c = channels_[static_cast<std::size_t>(ch)];
         if (ch == current_channel_ || !c.shown) continue;
-        stroke_curve(p, c.paths.magnitude, curve_color_or(colors_, ch, kDefaultOtherColor), other_width, false);
+        stroke_curve(p, c.paths.magnitude, curve_color_or(colors_, ch, kDefaultOtherColor), width, false);
     }
+}
+
+void UIEqualizer::paintCurrentCurve(QPainter& p) {
     const ChannelCurve& cur = channels_[static_cast<std::size_t>(current_channel_)];
     const QColor color = curve_color_or(colors_, current_channel_, kDefaultCurrentColor);
-    const qreal width = 2 * area_scale / 100.0;
+    const qreal width = 2 * scale() / 100.0;
     stroke_curve(p, cur.paths.magnitude, color, width, false);
     if (phase_shown_) stroke_curve(p, cur.paths.phase, color, width, true);
 }

@@ -101,9 +101,12 @@ private:
 
     void invalidateGeometry();
     void invalidateOnScaleChange();
+    void invalidateLayer();
     void rebuildPaths();
-    void paintBypassOrLogo(QPainter& p, const PlotFrame& area);
-    void paintCurves(QPainter& p);
+    void rebuildLayer(const PlotFrame& area, qreal device_pixel_ratio, const QString& bypass_text);
+    void paintBypassOrLogo(QPainter& p, const PlotFrame& area, const QString& bypass_text);
+    void paintOtherCurves(QPainter& p);
+    void paintCurrentCurve(QPainter& p);
     void paintBands(QPainter& p, const PlotFrame& area);
     void paintCornerHandles(QPainter& p, const PlotFrame& area);
 
@@ -128,7 +131,12 @@ private:
     QString bypass_text_;
     QString text_;
 
-    QPixmap grid_cache_;
+    // Everything below the current channel's curve (background, grid, logo or all-bypass text and
+    // the other shown channels) changes rarely; it is kept in one pixmap so that a repaint while
+    // the current channel is edited strokes a single curve.
+    QPixmap layer_cache_;
+    bool layer_dirty_ = true;
+    QString layer_bypass_text_;  // the translated text the layer was drawn with
 };
 
 }  // namespace rm::ui

@@ -1,0 +1,62 @@
+// The program as users start it: --screenshot writes the main window and exits 0, bad arguments
+// exit 2 with the usage.
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app_fixture.h"
+
+namespace rm::app::test {
+namespace {
+
+class ProgramTest : public AppTest {
+ protected:
+  // Runs the program headless with this test's home, working directory and lock name.
+  int run(const QStringList& args, QByteArray* err = nullptr) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), work_.path());
+    env.insert(QStringLiteral("RM2260_LOCK_NAME"), lock_name_);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start(QStringLiteral(RM_APP_BINARY), args);
+    // Bound only so that a broken program cannot hang the test.
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      return -1;
+    }
+    if (err) *err = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+};
+
+TEST_F(ProgramTest, ScreenshotIsWrittenAtEveryScaleAndLanguage) {
+  const struct {
+    const char* lang;
+    const char* scale;
+    QSize size;
+  } cases[] = {{"en", "100", {1230, 650}}, {"ru", "125", {1538, 813}}, {"cn_zh", "80", {984, 520}}};
+  for (const auto& c : cases) {
+    const QString shot = work_.filePath(QStringLiteral("main_%1.png").arg(QLatin1String(c.lang)));
+    ASSERT_EQ(run({"--virtual-amp", "--lang", c.lang, "--scale", c.scale, "--screenshot", shot}), 0) << c.lang;
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << c.lang;
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), c.size) << c.lang;
+  }
+  // The language and scale of the command line are not written to the configuration.
+  EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral(".qttest/config/pelvar.ini"))));
+}
+
+TEST_F(ProgramTest, BadArgumentsExitWithTheUsage) {
+  const QStringList cases[] = {{"--lang", "fr"}, {"--scale", "7"}, {"--what"}, {"--screenshot"}};
+  for (const QStringList& args : cases) {
+    QByteArray err;
+    EXPECT_EQ(run(args, &err), 2) << args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(err.contains("usage: rm2260-control")) << err.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace rm::app::test
