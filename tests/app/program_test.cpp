@@ -36,14 +36,16 @@ TEST_F(ProgramTest, ScreenshotIsWrittenAtEveryScaleAndLanguage) {
   const struct {
     const char* lang;
     const char* scale;
-    QSize size;
-  } cases[] = {{"en", "100", {1230, 650}}, {"ru", "125", {1538, 813}}, {"cn_zh", "80", {984, 520}}};
+    int dpi;
+  } cases[] = {{"en", "100", 96}, {"ru", "125", 120}, {"cn_zh", "80", 77}};
   for (const auto& c : cases) {
     const QString shot = work_.filePath(QStringLiteral("main_%1.png").arg(QLatin1String(c.lang)));
     ASSERT_EQ(run({"--virtual-amp", "--lang", c.lang, "--scale", c.scale, "--screenshot", shot}), 0) << c.lang;
     const QImage image(shot);
     ASSERT_FALSE(image.isNull()) << c.lang;
-    EXPECT_EQ(image.size() / image.devicePixelRatio(), c.size) << c.lang;
+    // 1230 x 650 at 96 DPI, scaled with the DPI of the chosen percentage.
+    const QSize expected(qRound(1230 * c.dpi / 96.0), qRound(650 * c.dpi / 96.0));
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), expected) << c.lang;
   }
   // The language and scale of the command line are not written to the configuration.
   EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral(".qttest/config/pelvar.ini"))));

@@ -619,6 +619,8 @@ TEST(SendLog, RequestsAreCountedAndEveryReportIsDumped) {
   LogCapture log(/*timestamps=*/true);
   Rig<SteppedClock> rig;
   rig.open();
+  // McuCmdThread logs its start once; after that it is silent while idle and cannot split a dump.
+  ASSERT_TRUE(eventually([&] { return rig.link->idle(); }));
   rig.link->SendCtrlCommand(CMD_DSP, 0x02, OP_GET, nullptr, 0);
   rig.link->SendCtrlCommand(CMD_DSP, 0x83, OP_GET, nullptr, 0);
   rig.link->SendCtrlCommand(CMD_DSP, 0x4E, OP_GET, nullptr, 0);

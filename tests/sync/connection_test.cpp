@@ -44,8 +44,8 @@ TEST_P(Versions, ConnectAcceptsWarnsOrAsksToUpgrade) {
   EXPECT_EQ(rig.view.button(), ConnectButton::Connected);
   EXPECT_EQ(rig.view.message_keys(), v.messages);
   EXPECT_EQ(static_cast<int>(rig.view.questions.size()), v.questions);
-  if (v.questions > 0) EXPECT_EQ(rig.view.questions[0].key, "update_tips");
-  if (!v.messages.empty()) EXPECT_EQ(rig.view.messages[0].args, (std::vector<int>{v.master, v.slave}));
+  for (const MessageRequest& q : rig.view.questions) EXPECT_EQ(q.key, "update_tips");
+  for (const MessageRequest& m : rig.view.messages) EXPECT_EQ(m.args, (std::vector<int>{v.master, v.slave}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,12 +218,13 @@ INSTANTIATE_TEST_SUITE_P(Sync, MidReadFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connection, ClosingTheWindowDuringTheReadReturnsPromptly) {
-  // Under a clock that only the test moves, a reply that never comes blocks the read for good:
+  // Under a clock that only the test moves, a reply that never comes (the 29th request, the sixth
+  // Get_EQ) blocks the read for good:
   // only closing the device can end it.
   SyncRig<test::SteppedClock> rig;
   rig.amp.set_faults(DropEqReply());
   rig.controller->Connect(true);
-  ASSERT_TRUE(test::eventually([&] { return rig.amp.commands_received() >= 40u; }));
+  ASSERT_TRUE(test::eventually([&] { return rig.amp.commands_received() >= 29u; }));
   ASSERT_TRUE(rig.controller->WorkerRunning());
   auto closing = std::async(std::launch::async, [&] { rig.controller->Shutdown(); });
   ASSERT_EQ(closing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -239,7 +240,7 @@ TEST(Connection, DisconnectDuringTheReadStopsIt) {
   SyncRig<test::SteppedClock> rig;
   rig.amp.set_faults(DropEqReply());
   rig.controller->Connect(true);
-  ASSERT_TRUE(test::eventually([&] { return rig.amp.commands_received() >= 40u; }));
+  ASSERT_TRUE(test::eventually([&] { return rig.amp.commands_received() >= 29u; }));
   auto disconnecting = std::async(std::launch::async, [&] { rig.controller->Connect(true); });
   ASSERT_EQ(disconnecting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   rig.pump();

@@ -2,6 +2,8 @@
 // band numbers, the value label, the corner handles and the all-bypass text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "render_util.h"
 #include "sample_curves.h"
 #include "ui/controls/plot_painter.h"
@@ -87,6 +89,48 @@ TEST(UIEqualizer, OtherChannelsAreDrawnOnlyWhenShown) {
         const QPoint dip(f.frame().x_of_freq(100), f.frame().y_of_db(-9.0));
         const int distance = nearest_color_distance(img, around(dip, 2), other_color);
         if (c.drawn) {
+            EXPECT_LE(distance, kCurveTolerance) << c.what;
+        } else {
+            EXPECT_GT(distance, kCurveTolerance) << c.what;
+        }
+    }
+}
+
+// Each change after a first paint must show in the next paint, whichever cached layer it touches.
+struct RepaintCase {
+    const char* what;
+    std::function<void(UIEqualizer&)> change;
+    QPoint (*probe)(const PlotFrame&);
+    bool drawn_after;
+};
+
+QPoint other_dip(const PlotFrame& f) { return {f.x_of_freq(100), f.y_of_db(-9.0)}; }
+QPoint moved_dip(const PlotFrame& f) { return {f.x_of_freq(5000), f.y_of_db(-9.0)}; }
+
+TEST(UIEqualizer, RepaintFollowsEveryChangeAfterAFirstPaint) {
+    const auto current = peaking_curve(1000, 6.0, 1.0);
+    const auto other = peaking_curve(100, -9.0, 2.0);
+    const auto moved = peaking_curve(5000, -9.0, 2.0);
+    const QColor other_color = QColor::fromRgba(0xFFFFA000);
+    const RepaintCase cases[] = {
+        {"other channel hidden", [](UIEqualizer& e) { e.setChannelShown(5, false); }, other_dip, false},
+        {"other channel's data moved away", [&](UIEqualizer& e) { e.setChannelCurve(5, moved.freq, moved.db, moved.phase); }, other_dip, false},
+        {"other channel's data moved here", [&](UIEqualizer& e) { e.setChannelCurve(5, moved.freq, moved.db, moved.phase); }, moved_dip, true},
+        {"same data handed again", [&](UIEqualizer& e) { e.setChannelCurve(5, other.freq, other.db, other.phase); }, other_dip, true},
+        {"colour table changed", [](UIEqualizer& e) { e.setCurveColorList("#FF00C000"); }, other_dip, false},
+        {"other channel became current", [](UIEqualizer& e) { e.setCurrentChannel(5); }, other_dip, true},
+    };
+    for (const RepaintCase& c : cases) {
+        Fixture f;
+        f.eq.setCurveColorList("#FF00C000 #FF00C000 #FF00C000 #FF00C000 #FF00C000 #FFFFA000");
+        f.eq.setChannelCurve(0, current.freq, current.db, current.phase);
+        f.eq.setChannelCurve(5, other.freq, other.db, other.phase);
+        f.eq.setChannelShown(5, true);
+        render(f.eq);
+        c.change(f.eq);
+        const QImage img = render(f.eq);
+        const int distance = nearest_color_distance(img, around(c.probe(f.frame()), 2), other_color);
+        if (c.drawn_after) {
             EXPECT_LE(distance, kCurveTolerance) << c.what;
         } else {
             EXPECT_GT(distance, kCurveTolerance) << c.what;
