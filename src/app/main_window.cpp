@@ -278,11 +278,6 @@ void CMainWnd::on_auto_save_toggle(const ui::Notification& n) {
   }
 }
 
-void CMainWnd::on_auto_save_entry(const ui::Notification& n) {
-  // An entry that still reads "--:--" stands for no file.
-  if (ui::Control(n.sender).text() == QLatin1String("--:--")) return;
-}
-
 void CMainWnd::on_option_menu(const ui::Notification& n) {
   ui::Menu menu(this, QStringLiteral("xml/option_menu.xml"));
   const QString current = ui::TextManager::instance().current();
@@ -313,11 +308,6 @@ void CMainWnd::on_channel_select(const ui::Notification& n) {
 
 void CMainWnd::on_speaker(const ui::Notification& n) {
   if (n.index >= 1 && n.index <= kSpeakerCount) current_speaker_ = n.index;
-}
-
-void CMainWnd::on_delay_step(const ui::Notification&) {
-  // The delay buttons act on the current speaker; none is chosen while the index is 0.
-  if (current_speaker_ <= 0) return;
 }
 
 void CMainWnd::on_synchronize_menu(const ui::Notification& n) {
@@ -365,7 +355,11 @@ void CMainWnd::on_curve_resize(const ui::Notification& n) {
 // ---------------------------------------------------------------------------------- menu items
 
 void CMainWnd::on_about(const ui::MenuItemRecord&) {
-  AboutWindow about(this);
+  // The device's firmware version is known while an amplifier is connected.
+  const SceneProfile& live = manager_->LiveProfile();
+  std::optional<std::pair<int, int>> device_fw;
+  if (live.model != kModelDisconnected) device_fw = std::pair{live.masterVersion, live.slaveVersion};
+  AboutWindow about(this, device_fw);
   about.run_modal();
 }
 
@@ -390,10 +384,10 @@ void CMainWnd::on_device_reboot(PostedMessage&) {
 
 void CMainWnd::on_connect_fail(PostedMessage&) { show_notice(QStringLiteral("${device_connect_fail}")); }
 
-void CMainWnd::on_dsp_fw_newer(PostedMessage& message) {
-  // The versions travel as wparam (major) and lparam (minor).
-  show_notice(fill_numbers(ui::tr_key(QStringLiteral("${dsp_fw_new_tips}")),
-                           {static_cast<int>(message.wparam), static_cast<int>(message.value())}));
+void CMainWnd::on_dsp_fw_newer(PostedMessage&) {
+  // The versions are those the handshake reported.
+  const SceneProfile& live = manager_->LiveProfile();
+  show_notice(fill_numbers(ui::tr_key(QStringLiteral("${dsp_fw_new_tips}")), {live.masterVersion, live.slaveVersion}));
 }
 
 void CMainWnd::on_show_loading(PostedMessage&) {

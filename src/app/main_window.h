@@ -125,13 +125,11 @@ class CMainWnd final : public ui::Window {
   void on_dpi_button(const ui::Notification& n);
   void on_output_role_button(const ui::Notification& n);
   void on_auto_save_toggle(const ui::Notification& n);
-  void on_auto_save_entry(const ui::Notification& n);
   void on_option_menu(const ui::Notification& n);
   void on_scene_menu(const ui::Notification& n);
   void on_advance_menu(const ui::Notification& n);
   void on_channel_select(const ui::Notification& n);
   void on_speaker(const ui::Notification& n);
-  void on_delay_step(const ui::Notification& n);
   void on_synchronize_menu(const ui::Notification& n);
   void on_delay_link_menu(const ui::Notification& n);
   void on_edit_cycle(const ui::Notification& n);

@@ -13,6 +13,7 @@ namespace rm {
 namespace {
 
 constexpr const char* kNoForceUpdateFile = "noForceUpdate.ini";
+constexpr uint64_t kHandshakeKind = 0x08;
 
 }  // namespace
 
@@ -200,10 +201,16 @@ void ConnectionController::ApplyDsp(const PostedMessage& message) {
   if (applied.has(kLinkDroppedByUnlock)) {
     link_.CH_Link_Ctrl(static_cast<uint8_t>(manager_.LiveProfile().scene), 0, {}, false);
   }
-  if (applied.effects != kNoEffect) view_.ApplyToControls(applied);
+  // A scene slot took the value: the window shows the live profile and does not move.
+  if ((applied.effects & ~kSceneSlotChanged) != 0) view_.ApplyToControls(applied);
 }
 
 void ConnectionController::ApplyMcu(const PostedMessage& message) {
+  // A handshake that arrives after its connection was closed must not bring the model number back.
+  if (message.wparam == kHandshakeKind && !link_.is_open()) {
+    logf("handshake of a closed connection ignored\n");
+    return;
+  }
   const ApplyResult applied = ReadMcuValueCallback(manager_, reports_, message);
   if (applied.has(kWrongModel)) {
     view_.ShowMessage(MessageRequest{"device_not_match", {static_cast<int>(applied.value)}, false});

@@ -10,7 +10,7 @@ InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& s
   link.PC_Connect(1);
   if (!link.Hand_Connect()) {
     logf("PC_UI_Status_Init handshake failed\n");
-    return InitialReadResult::HandshakeFailed;
+    return stop.load() ? InitialReadResult::Stopped : InitialReadResult::HandshakeFailed;
   }
   if (link.link_ok.load() == 0 || link.model.load() != kSupportedModel || link.mcu_normal_mode.load() == 0) {
     logf("PC_UI_Status_Init done\n");

@@ -26,8 +26,9 @@ class Pusher {
     if (stop_.load()) {
       result_ = PushResult::Stopped;
     } else if (!command() || link_.last_read_length() == 0) {
-      logf("push command got no reply, push ends\n");
-      result_ = PushResult::NoReply;
+      // A stop closes the device to end the wait, so the command in hand fails: that is the stop.
+      result_ = stop_.load() ? PushResult::Stopped : PushResult::NoReply;
+      if (result_ == PushResult::NoReply) logf("push command got no reply, push ends\n");
     }
   }
   PushResult result() const { return result_; }

@@ -151,6 +151,8 @@ RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, cons
       return RunResult::Stopped;
     }
     if (!SendReadStep(link, steps[i])) {
+      // A stop closes the device to end the wait, so the request in hand fails: that is the stop.
+      if (stop.load()) return RunResult::Stopped;
       logf("read request %d got no reply, read ends\n", static_cast<int>(i));
       return RunResult::NoReply;
     }

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "link/messages.h"
+#include "model/equalizer_manager.h"
 #include "ui/display_scale.h"
 #include "ui/menu.h"
 
@@ -354,6 +355,20 @@ TEST_F(MainWindowRoutingTest, PostedMessagesReachTheirOperations) {
   }
 }
 
+TEST_F(MainWindowRoutingTest, NewerFirmwareNoticeNamesTheHandshakeVersions) {
+  window_->manager().LiveProfile().masterVersion = 1;
+  window_->manager().LiveProfile().slaveVersion = 29;
+  ui::MessageBox::set_next_answer(1);
+  window_->post_to_self(PostedMessage{WindowSlot::Main, WM_DSP_FW_NEWER, 0, int64_t{0}});
+  settle();
+  const auto shown = ui::MessageBox::last_shown();
+  ASSERT_TRUE(shown.has_value());
+  const QString text = ui::TextManager::instance().translate(QStringLiteral("${dsp_fw_new_tips}"));
+  ASSERT_TRUE(text.contains(QLatin1String("%d")));
+  EXPECT_EQ(shown->text, QString(text).replace(text.indexOf(QLatin1String("%d")), 2, QStringLiteral("1"))
+                             .replace(QLatin1String("%d"), QStringLiteral("29")));
+}
+
 TEST_F(MainWindowRoutingTest, FailureMessagesShowTheirNotices) {
   const struct {
     uint32_t id;
@@ -420,6 +435,18 @@ TEST_F(AboutDialogTest, ShowsTheVersionsAndHidesTheCompany) {
   EXPECT_EQ(seen[0], QStringLiteral("RM-2260QPRO "));
   EXPECT_EQ(seen[1], texts.text(QStringLiteral("soft_version")) + QStringLiteral(" v6.8.12"));
   EXPECT_EQ(seen[2], texts.text(QStringLiteral("inner_fw_version")) + QStringLiteral(" v1.28"));
+
+  // With an amplifier connected its firmware version follows the model name.
+  window.manager().LiveProfile().model = 94;
+  window.manager().LiveProfile().masterVersion = 1;
+  window.manager().LiveProfile().slaveVersion = 28;
+  seen.clear();
+  auto again = std::make_unique<ui::MenuItemRecord>();
+  again->name = QStringLiteral("option_item_about");
+  window.post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(again)});
+  settle();
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen[0], QStringLiteral("RM-2260QPRO ") + texts.text(QStringLiteral("version")) + QStringLiteral(" v1.28"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void UIEqualizer::setChannelShown(int channel, bool shown) {
     ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
     if (c.shown == shown) return;
     c.shown = shown;
-    if (channel != current_channel_) update();
+    if (channel != current_channel_) invalidateLayer();
 }
 
 bool UIEqualizer::channelShown(int channel) const {
