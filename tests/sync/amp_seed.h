@@ -63,10 +63,6 @@ inline bool SeedAmplifier(DeviceLink& link) {
   ok = ok && link.Rem_Out_Ctrl(0, 1, true);
   ok = ok && link.Spk_Ohm_Ctrl(1, true);
   ok = ok && link.Noise_Gate_Ctrl(1, true);
-  for (int n = 1; n <= 10; ++n) {
-    ok = ok && link.SetSceneName(static_cast<uint8_t>(n), Seed::name(n));
-    if (Seed::saved(n)) ok = ok && link.SaveScene(static_cast<uint8_t>(n), 1);
-  }
   ok = ok && link.Delay_Ctrl(0, 0, 0, 9, per_output(Seed::delay), true);
   ok = ok && link.CH_Type_Ctrl(0, 0, 0, 9, per_output(Seed::role), true);
   ok = ok && link.Trim_Ctrl(0, 0, 0, 9, per_output(Seed::trim), true);
@@ -103,6 +99,11 @@ inline bool SeedAmplifier(DeviceLink& link) {
   const std::vector<ChannelPair> pairs{};
   ok = ok && link.CH_Link_Ctrl(0, 1, pairs, true);
   ok = ok && link.CH_Lock_Ctrl(0, 1, true);
+  // Saved last, so the saved slots hold the whole seed.
+  for (int n = 1; n <= 10; ++n) {
+    ok = ok && link.SetSceneName(static_cast<uint8_t>(n), Seed::name(n));
+    if (Seed::saved(n)) ok = ok && link.SaveScene(static_cast<uint8_t>(n), 1);
+  }
   link.close(false);
   return ok;
 }

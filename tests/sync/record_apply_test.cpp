@@ -103,7 +103,9 @@ TEST_P(SceneRecord, SceneThreeChangesSlotThreeOnly) {
   EXPECT_TRUE(m.LiveProfile() == SceneProfile());
   EXPECT_FALSE(*m.Profile(3) == SceneProfile());
   for (int n = 1; n <= 10; ++n) {
-    if (n != 3) EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n;
+    if (n != 3) {
+      EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n;
+    }
   }
 }
 
@@ -212,7 +214,7 @@ TEST_P(ValueReport, LandsInTheModel) {
   const ApplyResult applied = c.id == WM_READ_DSP_VALUE ? ReadDspValueCallback(m, reports, msg)
                               : c.id == WM_READ_MCU_VALUE ? ReadMcuValueCallback(m, reports, msg)
                                                           : ReadKtvValueCallback(reports, msg);
-  if (c.effect != kNoEffect) EXPECT_TRUE(applied.has(c.effect));
+  EXPECT_EQ(applied.effects & c.effect, static_cast<uint32_t>(c.effect));
   EXPECT_TRUE(c.check(m, reports));
 }
 

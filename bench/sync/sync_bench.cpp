@@ -1,0 +1,73 @@
+// Time from Connect to the connected state against the virtual amplifier with its 1 ms per-report
+// timing, on the real clock. The connection has one fixed 1000 ms pause; the rest should be the
+// round trips of the initial read, each a 1 ms write plus a 1 ms reply.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "link/device_link.h"
+#include "link/messages.h"
+#include "model/connection_controller.h"
+#include "sim/virtual_amplifier.h"
+
+namespace {
+
+class QuietView final : public rm::MainView {
+ public:
+  void SetConnectButton(rm::ConnectButton state) override { button = state; }
+  void ShowMessage(const rm::MessageRequest&) override {}
+  bool AskQuestion(const rm::MessageRequest&) override { return false; }
+  void ShowLoading() override {}
+  void CloseLoading() override {}
+  void ClosePopups() override {}
+  void CloseUpgradeWindow() override {}
+  bool ForcedUpgradePending() override { return false; }
+  bool UpgradeWindowOpen() override { return false; }
+  void HandConnectionToUpgradeWindow() override {}
+  void StartForcedUpgrade() override {}
+  void ApplyToControls(const rm::ApplyResult&) override {}
+  void RefreshFromModel() override {}
+  void UpdateEqualizer() override {}
+  rm::ConnectButton button = rm::ConnectButton::Disconnected;
+};
+
+void BM_ConnectToConnected(benchmark::State& state) {
+  rm::sim::AmpOptions options;  // 1 ms per report in each direction
+  double round_trips = 0;
+  double connect_ms = 0;
+  for (auto _ : state) {
+    rm::sim::VirtualAmplifier amp(rm::steady_clock(), options);
+    rm::CollectingPoster poster;
+    rm::DeviceLink link(amp, poster, rm::steady_clock());
+    link.configure(rm::LinkConfig{});
+    rm::EqualizerManager manager;
+    QuietView view;
+    rm::ConnectionController controller(manager, link, view, [](const char*) { return false; });
+
+    const auto start = std::chrono::steady_clock::now();
+    controller.Connect(false);
+    while (view.button != rm::ConnectButton::Connected) {
+      for (const rm::PostedMessage& m : poster.take()) controller.HandleMessage(m);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    connect_ms = elapsed.count() * 1000.0;
+    // PC_Connect is the one command without a reply.
+    round_trips = static_cast<double>(amp.commands_received()) - 1.0;
+    controller.Shutdown();
+  }
+  const double per_trip_ms = 2.0 * static_cast<double>(options.report_delay_ms);
+  const double expected_ms = round_trips * per_trip_ms;
+  state.counters["round_trips"] = round_trips;
+  state.counters["connect_ms"] = connect_ms;
+  state.counters["reads_ms"] = connect_ms - static_cast<double>(rm::kConnectSettleMs);
+  state.counters["expected_ms"] = expected_ms;
+  state.counters["ratio"] = (connect_ms - static_cast<double>(rm::kConnectSettleMs)) / expected_ms;
+}
+BENCHMARK(BM_ConnectToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
