@@ -35,7 +35,8 @@ class QuietView final : public rm::MainView {
 void BM_ConnectToConnected(benchmark::State& state) {
   rm::sim::AmpOptions options;  // 1 ms per report in each direction
   double round_trips = 0;
-  double connect_ms = 0;
+  double total_ms = 0;
+  int runs = 0;
   for (auto _ : state) {
     rm::sim::VirtualAmplifier amp(rm::steady_clock(), options);
     rm::CollectingPoster poster;
@@ -53,11 +54,13 @@ void BM_ConnectToConnected(benchmark::State& state) {
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
-    connect_ms = elapsed.count() * 1000.0;
+    total_ms += elapsed.count() * 1000.0;
+    ++runs;
     // PC_Connect is the one command without a reply.
     round_trips = static_cast<double>(amp.commands_received()) - 1.0;
     controller.Shutdown();
   }
+  const double connect_ms = runs > 0 ? total_ms / runs : 0.0;
   const double per_trip_ms = 2.0 * static_cast<double>(options.report_delay_ms);
   const double expected_ms = round_trips * per_trip_ms;
   state.counters["round_trips"] = round_trips;
@@ -67,6 +70,31 @@ void BM_ConnectToConnected(benchmark::State& state) {
   state.counters["ratio"] = (connect_ms - static_cast<double>(rm::kConnectSettleMs)) / expected_ms;
 }
 BENCHMARK(BM_ConnectToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same number of bare requests through the device link alone: what the transport and the
+// clock's sleep granularity cost per round trip, apart from the controller.
+void BM_BareRoundTrips(benchmark::State& state) {
+  rm::sim::AmpOptions options;
+  const int trips = static_cast<int>(state.range(0));
+  double total_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    rm::sim::VirtualAmplifier amp(rm::steady_clock(), options);
+    rm::CollectingPoster poster;
+    rm::DeviceLink link(amp, poster, rm::steady_clock());
+    link.configure(rm::LinkConfig{});
+    if (!link.open().opened) state.SkipWithError("no virtual amplifier");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < trips; ++i) link.Get_Source();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    total_ms += elapsed.count() * 1000.0;
+    ++runs;
+    poster.take();
+  }
+  state.counters["ms_per_trip"] = runs > 0 ? total_ms / runs / trips : 0.0;
+}
+BENCHMARK(BM_BareRoundTrips)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
