@@ -19,6 +19,8 @@
 namespace rm::app {
 namespace {
 
+constexpr int kScreenshotConnectLimitMs = 30000;
+
 void apply_style_sheet(QApplication& app) {
   QFile style(QStringLiteral(":/skin/style.qss"));
   if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
@@ -83,6 +85,12 @@ int run_application(int argc, char** argv) {
   int exit_code = 0;
   if (!options.screenshot.isEmpty()) {
     QObject::connect(&window, &CMainWnd::settled, &window, [&window, &options, &exit_code] {
+      if (!window.startup_succeeded()) {
+        std::fputs("rm2260-control: the amplifier did not reach the connected state\n", stderr);
+        exit_code = 1;
+        QApplication::exit(exit_code);
+        return;
+      }
       // One pass of the event loop lets pending layout and paint events run before the grab.
       QTimer::singleShot(0, &window, [&window, &options, &exit_code] {
         if (!window.grab().save(options.screenshot, "PNG")) {
@@ -91,6 +99,13 @@ int run_application(int argc, char** argv) {
         }
         QApplication::exit(exit_code);
       });
+    });
+    // A present amplifier has this long to reach the connected state.
+    QTimer::singleShot(kScreenshotConnectLimitMs, &window, [&window, &exit_code] {
+      if (window.startup_settled()) return;
+      std::fputs("rm2260-control: the amplifier did not reach the connected state within 30 s\n", stderr);
+      exit_code = 1;
+      QApplication::exit(exit_code);
     });
   }
 

@@ -2,7 +2,7 @@
 
 namespace rm::app {
 
-QString fill_numbers(const QString& text, std::initializer_list<int> numbers) {
+QString fill_numbers(const QString& text, const std::vector<int>& numbers) {
   QString result;
   result.reserve(text.size() + 8);
   auto next = numbers.begin();

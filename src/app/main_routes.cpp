@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "link/messages.h"
+#include "model/connection_controller.h"
 
 namespace rm::app {
 
@@ -18,7 +19,7 @@ const std::vector<NotifyRoute>& CMainWnd::notify_routes() {
       {"web_btn_1", "click", &W::on_website, "open web page"},
       {"btnDpi", "click", &W::on_dpi_button, "set display scale"},
       {"ch_output_btn*", "click", &W::on_output_role_button, "output role menu"},
-      {"btnConnect", "click", nullptr, "Connect"},
+      {"btnConnect", "click", &W::on_connect, "Connect"},
       {"enableAutoSave", "click", &W::on_auto_save_toggle, "auto-save toggle"},
       {"autoSave*", "click", nullptr, "auto-save load"},
       {"btn_amp_onoff", "click", nullptr, "amplifier on/off"},
@@ -162,7 +163,7 @@ const std::vector<MenuRoute>& CMainWnd::menu_routes() {
       {"link_group_*", nullptr, "synchronize group"},
       {"delay_link_group_*", nullptr, "delay link group"},
       {"option_item_firmware_upgrade", nullptr, "firmware upgrade window"},
-      {"option_item_reset_default", nullptr, "ResetMcuFactoryDefault"},
+      {"option_item_reset_default", &W::on_factory_default, "ResetMcuFactoryDefault"},
       {"option_item_preference", nullptr, "preferences dialog"},
       {"option_item_about", &W::on_about, "about dialog"},
       {"option_item_language", &W::on_language, "language change"},
@@ -186,19 +187,20 @@ const std::vector<MenuRoute>& CMainWnd::menu_routes() {
 
 const std::vector<MessageRoute>& CMainWnd::message_routes() {
   static const std::vector<MessageRoute> routes = {
-      {WM_READ_DSP_VALUE, nullptr, "ReadDspValueCallback"},
-      {WM_READ_MCU_VALUE, nullptr, "ReadMcuValueCallback"},
-      {WM_READ_SCENE_VALUE, nullptr, "ReadSenceValueCallback"},
-      {WM_READ_KTV_VALUE, nullptr, "ReadKtvValueCallback"},
+      {WM_READ_DSP_VALUE, &W::on_controller_message, "ReadDspValueCallback"},
+      {WM_READ_MCU_VALUE, &W::on_controller_message, "ReadMcuValueCallback"},
+      {WM_READ_SCENE_VALUE, &W::on_controller_message, "ReadSenceValueCallback"},
+      {WM_READ_KTV_VALUE, &W::on_controller_message, "ReadKtvValueCallback"},
       {WM_DEVICE_STATUS_ABNORMAL, &W::on_device_status_abnormal, "device status abnormal"},
-      {WM_DEVICE_REBOOT, &W::on_device_reboot, "device reboot"},
-      {WM_CONNECT_FAIL, &W::on_connect_fail, "connect fail"},
-      {WM_CONNECT_DONE, nullptr, "FinishConnect"},
-      {WM_DISCONNECT, nullptr, "Disconnect"},
-      {WM_FORCE_UPDATE, nullptr, "forced firmware upgrade"},
-      {WM_DSP_FW_NEWER, &W::on_dsp_fw_newer, "firmware newer notice"},
-      {WM_SHOW_LOADING, &W::on_show_loading, "show loading window"},
-      {WM_CLOSE_LOADING, &W::on_close_loading, "close loading window"},
+      {WM_DEVICE_REBOOT, &W::on_controller_message, "device reboot"},
+      {WM_CONNECT_FAIL, &W::on_controller_message, "connect fail"},
+      {WM_CONNECT_DONE, &W::on_controller_message, "FinishConnect"},
+      {WM_DISCONNECT, &W::on_controller_message, "Disconnect"},
+      {WM_FORCE_UPDATE, &W::on_controller_message, "forced firmware upgrade"},
+      {WM_DSP_FW_NEWER, &W::on_controller_message, "firmware newer notice"},
+      {WM_SHOW_LOADING, &W::on_controller_message, "show loading window"},
+      {WM_CLOSE_LOADING, &W::on_controller_message, "close loading window"},
+      {WM_REFRESH_FROM_MODEL, &W::on_controller_message, "Refresh window from model"},
   };
   return routes;
 }

@@ -11,18 +11,21 @@
 #include "app/about_window.h"
 #include "app/build_identity.h"
 #include "app/focus_cycle.h"
-#include "app/format_text.h"
 #include "app/language.h"
 #include "app/live_profile_view.h"
 #include "app/speaker_map.h"
 #include "app/startup.h"
 #include "base/log.h"
+#include "link/command_table.h"
+#include "link/device_link.h"
 #include "link/messages.h"
+#include "model/connection_controller.h"
 #include "model/equalizer_manager.h"
 #include "ui/display_scale.h"
 #include "ui/layout_loader.h"
 #include "ui/loading_window.h"
 #include "ui/message_box.h"
+#include "ui/qt_poster.h"
 #include "ui/text_manager.h"
 
 namespace rm::app {
@@ -79,14 +82,27 @@ void renumber_from_one(QWidget* host) {
 
 }  // namespace
 
-CMainWnd::CMainWnd(MainWindowOptions options)
+CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> backend)
     : open_url([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       options_(std::move(options)),
-      manager_(std::make_unique<EqualizerManager>()) {
+      manager_(std::make_unique<EqualizerManager>()),
+      backend_(std::move(backend)) {
   setObjectName(QStringLiteral("MainWnd"));
+  if (!backend_) backend_ = options_.virtual_amp ? DeviceBackend::virtual_amplifier() : DeviceBackend::hardware();
+  poster_ = std::make_unique<ui::QtPoster>();
+  link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
+  link_->configure(LinkConfig{});
+  controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
+  connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
+  connect(&backend_->plug_monitor(), &PlugMonitor::removed, this, &CMainWnd::on_device_removed);
 }
 
-CMainWnd::~CMainWnd() = default;
+// The controller goes first: it stops and joins its worker while the link and the window still exist.
+CMainWnd::~CMainWnd() {
+  controller_->Shutdown();
+  controller_.reset();
+  link_.reset();
+}
 
 bool CMainWnd::set_up() {
   register_languages();
@@ -106,9 +122,27 @@ bool CMainWnd::set_up() {
     return false;
   }
   set_slot(WindowSlot::Main);
-  // Without a device link the silent connection attempt ends at once, disconnected.
-  QMetaObject::invokeMethod(this, &CMainWnd::settled, Qt::QueuedConnection);
+  if (backend_->is_virtual()) set_title(QStringLiteral("${virtual_amp_title}"));
+  backend_->plug_monitor().start();
+  // The silent attempt: no message when no amplifier is there.
+  controller_->Connect(false);
+  startup_opened_ = link_->is_open();
+  if (!startup_opened_) {
+    // An amplifier that is listed but could not be opened will not connect by itself.
+    const bool listed = !backend_->transport().enumerate(AMP_VENDOR_ID, AMP_PRODUCT_ID).empty();
+    settle_startup(!listed);
+  }
   return true;
+}
+
+void CMainWnd::settle_startup(bool connected_or_absent) {
+  if (startup_ != Startup::Waiting) return;
+  if (connected_or_absent) {
+    startup_ = link_->is_open() ? Startup::Connected : Startup::NoAmplifier;
+  } else {
+    startup_ = Startup::Failed;
+  }
+  QMetaObject::invokeMethod(this, &CMainWnd::settled, Qt::QueuedConnection);
 }
 
 void CMainWnd::build_screen() {
@@ -163,7 +197,6 @@ void CMainWnd::show_refusal() {
   ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${mutex_tips}"), {QStringLiteral("${confirm}")});
 }
 
-void CMainWnd::show_notice(const QString& text) { ui::MessageBox::notice(this, text); }
 
 void CMainWnd::popup(const char* file, const QString& anchor, const QString& user_data) {
   ui::popup_menu(this, QLatin1String(file), find(anchor), user_data);
@@ -181,6 +214,7 @@ void CMainWnd::notify(const ui::Notification& n) {
 }
 
 void CMainWnd::on_message(PostedMessage& message) {
+  if (refused_) return;
   if (message.id == WM_MENU_ITEM) {
     if (const auto* item = message.record<ui::MenuItemRecord>()) on_menu_item(*item);
     return;
@@ -220,7 +254,14 @@ void CMainWnd::on_timer(int id) {
   switch (id) {
     case kMainVolumeTimer:
       // Polls the main volume after a source switch until the device reports it, at most ten times.
+      // The request goes through the link's queue so that the UI thread never waits for a reply.
+      rm::logf("GET_MAIN_VOLUME_TIMER, getMainVolumeTimer=%d\n", main_volume_polls_);
       if (main_volume_polls_ > 0) {
+        if (link_->cmd_enabled()) {
+          const CommandRow& row = command_row(CommandId::Get_Main_Volume);
+          rm::logf("Get_Main_Volume\n");
+          link_->enqueue(row.cls, row.subcmd, row.optype, {});
+        }
         --main_volume_polls_;
       } else {
         kill_timer(kMainVolumeTimer);
@@ -244,6 +285,9 @@ void CMainWnd::start_main_volume_poll() {
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
+  // The device is closed and any worker stopped before the window goes.
+  controller_->Shutdown();
+  SetConnectButton(ConnectButton::Disconnected);
   close_loading();
   ui::Window::closeEvent(event);
 }
@@ -377,29 +421,13 @@ void CMainWnd::on_device_status_abnormal(PostedMessage&) {
                        {QStringLiteral("${confirm}")});
 }
 
-void CMainWnd::on_device_reboot(PostedMessage&) {
-  close_loading();
-  show_notice(QStringLiteral("${device_reboot}"));
-}
-
-void CMainWnd::on_connect_fail(PostedMessage&) { show_notice(QStringLiteral("${device_connect_fail}")); }
-
-void CMainWnd::on_dsp_fw_newer(PostedMessage&) {
-  // The versions are those the handshake reported.
-  const SceneProfile& live = manager_->LiveProfile();
-  show_notice(fill_numbers(ui::tr_key(QStringLiteral("${dsp_fw_new_tips}")), {live.masterVersion, live.slaveVersion}));
-}
-
-void CMainWnd::on_show_loading(PostedMessage&) {
-  close_loading();
-  loading_ = new ui::LoadingWindow(this);
-  loading_->open();
-}
-
-void CMainWnd::on_close_loading(PostedMessage&) { close_loading(); }
+void CMainWnd::on_controller_message(PostedMessage& message) { controller_->HandleMessage(message); }
 
 void CMainWnd::close_loading() {
-  if (loading_) loading_->deleteLater();
+  if (loading_) {
+    loading_->hide();
+    loading_->deleteLater();
+  }
   loading_ = nullptr;
 }
 

@@ -12,19 +12,24 @@
 #include <memory>
 #include <vector>
 
+#include "app/device_backend.h"
 #include "app/instance_lock.h"
+#include "model/main_view.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
 class QUrl;
 
 namespace rm {
+class ConnectionController;
+class DeviceLink;
 class EqualizerManager;
-}
+}  // namespace rm
 
 namespace rm::ui {
 class LoadingWindow;
-}
+class QtPoster;
+}  // namespace rm::ui
 
 namespace rm::app {
 
@@ -64,18 +69,48 @@ struct MainWindowOptions {
   bool virtual_amp = false;
 };
 
-class CMainWnd final : public ui::Window {
+// The window is the controller's view (MainView): the connect button, message boxes, the loading
+// window and the controls that show the model.
+class CMainWnd final : public ui::Window, public MainView {
   Q_OBJECT
 
  public:
-  explicit CMainWnd(MainWindowOptions options = {});
+  // Without a backend the window talks to the real amplifier, or to a virtual one when the options
+  // ask for it. Tests pass a virtual amplifier on a clock of their own.
+  explicit CMainWnd(MainWindowOptions options = {}, std::unique_ptr<DeviceBackend> backend = nullptr);
   ~CMainWnd() override;
 
-  // Runs the window's initialisation: layouts, language, display scale, single-instance check and
-  // the silent connection attempt. False when another instance holds the lock: the refusal was shown
-  // and the window closes itself.
+  // Runs the window's initialisation: layouts, language, display scale, single-instance check, the
+  // silent connection attempt and the plug monitor. False when another instance holds the lock: the
+  // refusal was shown and the window closes itself.
   bool set_up();
   bool refused() const { return refused_; }
+
+  // Start-up has settled (see settled()); whether it ended as expected: connected when an amplifier
+  // was present, or no amplifier there at all.
+  bool startup_settled() const { return startup_ != Startup::Waiting; }
+  bool startup_succeeded() const { return startup_ == Startup::Connected || startup_ == Startup::NoAmplifier; }
+  ConnectButton connect_button_state() const { return connect_state_; }
+
+  DeviceBackend& backend() { return *backend_; }
+  DeviceLink& link() { return *link_; }
+  ConnectionController& controller() { return *controller_; }
+
+  // MainView.
+  void SetConnectButton(ConnectButton state) override;
+  void ShowMessage(const MessageRequest& message) override;
+  bool AskQuestion(const MessageRequest& question) override;
+  void ShowLoading() override;
+  void CloseLoading() override;
+  void ClosePopups() override;
+  void CloseUpgradeWindow() override;
+  bool ForcedUpgradePending() override;
+  bool UpgradeWindowOpen() override;
+  void HandConnectionToUpgradeWindow() override;
+  void StartForcedUpgrade() override;
+  void ApplyToControls(const ApplyResult& applied) override;
+  void RefreshFromModel() override;
+  void UpdateEqualizer() override;
 
   int current_channel() const { return current_channel_; }
   int current_speaker() const { return current_speaker_; }
@@ -102,8 +137,9 @@ class CMainWnd final : public ui::Window {
   static const std::vector<MenuRoute>& menu_routes();
   static const std::vector<MessageRoute>& message_routes();
 
- signals:
-  // Start-up has settled: the silent connection attempt has ended.
+ Q_SIGNALS:
+  // Start-up has settled: the silent connection attempt found no amplifier, or the amplifier it
+  // opened reached the connected state (or fell back to disconnected).
   void settled();
 
  protected:
@@ -116,7 +152,6 @@ class CMainWnd final : public ui::Window {
   void build_screen();
   void label_rows();
   void show_refusal();
-  void show_notice(const QString& text);
   void popup(const char* file, const QString& anchor, const QString& user_data = {});
 
   // Controls.
@@ -143,18 +178,35 @@ class CMainWnd final : public ui::Window {
 
   // Messages.
   void on_device_status_abnormal(PostedMessage& message);
-  void on_device_reboot(PostedMessage& message);
-  void on_connect_fail(PostedMessage& message);
-  void on_dsp_fw_newer(PostedMessage& message);
-  void on_show_loading(PostedMessage& message);
-  void on_close_loading(PostedMessage& message);
+
+  // Messages the connection controller serves.
+  void on_controller_message(PostedMessage& message);
+  // Controls.
+  void on_connect(const ui::Notification& n);
+  // Menu items.
+  void on_factory_default(const ui::MenuItemRecord& item);
 
   void on_menu_item(const ui::MenuItemRecord& item);
   void show_delay_slider(int channel);
   void close_loading();
+  void on_device_arrived();
+  void on_device_removed();
+  void settle_startup(bool connected_or_absent);
+  QString message_text(const MessageRequest& message) const;
+
+  enum class Startup { Waiting, NoAmplifier, Connected, Failed };
 
   MainWindowOptions options_;
   std::unique_ptr<EqualizerManager> manager_;
+  // Destroyed in reverse order: the controller (joins its worker), the link (stops its thread),
+  // the poster, then the transport and plug monitor.
+  std::unique_ptr<DeviceBackend> backend_;
+  std::unique_ptr<ui::QtPoster> poster_;
+  std::unique_ptr<DeviceLink> link_;
+  std::unique_ptr<ConnectionController> controller_;
+  ConnectButton connect_state_ = ConnectButton::Disconnected;
+  Startup startup_ = Startup::Waiting;
+  bool startup_opened_ = false;  // the start-up attempt opened an amplifier
   InstanceLock lock_;
   bool refused_ = false;
   int current_channel_ = 0;

@@ -290,7 +290,7 @@ void ConnectionController::StartWholeProfileThread() {
   auto whole = std::make_shared<WholeProfile>();
   whole->live = manager_.LiveProfile();
   for (int n = 1; n <= kSceneSlotCount; ++n) {
-    whole->slots[static_cast<size_t>(n - 1)] = *manager_.Profile(n);
+    whole->slot_profiles[static_cast<size_t>(n - 1)] = *manager_.Profile(n);
     whole->names[static_cast<size_t>(n - 1)] = manager_.SceneName(n).value_or("");
   }
   StartWorker([this, whole] {

@@ -40,7 +40,7 @@ class MainView {
   // Closes the upgrade window, if open, with result 1.
   virtual void CloseUpgradeWindow() = 0;
 
-  // Forced-upgrade state of the upgrade windows (Part of the firmware work; false until then).
+  // Forced-upgrade state of the upgrade windows (false while the program has no upgrade windows).
   virtual bool ForcedUpgradePending() = 0;
   virtual bool UpgradeWindowOpen() = 0;
   // Hands the freshly opened connection to the forced-upgrade window.

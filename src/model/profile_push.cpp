@@ -110,7 +110,8 @@ void PushInputMix(Pusher& push, const SceneProfile& p, uint8_t scene, int s, int
   for (int j = 0; j < rows && levels; ++j) {
     std::vector<int32_t> trims;
     for (int c = 0; c < kOutputCount; ++c) trims.push_back(levels->value_or(j, c, 0));
-    push.send([&] { return link.Input_Mix_Trim_Ctrl(scene, source, static_cast<uint8_t>(j), 0, kLastOutput, trims, true); });
+    push.send(
+        [&] { return link.Input_Mix_Trim_Ctrl(scene, source, static_cast<uint8_t>(j), 0, kLastOutput, trims, true); });
   }
   if (!crossSources) return;
   const int n = InputCount(s);
@@ -118,7 +119,8 @@ void PushInputMix(Pusher& push, const SceneProfile& p, uint8_t scene, int s, int
     const int input = n + k;
     const auto vs = static_cast<uint8_t>(p.inputMix.viceSource.value_or(s, input, kNoViceSource));
     const auto vc = static_cast<uint8_t>(p.inputMix.viceChannel.value_or(s, input, 0));
-    push.send([&] { return link.Cross_Source_Mix_Ctrl_CS47048(scene, source, static_cast<uint8_t>(input), vs, vc, true); });
+    push.send(
+        [&] { return link.Cross_Source_Mix_Ctrl_CS47048(scene, source, static_cast<uint8_t>(input), vs, vc, true); });
   }
 }
 
@@ -149,7 +151,7 @@ PushResult SetReadWholeProfileToMCU(DeviceLink& link, const WholeProfile& whole,
   for (int n = 1; n <= 10; ++n) {
     logf("set scene(%d)\n", n);
     const auto scene = static_cast<uint8_t>(n);
-    const SceneProfile& slot = whole.slots[static_cast<size_t>(n - 1)];
+    const SceneProfile& slot = whole.slot_profiles[static_cast<size_t>(n - 1)];
     PushFiltersAndBands(push, slot, scene);
     PushOutputValues(push, slot, scene, true);
     PushMixMasks(push, slot, scene, slot.currentSource);

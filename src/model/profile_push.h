@@ -20,7 +20,7 @@ enum class PushResult : uint8_t {
 // What SetReadWholeProfileToMCU sends: the ten slots with their names, and the live profile.
 struct WholeProfile {
   SceneProfile live;
-  std::array<SceneProfile, 10> slots;
+  std::array<SceneProfile, 10> slot_profiles;  // not "slots": that word is a Qt macro
   std::array<std::string, 10> names;
 };
 

@@ -9,12 +9,24 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/app_config.h"
+#include "app/device_backend.h"
+#include "sim/virtual_amplifier.h"
 #include "ui/message_box.h"
 #include "ui/text_manager.h"
 #include "ui/window.h"
 
 namespace rm::app::test {
+
+// A virtual amplifier that is not plugged in: windows under test never reach a real amplifier that
+// happens to be connected to the machine, and their silent connection attempt finds nothing.
+inline std::unique_ptr<DeviceBackend> no_amplifier() {
+  sim::AmpOptions options;
+  options.plugged = false;
+  return DeviceBackend::virtual_amplifier(steady_clock(), options);
+}
 
 class AppTest : public ::testing::Test {
  protected:

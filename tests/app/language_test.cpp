@@ -35,7 +35,7 @@ TEST_F(LanguageTest, ConfiguredLanSelectsItsLanguage) {
     QFile::remove(AppConfig::path());
     if (c.lan) write_lan(c.lan);
     ui::TextManager::instance().reset();
-    CMainWnd window;
+    CMainWnd window({}, no_amplifier());
     ASSERT_TRUE(window.set_up());
     EXPECT_EQ(ui::TextManager::instance().current().toStdString(), c.language) << (c.lan ? c.lan : "none");
   }
@@ -45,7 +45,7 @@ TEST_F(LanguageTest, CommandLineLanguageOverridesWithoutWriting) {
   write_lan("1");
   MainWindowOptions options;
   options.language = QStringLiteral("ru");
-  CMainWnd window(options);
+  CMainWnd window(options, no_amplifier());
   ASSERT_TRUE(window.set_up());
   EXPECT_EQ(ui::TextManager::instance().current(), QStringLiteral("ru"));
   EXPECT_EQ(lan_in_file(), QStringLiteral("1"));
@@ -53,7 +53,7 @@ TEST_F(LanguageTest, CommandLineLanguageOverridesWithoutWriting) {
 
 TEST_F(LanguageTest, LayoutTextsAreTranslated) {
   write_lan("0");
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   const auto& texts = ui::TextManager::instance();
   ASSERT_GT(texts.size(), 0);
@@ -63,7 +63,7 @@ TEST_F(LanguageTest, LayoutTextsAreTranslated) {
 
 TEST_F(LanguageTest, ChangeReappliesTextsAndWritesLanOnce) {
   write_lan("1");
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   const QString chinese = window.control(QStringLiteral("btnConnect")).text();
 

@@ -12,7 +12,7 @@ class LiveProfileViewTest : public AppTest {};
 
 TEST_F(LiveProfileViewTest, OutputsShowTheirRolesGainsAndDelays) {
   write_lan("0");
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   const SceneProfile& p = window.manager().LiveProfile();
   auto& texts = ui::TextManager::instance();
@@ -27,7 +27,7 @@ TEST_F(LiveProfileViewTest, OutputsShowTheirRolesGainsAndDelays) {
 }
 
 TEST_F(LiveProfileViewTest, BandRowsFollowTheCurrentOutputsBandCount) {
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   const struct {
     int channel;
@@ -51,7 +51,7 @@ TEST_F(LiveProfileViewTest, BandRowsFollowTheCurrentOutputsBandCount) {
 }
 
 TEST_F(LiveProfileViewTest, SpeakerPositionOfTheCurrentOutputsRoleLights) {
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   for (int c : {0, 4, 9}) {
     window.send_notification(window.find(QStringLiteral("ch_enable_%1").arg(c)), QStringLiteral("click"));

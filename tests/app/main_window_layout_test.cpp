@@ -56,7 +56,7 @@ std::vector<ControlCase> main_screen_controls() {
       {"web_btn_1", -1, -1, Kind::Button},         {"btn_scene", -1, -1, Kind::Button},
       {"btn_option", -1, -1, Kind::Button},        {"btn_advance", -1, -1, Kind::Button},
       {"btn_irc", -1, -1, Kind::Button},           {"btn_debug", -1, -1, Kind::Button},
-      {"btnDpi", -1, -1, Kind::Button},            {"btnConnect", -1, -1, Kind::Button},
+      {"btnDpi", -1, -1, Kind::Button},            {"btnConnect", -1, -1, Kind::Toggle},
       {"minbtn", -1, -1, Kind::Button},            {"btn_input_source", -1, -1, Kind::Combo},
       {"slider_main_volume", -1, -1, Kind::Slider}, {"edit_main_volume", -1, -1, Kind::Edit},
       {"main_mute", -1, -1, Kind::Toggle},         {"slider_acc", -1, -1, Kind::Slider},
@@ -98,7 +98,7 @@ std::vector<ControlCase> main_screen_controls() {
 class MainWindowLayoutTest : public AppTest {};
 
 TEST_F(MainWindowLayoutTest, EveryNamedControlExistsWithItsKindAndIndex) {
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   for (const ControlCase& c : main_screen_controls()) {
     if (c.first < 0) {
@@ -122,7 +122,7 @@ TEST_F(MainWindowLayoutTest, EveryNamedControlExistsWithItsKindAndIndex) {
 TEST_F(MainWindowLayoutTest, WindowIsFixedAt1230x650AtFullScale) {
   MainWindowOptions options;
   options.dpi = 96;
-  CMainWnd window(options);
+  CMainWnd window(options, no_amplifier());
   ASSERT_TRUE(window.set_up());
   EXPECT_EQ(window.size(), QSize(1230, 650));
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -130,20 +130,20 @@ TEST_F(MainWindowLayoutTest, WindowIsFixedAt1230x650AtFullScale) {
 
 TEST_F(MainWindowLayoutTest, DebugButtonShowsOnlyWithItsMarkerFile) {
   {
-    CMainWnd window;
+    CMainWnd window({}, no_amplifier());
     ASSERT_TRUE(window.set_up());
     EXPECT_FALSE(window.control(QStringLiteral("btn_debug")).visible());
   }
   QFile marker(QStringLiteral("debug.ini"));
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.close();
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   EXPECT_TRUE(window.control(QStringLiteral("btn_debug")).visible());
 }
 
 TEST_F(MainWindowLayoutTest, UsbSourcesAreNotOfferedInTheSourceCombo) {
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   auto* combo = window.control(QStringLiteral("btn_input_source")).as<QComboBox>();
   ASSERT_NE(combo, nullptr);

@@ -137,7 +137,10 @@ class MainWindowRoutingTest : public AppTest {
     marker.close();
     MainWindowOptions options;
     options.dpi = 96;  // the same as the DPI button's, so its click changes nothing on screen
-    window_ = std::make_unique<CMainWnd>(options);
+    // Routing alone is under test: no amplifier is plugged in, and every message box or question an
+    // operation raises (the connect button's failure notice, the factory-reset question) is closed at once.
+    ui::Window::set_modal_hook([](ui::Window&) { return 0; });
+    window_ = std::make_unique<CMainWnd>(options, no_amplifier());
     window_->open_url = [this](const QUrl&) { ++opened_urls_; };
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -400,7 +403,7 @@ namespace {
 class MainWindowTimerTest : public AppTest {};
 
 TEST_F(MainWindowTimerTest, MainVolumePollStopsAfterTenPolls) {
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   window.start_main_volume_poll();
   for (int poll = 1; poll <= 10; ++poll) {
@@ -415,7 +418,7 @@ class AboutDialogTest : public AppTest {};
 
 TEST_F(AboutDialogTest, ShowsTheVersionsAndHidesTheCompany) {
   write_lan("0");
-  CMainWnd window;
+  CMainWnd window({}, no_amplifier());
   ASSERT_TRUE(window.set_up());
   QStringList seen;
   ui::Window::set_modal_hook([&seen](ui::Window& about) {

@@ -1,5 +1,6 @@
 // The program as users start it: --screenshot writes the main window and exits 0, bad arguments
 // exit 2 with the usage.
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -49,6 +50,25 @@ TEST_F(ProgramTest, ScreenshotIsWrittenAtEveryScaleAndLanguage) {
   }
   // The language and scale of the command line are not written to the configuration.
   EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral(".qttest/config/pelvar.ini"))));
+}
+
+TEST_F(ProgramTest, VirtualAmplifierScreenshotIsTakenOnceConnected) {
+  // With logging on, save.log tells how far the connection got before the program exited.
+  QFile marker(work_.filePath(QStringLiteral("savelog.ini")));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  const QString shot = work_.filePath(QStringLiteral("connected.png"));
+  ASSERT_EQ(run({"--virtual-amp", "--scale", "100", "--screenshot", shot}), 0);
+  EXPECT_FALSE(QImage(shot).isNull());
+  QFile log(work_.filePath(QStringLiteral("save.log")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  const qsizetype read_done = text.indexOf("PC_UI_Status_Init done");
+  const qsizetype finished = text.indexOf("EqualizerManager::FinishConnect");
+  ASSERT_GE(read_done, 0);
+  ASSERT_GT(finished, read_done);
+  // The read succeeded and nothing dropped the connection before the grab.
+  EXPECT_EQ(text.indexOf("EqualizerManager::Disconnect", finished), -1);
 }
 
 TEST_F(ProgramTest, BadArgumentsExitWithTheUsage) {

@@ -1,5 +1,7 @@
 // Update records written into the model: scene 0 to the live profile, scenes 1-10 to their slot
 // only; outputs and bands out of range are ignored; link and lock follow each other.
+#include "model/record_apply.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include "link/dsp_subcommands.h"
 #include "link/messages.h"
 #include "link/update_records.h"
-#include "model/record_apply.h"
 
 namespace rm::sync_test {
 namespace {
@@ -49,7 +50,9 @@ std::vector<RecordCase> SceneRecords() {
        },
        kEqBandChanged},
       {"delay", DSP_DELAY_CH,
-       [](uint32_t s) { return Make<DelayUpdate>([s](DelayUpdate& r) { r.scene = s, r.channel = 9, r.delay = 3.25f; }); },
+       [](uint32_t s) {
+         return Make<DelayUpdate>([s](DelayUpdate& r) { r.scene = s, r.channel = 9, r.delay = 3.25f; });
+       },
        kDelayChanged},
       {"trim", DSP_TRIM_CH,
        [](uint32_t s) { return Make<TrimUpdate>([s](TrimUpdate& r) { r.scene = s, r.channel = 0, r.trim = -9; }); },
@@ -86,7 +89,8 @@ std::vector<RecordCase> SceneRecords() {
        kStoredOnly},
       {"bridge", DSP_OUPUT_BRIDGE,
        [](uint32_t s) {
-         return Make<BridgeBlock>([s](BridgeBlock& r) { r.scene = static_cast<uint8_t>(s), r.count = 5, r.values[2] = 1; });
+         return Make<BridgeBlock>(
+             [s](BridgeBlock& r) { r.scene = static_cast<uint8_t>(s), r.count = 5, r.values[2] = 1; });
        },
        kBridgeChanged},
   };
@@ -152,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return Make<EqBandUpdate>([](EqBandUpdate& r) { r.channel = 0, r.band = 21, r.freq = 5; }); }},
         IgnoredCase{"mix_output_10", DSP_MIX_CH,
                     [] { return Make<MixUpdate>([](MixUpdate& r) { r.channel = 10, r.input_mask = 3; }); }},
-        IgnoredCase{"mix_source_9", DSP_MIX_CH,
-                    [] { return Make<MixUpdate>([](MixUpdate& r) { r.source = 9, r.channel = 1, r.input_mask = 3; }); }},
+        IgnoredCase{
+            "mix_source_9", DSP_MIX_CH,
+            [] { return Make<MixUpdate>([](MixUpdate& r) { r.source = 9, r.channel = 1, r.input_mask = 3; }); }},
         IgnoredCase{"scene_11", DSP_TRIM_CH,
                     [] { return Make<TrimUpdate>([](TrimUpdate& r) { r.scene = 11, r.channel = 1, r.trim = -3; }); }},
         IgnoredCase{"wrong_record_type", DSP_TRIM_CH,
@@ -186,14 +191,15 @@ TEST_P(TrimClamp, GainTakesWhatTheSliderCanHold) {
   EqualizerManager m;
   DeviceReports reports;
   const float report = GetParam().report;
-  ReadDspValueCallback(m, reports, DspRecord(DSP_TRIM_CH, Make<TrimUpdate>([report](TrimUpdate& r) {
-                                                r.channel = 6, r.trim = report;
-                                              })));
+  ReadDspValueCallback(
+      m, reports,
+      DspRecord(DSP_TRIM_CH, Make<TrimUpdate>([report](TrimUpdate& r) { r.channel = 6, r.trim = report; })));
   EXPECT_FLOAT_EQ(m.LiveProfile().outputs.at(6)->gain, GetParam().gain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, TrimClamp,
-                         ::testing::Values(TrimCase{-12, -12}, TrimCase{-75, -60}, TrimCase{4, 0}, TrimCase{-0.5f, -0.5f}));
+                         ::testing::Values(TrimCase{-12, -12}, TrimCase{-75, -60}, TrimCase{4, 0},
+                                           TrimCase{-0.5f, -0.5f}));
 
 struct ValueCase {
   const char* name;
@@ -211,7 +217,7 @@ TEST_P(ValueReport, LandsInTheModel) {
   DeviceReports reports;
   const ValueCase& c = GetParam();
   const PostedMessage msg{WindowSlot::Main, c.id, c.kind, c.value};
-  const ApplyResult applied = c.id == WM_READ_DSP_VALUE ? ReadDspValueCallback(m, reports, msg)
+  const ApplyResult applied = c.id == WM_READ_DSP_VALUE   ? ReadDspValueCallback(m, reports, msg)
                               : c.id == WM_READ_MCU_VALUE ? ReadMcuValueCallback(m, reports, msg)
                                                           : ReadKtvValueCallback(reports, msg);
   EXPECT_EQ(applied.effects & c.effect, static_cast<uint32_t>(c.effect));
@@ -240,6 +246,31 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ktv_kind_11_ignored", WM_READ_KTV_VALUE, 11, 3, kNoEffect,
                   [](const EqualizerManager&, const DeviceReports& r) { return r == DeviceReports(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct HandshakeCase {
+  uint32_t mode, model;
+  bool normal, wrong_model;
+};
+
+class Handshake : public ::testing::TestWithParam<HandshakeCase> {};
+
+TEST_P(Handshake, StoresIdentityAndNamesAnotherModelOnlyInNormalMode) {
+  EqualizerManager m;
+  DeviceReports reports;
+  const HandshakeCase& c = GetParam();
+  auto r = Make<McuInfo>(
+      [&c](McuInfo& i) { i.reserved = c.mode, i.model = c.model, i.master_version = 1, i.slave_version = 27; });
+  const ApplyResult applied =
+      ReadMcuValueCallback(m, reports, PostedMessage{WindowSlot::Main, WM_READ_MCU_VALUE, 0x08, std::move(r)});
+  EXPECT_EQ(reports.mcuNormalMode, c.normal);
+  EXPECT_EQ(applied.has(kWrongModel), c.wrong_model);
+  EXPECT_EQ(m.LiveProfile().model, static_cast<int32_t>(c.model));
+  EXPECT_EQ(m.LiveProfile().slaveVersion, 27);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, Handshake,
+                         ::testing::Values(HandshakeCase{0, 94, true, false}, HandshakeCase{0, 77, true, true},
+                                           HandshakeCase{1, 77, false, false}, HandshakeCase{1, 94, false, false}));
 
 }  // namespace
 }  // namespace rm::sync_test
