@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "link/dsp_subcommands.h"
+#include "link/secret_mask.h"
 
 namespace rm {
 namespace {
@@ -188,7 +189,7 @@ bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, cons
   logf("SendCtrlCommand Cmd:0x%02x, subcmd:0x%02x, optype:0x%02x, len:0x%02x\n", cls, subcmd, optype, length);
   const OutReport report = build_report(cls, subcmd, optype, payload, length);
   logf("begain to write data to devices:\n");
-  if (log_enabled()) log_dump_tail(hex_dump(report.data(), report.size(), "%02x "));
+  if (log_enabled()) log_dump_tail(masked_hex_dump(report.data(), report.size(), "%02x "));
   logf("set WRITE_ROPRT = TRUE\n");
   if (!open_.load()) {
     logf("mHidHandle is NULL, can't send cmd\n");
@@ -234,7 +235,7 @@ bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
   const size_t count = static_cast<size_t>(n) < REPORT_IN_SIZE ? static_cast<size_t>(n) : REPORT_IN_SIZE;
   last_read_length_ = static_cast<int>(count);
   logf("read data: ");
-  if (log_enabled()) log_dump_tail(hex_dump(buffer, count, "%02x "));
+  if (log_enabled()) log_dump_tail(masked_hex_dump(buffer, count, "%02x "));
 
   // The ring buffer and the framing state are shared by every reading thread.
   std::lock_guard lock(receive_mutex_);
@@ -325,7 +326,11 @@ void LinkCore::packet_process(uint8_t length, uint8_t cls, const uint8_t* body) 
 void LinkCore::log_entry(const QueueEntry& entry) {
   logf("get mcmd 0x%02x subcmd 0x%02x optype 0x%02x len 0x%02x cmd_data:", entry.cls, entry.subcmd, entry.optype,
        static_cast<unsigned>(entry.payload.size() & 0xFF));
-  if (log_enabled()) log_dump_tail(hex_dump(entry.payload.data(), entry.payload.size(), " 0x%02x"));
+  // A queued password command shows its length only.
+  if (!log_enabled()) return;
+  log_dump_tail(is_secret_command(entry.cls, entry.subcmd)
+                    ? std::string(" (hidden)")
+                    : hex_dump(entry.payload.data(), entry.payload.size(), " 0x%02x"));
 }
 
 void LinkCore::McuCmdThread() {
