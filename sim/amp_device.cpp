@@ -130,7 +130,7 @@ void AmpDevice::scalar_set(const Request& r, Outcome& out, const ScalarSetting& 
 void AmpDevice::scalar_get(const Request& r, Outcome& out, const ScalarSetting& s) {
   // The request's own payload (scene and source of the threshold request) selects nothing:
   // these values are device-wide.
-  out.replies.push_back(update(r, settings_.scalar(s.cls, s.sub)));
+  out.replies.push_back(update(r, settings_.reported(s)));
 }
 
 void AmpDevice::on_reenumerated() {

@@ -5,7 +5,7 @@ namespace rm::sim {
 const std::vector<ScalarSetting>& scalar_settings() {
   static const std::vector<ScalarSetting> table = {
       {CLS_DSP, 1, 1, true, {0x51}},         // source: the first input
-      {CLS_DSP, 2, 1, true, {20}},           // main volume
+      {CLS_DSP, 2, 1, true, {20}, true},     // main volume: attenuation 20 dB, reported as -14 dB
       {CLS_DSP, 3, 1, true, {0}},            // subwoofer volume
       {CLS_DSP, 4, 1, true, {0}},            // main mute
       {CLS_DSP, 38, 1, true, {0xB0}},        // input noise threshold, -80 dB
@@ -43,6 +43,12 @@ const ScalarSetting* find_scalar(uint8_t cls, uint8_t sub) {
   for (const auto& s : scalar_settings())
     if (s.cls == cls && s.sub == sub) return &s;
   return nullptr;
+}
+
+std::vector<uint8_t> DeviceSettings::reported(const ScalarSetting& s) {
+  std::vector<uint8_t> value = scalar(s.cls, s.sub);
+  if (s.reported_as_gain && !value.empty()) value[0] = static_cast<uint8_t>(6 - static_cast<int8_t>(value[0]));
+  return value;
 }
 
 DeviceSettings factory_settings() {

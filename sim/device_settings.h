@@ -17,6 +17,9 @@ struct ScalarSetting {
   uint8_t size;
   bool settable;                  // false: read-only (versions, DSP status)
   std::vector<uint8_t> factory;   // value of a fresh device
+  // The main volume is set as an attenuation (0 ... 66 dB below +6 dB) but reported as a gain in
+  // dB (6 - attenuation), so a volume read back maps to the slider position that was set.
+  bool reported_as_gain = false;
 };
 
 const std::vector<ScalarSetting>& scalar_settings();
@@ -31,6 +34,8 @@ struct DeviceSettings {
   std::map<uint32_t, uint32_t> memory;
 
   std::vector<uint8_t>& scalar(uint8_t cls, uint8_t sub) { return scalars[static_cast<uint16_t>(cls << 8 | sub)]; }
+  // The value as the device reports it (see ScalarSetting::reported_as_gain).
+  std::vector<uint8_t> reported(const ScalarSetting& s);
 };
 
 DeviceSettings factory_settings();

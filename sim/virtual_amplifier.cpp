@@ -251,7 +251,7 @@ void VirtualAmplifier::queue_replies_locked(const Request& request, const Outcom
     std::vector<uint8_t> bytes = frame_bytes(outcome.replies[i]);
     if (corrupt) bytes.back() = static_cast<uint8_t>(bytes.back() + 1);
     if (pair && i == 0) {
-      const Reply notice{CLS_DSP, 2, OPC_UPDATE, device_.settings().scalar(CLS_DSP, 2)};
+      const Reply notice{CLS_DSP, 2, OPC_UPDATE, device_.settings().reported(*find_scalar(CLS_DSP, 2))};
       std::vector<uint8_t> both = frame_bytes(notice);
       if (both.size() + bytes.size() <= IN_REPORT) {
         both.insert(both.end(), bytes.begin(), bytes.end());

@@ -133,7 +133,7 @@ TEST_F(ConnectionWindowTest, ShowsTheAmplifierValuesAfterConnecting) {
   constexpr int kDelayOutput = 3;
   constexpr float kDelayMs = 2.5f;
   open_window(clock_, fast_amp(), [&](DeviceLink& link) {
-    ASSERT_TRUE(link.Main_Volume_Ctrl(kVolumeDb, true));
+    ASSERT_TRUE(link.Main_Volume_Ctrl(6.0f - kVolumeDb, true));  // sent as an attenuation
     const float delay[] = {kDelayMs};
     ASSERT_TRUE(link.Delay_Ctrl(0, 0, kDelayOutput, kDelayOutput, delay, true));
     ASSERT_TRUE(link.Amp_Mute_Ctrl(1, true));

@@ -76,7 +76,7 @@ const std::vector<SetGetCase>& cases() {
       {"memory word, little-endian", CLS_DSP, 66, bytes({0x10, 0, 0, 0, 0x78, 0x56, 0x34, 0x12}), 66,
        bytes({0x10, 0, 0, 0, 0, 0, 0, 0}), bytes({0x10, 0, 0, 0, 0x78, 0x56, 0x34, 0x12})},
       // Device-wide values.
-      {"main volume", CLS_DSP, 2, bytes({0xF6}), 2, {}, bytes({0xF6})},
+      {"main volume", CLS_DSP, 2, bytes({16}), 2, {}, bytes({0xF6})},  // attenuation 16 -> -10 dB
       {"subwoofer volume", CLS_DSP, 3, bytes({0xFB}), 3, {}, bytes({0xFB})},
       {"main mute", CLS_DSP, 4, bytes({1}), 4, {}, bytes({1})},
       {"amp mute", CLS_DSP, 63, bytes({1}), 63, {}, bytes({1})},

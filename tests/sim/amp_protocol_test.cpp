@@ -196,7 +196,8 @@ TEST_F(AmpProtocol, FactoryDefaultResetsLiveSettings) {
   host.ask(CLS_DSP, 2, OPC_SET, bytes({0xE0}));
   EXPECT_EQ(hex(host.ask(CLS_MCU, 0x90, OPC_SET).payload), hex({STATUS_READY}));
   EXPECT_EQ(hex(host.ask(CLS_DSP, 8, OPC_GET, bytes({0, 0, 0, 0})).payload), hex(bytes({0, 0, 0, 0, 0})));
-  EXPECT_EQ(hex(host.ask(CLS_DSP, 2, OPC_GET).payload), hex(bytes({20})));
+  // Factory attenuation 20 dB reads back as a gain of -14 dB.
+  EXPECT_EQ(hex(host.ask(CLS_DSP, 2, OPC_GET).payload), hex(bytes({0xF2})));
 }
 
 TEST_F(AmpProtocol, SceneProfileImageRoundTrips) {

@@ -88,7 +88,7 @@ TEST_F(AmpTransport, NotReadyOnASetterLeavesTheValue) {
   plan.not_ready = CommandMatch{CLS_DSP, 2, 0, 1};
   amp.set_faults(plan);
   EXPECT_EQ(hex(host.ask(CLS_DSP, 2, OPC_SET, bytes({0xF0})).payload), hex({STATUS_NOT_READY}));
-  EXPECT_EQ(hex(host.ask(CLS_DSP, 2, OPC_GET).payload), hex(bytes({20})));
+  EXPECT_EQ(hex(host.ask(CLS_DSP, 2, OPC_GET).payload), hex(bytes({0xF2})));  // factory -14 dB
 }
 
 TEST_F(AmpTransport, UnplugAfterNCommands) {

@@ -7,6 +7,9 @@
 namespace rm::sim::test {
 namespace {
 
+// A fresh amplifier's main volume as reported: attenuation 20 dB, i.e. -14 dB.
+constexpr int64_t kFactoryVolumeDb = -14;
+
 class LinkFaults : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(rig.connect()); }
@@ -14,7 +17,7 @@ class LinkFaults : public ::testing::Test {
   // The link still answers a plain request correctly.
   void expect_link_works() {
     ASSERT_TRUE(rig.link.Get_Main_Volume());
-    EXPECT_EQ(volumes(rig.take()), std::vector<int64_t>{20});
+    EXPECT_EQ(volumes(rig.take()), std::vector<int64_t>{kFactoryVolumeDb});
   }
   LinkRig rig;
 };
@@ -38,7 +41,7 @@ TEST_F(LinkFaults, DelayedReplyIsWaitedFor) {
   const int64_t start = rig.clock.now_ms();
   ASSERT_TRUE(rig.link.Get_Main_Volume());
   EXPECT_GE(rig.clock.now_ms() - start, 3000);
-  EXPECT_EQ(volumes(rig.take()), std::vector<int64_t>{20});
+  EXPECT_EQ(volumes(rig.take()), std::vector<int64_t>{kFactoryVolumeDb});
 }
 
 TEST_F(LinkFaults, CorruptChecksumPostsNothing) {
@@ -56,7 +59,7 @@ TEST_F(LinkFaults, TwoFramesInOneReportAreBothDecoded) {
   rig.amp.set_faults(plan);
   ASSERT_TRUE(rig.link.Get_Trim(0, 0, 0, 1));
   const auto msgs = rig.take();
-  EXPECT_EQ(volumes(msgs), std::vector<int64_t>{20});
+  EXPECT_EQ(volumes(msgs), std::vector<int64_t>{kFactoryVolumeDb});
   EXPECT_EQ(records<TrimUpdate>(msgs, WM_READ_DSP_VALUE, 8).size(), 2u);
   expect_link_works();
 }
@@ -70,7 +73,7 @@ TEST_F(LinkFaults, SplitFrameIsCompletedByTheNextRead) {
   ASSERT_TRUE(rig.link.Get_Main_Volume());
   const auto msgs = rig.take();
   EXPECT_EQ(records<DelayUpdate>(msgs, WM_READ_DSP_VALUE, 7).size(), 4u);
-  EXPECT_EQ(volumes(msgs), std::vector<int64_t>{20});
+  EXPECT_EQ(volumes(msgs), std::vector<int64_t>{kFactoryVolumeDb});
 }
 
 TEST_F(LinkFaults, NotReadyLeavesTheValueUnchanged) {

@@ -53,7 +53,7 @@ std::function<void(const Messages&)> input_block(uint64_t sub, uint32_t source, 
 
 const std::vector<LinkCase>& cases() {
   static const std::vector<LinkCase> table = {
-      {"main_volume", [](DeviceLink& l) { return l.Main_Volume_Ctrl(-10.f, true); },
+      {"main_volume", [](DeviceLink& l) { return l.Main_Volume_Ctrl(16.f, true); },
        [](DeviceLink& l) { return l.Get_Main_Volume(); }, dsp_value(2, -10)},
       {"subwoofer_volume", [](DeviceLink& l) { return l.Subwoofer_Volume_Ctrl(-5, true); },
        [](DeviceLink& l) { return l.Get_Subwoofer_Volume(); }, dsp_value(3, -5)},

@@ -55,7 +55,7 @@ inline bool SeedAmplifier(DeviceLink& link) {
     return v;
   };
   ok = ok && link.Source_Switch_Ctrl(Seed::kSourceCode, true);
-  ok = ok && link.Main_Volume_Ctrl(static_cast<float>(Seed::kMainVolumeDb), true);
+  ok = ok && link.Main_Volume_Ctrl(static_cast<float>(6 - Seed::kMainVolumeDb), true);
   ok = ok && link.Mute_Ctrl(1, true);
   ok = ok && link.Amp_Mute_Ctrl(0, true);
   ok = ok && link.Set_Acc(Seed::kAcc, true);
