@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/connection_controller.h"
 #include "model/curve_params.h"
 #include "model/profile_ops.h"
 
@@ -14,6 +15,14 @@ EqualizerManager::EqualizerManager() : curves_(kOutputCount) {
   for (ChannelCurve& curve : curves_) {
     std::copy(grid_.Frequencies().begin(), grid_.Frequencies().end(), curve.freq.begin());
   }
+}
+
+EqualizerManager::~EqualizerManager() { connection_.reset(); }
+
+ConnectionController& EqualizerManager::AttachConnection(DeviceLink& link, MainView& view) {
+  connection_.reset();
+  connection_ = std::make_unique<ConnectionController>(*this, link, view);
+  return *connection_;
 }
 
 SceneProfile* EqualizerManager::Profile(int scene) {

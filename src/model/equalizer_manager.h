@@ -1,10 +1,11 @@
 #pragma once
 // The controller's state owner: the live profile (scene 0), the ten scene-slot profiles, their
-// names, the device-wide state and the response curve of every output. It holds no window and no
-// device link of its own yet; those attach to it from outside and reach the model only through it.
-// Used on the UI thread only.
+// names, the device-wide state and the response curve of every output. The device link and the
+// main window attach from outside (AttachConnection); the manager then owns the connection
+// controller that connects, reads and follows the amplifier. Used on the UI thread only.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,10 @@
 #include "model/scene_profile.h"
 
 namespace rm {
+
+class ConnectionController;
+class DeviceLink;
+class MainView;
 
 inline constexpr int kSceneSlotCount = 10;
 inline constexpr size_t kSceneNameBytes = 16;
@@ -32,6 +37,8 @@ struct ChannelCurve {
 class EqualizerManager {
  public:
   EqualizerManager();
+  // Stops the connection controller's worker before the profiles it reads go away.
+  ~EqualizerManager();
   EqualizerManager(const EqualizerManager&) = delete;
   EqualizerManager& operator=(const EqualizerManager&) = delete;
 
@@ -65,6 +72,12 @@ class EqualizerManager {
   // The curve of an output; nullptr for an invalid output.
   const ChannelCurve* Curve(int channel) const;
 
+  // Creates the connection controller over this manager, the link and the window's view (both must
+  // outlive the manager); a second call replaces the first controller.
+  ConnectionController& AttachConnection(DeviceLink& link, MainView& view);
+  // nullptr until AttachConnection.
+  ConnectionController* Connection() { return connection_.get(); }
+
  private:
   SceneProfile live_;
   std::array<SceneProfile, kSceneSlotCount> slots_;
@@ -73,6 +86,8 @@ class EqualizerManager {
   CurveGrid grid_;
   std::vector<ChannelCurveEngine> engines_;
   std::vector<ChannelCurve> curves_;
+  // Declared last, so it is destroyed first.
+  std::unique_ptr<ConnectionController> connection_;
 };
 
 }  // namespace rm

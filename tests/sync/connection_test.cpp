@@ -248,5 +248,29 @@ TEST(Connection, DisconnectDuringTheReadStopsIt) {
   EXPECT_TRUE(rig.view.messages.empty());
 }
 
+TEST(Connection, ManagerOwnsTheControllerItAttaches) {
+  ManualClock clock;
+  sim::VirtualAmplifier amp(clock, fast_options());
+  CollectingPoster poster;
+  DeviceLink link(amp, poster, clock);
+  link.configure(LinkConfig{});
+  FakeView view;
+  {
+    EqualizerManager manager;
+    EXPECT_EQ(manager.Connection(), nullptr);
+    ConnectionController& controller = manager.AttachConnection(link, view);
+    EXPECT_EQ(manager.Connection(), &controller);
+    controller.Connect(true);
+    ASSERT_TRUE(test::eventually([&] {
+      for (const PostedMessage& m : poster.take()) controller.HandleMessage(m);
+      return view.button() == ConnectButton::Connected;
+    }));
+    EXPECT_EQ(manager.LiveProfile().model, 94);
+    controller.Connect(true);  // the button again: disconnects
+    EXPECT_FALSE(link.is_open());
+  }
+  poster.take();
+}
+
 }  // namespace
 }  // namespace rm::sync_test
