@@ -113,7 +113,10 @@ void AmpDevice::channel_family_get(const Request& r, Outcome& out, const Channel
   std::vector<uint8_t> payload = {scene, source, static_cast<uint8_t>(first), static_cast<uint8_t>(last)};
   for (int c = first; c <= last; ++c) {
     const uint8_t* e = p.entry(f, source, c);
-    for (int i = 0; i < f.width; ++i) payload.push_back(e ? e[i] : 0);
+    for (int i = 0; i < f.width; ++i) {
+      const uint8_t b = e ? e[i] : 0;
+      payload.push_back(f.reported_negated ? static_cast<uint8_t>(-static_cast<int8_t>(b)) : b);
+    }
   }
   out.replies.push_back(update(r, std::move(payload)));
 }

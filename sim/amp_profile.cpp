@@ -15,7 +15,7 @@ std::vector<ChannelFamily> make_families() {
   return {
       {5, false, OUTPUTS, 8},   // crossover: hp type, hp freq (2), hp slope, lp type, lp freq (2), lp slope
       {7, false, OUTPUTS, 3},   // delay: ms, microseconds (2)
-      {8, false, OUTPUTS, 1},   // trim, signed dB
+      {8, false, OUTPUTS, 1, true},  // trim: attenuation in, gain out, signed dB
       {9, false, OUTPUTS, 1},   // mute
       {10, false, OUTPUTS, 1},  // phase
       {11, true, OUTPUTS, 2},   // input mask feeding the output

@@ -19,6 +19,9 @@ struct ChannelFamily {
   bool per_source;   // one copy per input source (mixer values), else shared by all sources
   int channels;      // OUTPUTS or INPUTS
   uint8_t width;     // bytes per channel
+  // Output trims are set as attenuations but reported as gains (the negated byte), so a trim read
+  // back is the gain that was set.
+  bool reported_negated = false;
 };
 
 // Every family of this kind, by subcommand.

@@ -171,11 +171,14 @@ void AmpDevice::flash_upgrade_finish(const Request&, Outcome&) {
 void AmpDevice::flash_save_scene(const Request& r, Outcome& out) {
   PayloadReader in(r.payload);
   const int scene = in.u8();
+  const uint8_t immediately = in.u8();
   if (!is_slot(scene)) {
     out.replies.push_back(Reply{r.cls, r.sub, OPC_ACK, {STATUS_NOT_READY, static_cast<uint8_t>(scene)}});
     return;
   }
-  slot(scene) = live_;
+  // immediately = 1 stores the slot as written with its own scene number (the whole-profile push
+  // fills the slot first); 0, or a save without the flag, stores the live settings there.
+  if (!(in.ok() && immediately == 1)) slot(scene) = live_;
   valid_mask_ = static_cast<uint16_t>(valid_mask_ | slot_bit(scene));
   current_scene_ = static_cast<uint8_t>(scene);
   out.replies.push_back(Reply{r.cls, r.sub, OPC_ACK, {STATUS_READY, static_cast<uint8_t>(scene)}});

@@ -22,7 +22,7 @@ const std::vector<SetGetCase>& cases() {
       // Output channels (scene, source, first, last, entries).
       {"delay", CLS_DSP, 7, bytes({0, 0, 2, 3, 0x01, 0x00, 0xFA, 0x05, 0x01, 0xF4}), 7, bytes({0, 0, 2, 3}),
        bytes({0, 0, 2, 3, 0x01, 0x00, 0xFA, 0x05, 0x01, 0xF4})},
-      {"trim", CLS_DSP, 8, bytes({0, 0, 2, 5, 0xFD, 0xFA, 0x00, 0xFF}), 8, bytes({0, 0, 2, 5}),
+      {"trim", CLS_DSP, 8, bytes({0, 0, 2, 5, 0x03, 0x06, 0x00, 0x01}), 8, bytes({0, 0, 2, 5}),
        bytes({0, 0, 2, 5, 0xFD, 0xFA, 0x00, 0xFF})},
       {"mute", CLS_DSP, 9, bytes({0, 0, 0, 2, 1, 0, 1}), 9, bytes({0, 0, 0, 2}), bytes({0, 0, 0, 2, 1, 0, 1})},
       {"phase", CLS_DSP, 10, bytes({0, 0, 4, 5, 1, 1}), 10, bytes({0, 0, 4, 5}), bytes({0, 0, 4, 5, 1, 1})},
@@ -145,7 +145,7 @@ TEST(SceneAddressing, SlotAndSourceAreKeptApart) {
   RawHost host(amp);
   ASSERT_TRUE(host.open());
   const Frame live_before = host.ask(CLS_DSP, 8, OPC_GET, bytes({0, 0, 0, 0}));
-  host.ask(CLS_DSP, 8, OPC_SET, bytes({4, 0, 0, 0, 0xF1}));
+  host.ask(CLS_DSP, 8, OPC_SET, bytes({4, 0, 0, 0, 0x0F}));  // attenuation 15, reported as -15
   EXPECT_EQ(hex(host.ask(CLS_DSP, 8, OPC_GET, bytes({4, 0, 0, 0})).payload), hex(bytes({4, 0, 0, 0, 0xF1})));
   EXPECT_EQ(hex(host.ask(CLS_DSP, 8, OPC_GET, bytes({0, 0, 0, 0})).payload), hex(live_before.payload));
 

@@ -23,7 +23,7 @@ class AmpScenes : public ::testing::Test {
 };
 
 TEST_F(AmpScenes, SaveCopiesLiveIntoSlotAndAcknowledgesWithSlot) {
-  set_live_trim(0xFD, 0xFA);
+  set_live_trim(3, 6);  // attenuations, read back as gains FD FA
   const Frame ackf = host.ask(CLS_FLASH, 0x08, OPC_SET, bytes({3, 0}));
   EXPECT_EQ(ackf.op, OPC_ACK);
   EXPECT_EQ(hex(ackf.payload), hex(bytes({STATUS_READY, 3})));
@@ -33,9 +33,18 @@ TEST_F(AmpScenes, SaveCopiesLiveIntoSlotAndAcknowledgesWithSlot) {
   EXPECT_TRUE(amp.with_device([](AmpDevice& d) { return d.slot(3) == d.live() && !(d.slot(4) == d.live()); }));
 }
 
+TEST_F(AmpScenes, ImmediateSaveKeepsTheSlotAsWritten) {
+  host.ask(CLS_DSP, 8, OPC_SET, bytes({6, 0, 0, 1, 3, 6}));  // written to slot 6 by its scene number
+  set_live_trim(0x10, 0x0F);
+  EXPECT_EQ(hex(host.ask(CLS_FLASH, 0x08, OPC_SET, bytes({6, 1})).payload), hex(bytes({STATUS_READY, 6})));
+  EXPECT_EQ(hex(host.ask(CLS_DSP, 8, OPC_GET, bytes({6, 0, 0, 1})).payload), hex(bytes({6, 0, 0, 1, 0xFD, 0xFA})));
+  EXPECT_EQ(hex(live_trim()), hex(bytes({0, 0, 0, 1, 0xF0, 0xF1})));
+  EXPECT_EQ(valid_mask(), 1u << 5);
+}
+
 TEST_F(AmpScenes, LoadCopiesSlotIntoLive) {
-  set_live_trim(0xFD, 0xFA);
-  host.ask(CLS_FLASH, 0x08, OPC_SET, bytes({5, 1}));
+  set_live_trim(3, 6);  // attenuations, read back as gains FD FA
+  host.ask(CLS_FLASH, 0x08, OPC_SET, bytes({5, 0}));
   set_live_trim(0x00, 0x00);
   EXPECT_EQ(hex(host.ask(CLS_FLASH, 0x09, OPC_SET, bytes({5, 0})).payload), hex(bytes({STATUS_READY, 5})));
   EXPECT_EQ(hex(live_trim()), hex(bytes({0, 0, 0, 1, 0xFD, 0xFA})));
@@ -43,9 +52,9 @@ TEST_F(AmpScenes, LoadCopiesSlotIntoLive) {
 }
 
 TEST_F(AmpScenes, SelectLeavesLiveAloneAndRoutesReadsToTheSlot) {
-  set_live_trim(0xFD, 0xFA);
+  set_live_trim(3, 6);  // attenuations, read back as gains FD FA
   host.ask(CLS_FLASH, 0x08, OPC_SET, bytes({2, 0}));
-  set_live_trim(0xF0, 0xF1);
+  set_live_trim(0x10, 0x0F);
   host.ask(CLS_FLASH, 0x09, OPC_SET, bytes({2, 0xFF}));
   EXPECT_EQ(amp.with_device([](AmpDevice& d) { return d.selected_slot(); }), 2);
   EXPECT_EQ(hex(live_trim()), hex(bytes({0, 0, 0, 1, 0xF0, 0xF1})));

@@ -97,7 +97,7 @@ const std::vector<LinkCase>& cases() {
          EXPECT_FLOAT_EQ(r[0]->delay, 1.25f);
          EXPECT_FLOAT_EQ(r[1]->delay, 5.5f);
        }},
-      {"trim", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 2, 5, list({-3.f, -6.f, 0.f, -1.5f}), true); },
+      {"trim", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 2, 5, list({3.f, 6.f, 0.f, 1.5f}), true); },
        [](DeviceLink& l) { return l.Get_Trim(0, 0, 2, 5); },
        [](const Messages& m) {
          const auto r = records<TrimUpdate>(m, WM_READ_DSP_VALUE, 8);

@@ -68,7 +68,7 @@ TEST(LinkSession, UnreadableDescriptorsMakeOpenFail) {
 TEST(LinkSession, ScenesSaveLoadSelectDeleteAndNames) {
   LinkRig rig;
   ASSERT_TRUE(rig.connect());
-  const float trims[] = {-7.f};
+  const float trims[] = {7.f};  // an attenuation, reported as -7 dB
   ASSERT_TRUE(rig.link.Trim_Ctrl(0, 0, 0, 0, trims, true));
   ASSERT_TRUE(rig.link.SetSceneName(3, "Road"));
   ASSERT_TRUE(rig.link.SaveScene(3, 0));
@@ -183,7 +183,7 @@ TEST(LinkSession, QueuedCommandsReachTheDevice) {
   ASSERT_TRUE(rig.connect());
   rig.link.EnableCmdCtrl();
   for (int v = 1; v <= 10; ++v) {
-    const float trims[] = {static_cast<float>(-v)};
+    const float trims[] = {static_cast<float>(v)};  // attenuation v, reported as -v dB
     ASSERT_TRUE(rig.link.Trim_Ctrl(0, 0, static_cast<uint8_t>(v - 1), static_cast<uint8_t>(v - 1), trims, false));
   }
   ASSERT_TRUE(rm::test::eventually([&] {

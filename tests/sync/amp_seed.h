@@ -18,8 +18,10 @@ struct Seed {
   static constexpr uint8_t kAcc = 7;
   static float delay(int c) { return 0.5f + 0.25f * static_cast<float>(c); }
   static int32_t role(int c) { return (c * 5 + 3) % 24 + 1; }
-  // Written as a signed trim byte, which a one-byte trim report hands back as the output's gain.
+  // The output's gain; Trim_Ctrl carries it as an attenuation, which a one-byte trim report hands
+  // back negated, as the gain.
   static float trim(int c) { return -static_cast<float>(c + 2); }
+  static float attenuation(int c) { return -trim(c); }
   static int32_t mute(int c) { return c % 2; }
   static int32_t phase(int c) { return (c + 1) % 2; }
   static int32_t solo(int c) { return c == 3 ? 1 : 0; }
@@ -65,7 +67,7 @@ inline bool SeedAmplifier(DeviceLink& link) {
   ok = ok && link.Noise_Gate_Ctrl(1, true);
   ok = ok && link.Delay_Ctrl(0, 0, 0, 9, per_output(Seed::delay), true);
   ok = ok && link.CH_Type_Ctrl(0, 0, 0, 9, per_output(Seed::role), true);
-  ok = ok && link.Trim_Ctrl(0, 0, 0, 9, per_output(Seed::trim), true);
+  ok = ok && link.Trim_Ctrl(0, 0, 0, 9, per_output(Seed::attenuation), true);
   ok = ok && link.Mute_Ch_Ctrl(0, 0, 0, 9, per_output(Seed::mute), true);
   ok = ok && link.Phase_Ctrl(0, 0, 0, 9, per_output(Seed::phase), true);
   ok = ok && link.Solo_Ctrl(0, 0, 0, 9, per_output(Seed::solo), true);
@@ -102,7 +104,7 @@ inline bool SeedAmplifier(DeviceLink& link) {
   // Saved last, so the saved slots hold the whole seed.
   for (int n = 1; n <= 10; ++n) {
     ok = ok && link.SetSceneName(static_cast<uint8_t>(n), Seed::name(n));
-    if (Seed::saved(n)) ok = ok && link.SaveScene(static_cast<uint8_t>(n), 1);
+    if (Seed::saved(n)) ok = ok && link.SaveScene(static_cast<uint8_t>(n), 0);  // stores the live settings
   }
   link.close(false);
   return ok;
