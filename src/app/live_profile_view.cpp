@@ -152,6 +152,20 @@ void show_speakers(ui::Window& w, const EqualizerManager& manager) {
   }
 }
 
+void show_speaker_icons(ui::Window& w, const EqualizerManager& manager) {
+  const SceneProfile& p = manager.LiveProfile();
+  for (int n = 1; n <= kSpeakerCount; ++n) {
+    ui::Control icon = w.control(QStringLiteral("speaker_%d"), n);
+    icon.set_selected(false);
+    icon.set_visible(false);
+  }
+  for (int c = 0; c < kOutputCount; ++c) {
+    const int role = *p.outputRole.at(c);
+    if (role >= 1 && role <= kSpeakerCount) w.control(QStringLiteral("speaker_%d"), role).set_visible(true);
+  }
+  show_speakers(w, manager);
+}
+
 // Link on: both buttons checked and the per-output group and role buttons disabled. Link off: the
 // role buttons follow the lock.
 void show_link_and_lock(ui::Window& w, const EqualizerManager& manager) {

@@ -26,6 +26,8 @@ void show_outputs(ui::Window& window, const EqualizerManager& manager);
 // Crossover, EQ rows, gain and bypass text of the focused output.
 void show_focused_output(ui::Window& window, const EqualizerManager& manager);
 void show_speakers(ui::Window& window, const EqualizerManager& manager);
+// All 24 speaker icons reset and hidden, then the icon of every position an output drives shown.
+void show_speaker_icons(ui::Window& window, const EqualizerManager& manager);
 void show_link_and_lock(ui::Window& window, const EqualizerManager& manager);
 void show_bridges(ui::Window& window, const EqualizerManager& manager);
 // Amplifier on/off, remote outputs, impedance and noise gate.

@@ -21,6 +21,7 @@
 #include "link/messages.h"
 #include "model/connection_controller.h"
 #include "model/equalizer_manager.h"
+#include "model/output_ops.h"
 #include "ui/display_scale.h"
 #include "ui/layout_loader.h"
 #include "ui/loading_window.h"
@@ -92,6 +93,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   poster_ = std::make_unique<ui::QtPoster>();
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
+  volume_limiter_ = std::make_unique<VolumeLimiter>(backend_->clock());
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
   connect(&backend_->plug_monitor(), &PlugMonitor::removed, this, &CMainWnd::on_device_removed);
@@ -270,6 +272,7 @@ void CMainWnd::on_timer(int id) {
       break;
     case kCacheTimer:
       last_operation_ = QStringLiteral("CACHE_TIMER");
+      on_cache_timer();
       break;
     case kAutoSaveTimer:
       last_operation_ = QStringLiteral("STATUS_ATUO_SAVE_TIMER");
@@ -343,10 +346,14 @@ void CMainWnd::on_scene_menu(const ui::Notification& n) {
 void CMainWnd::on_advance_menu(const ui::Notification& n) { popup("xml/advance_menu.xml", n.name); }
 
 void CMainWnd::on_channel_select(const ui::Notification& n) {
-  if (n.index < 0 || n.index >= kOutputs) return;
-  current_channel_ = n.index;
-  for (int ch = 0; ch < kOutputs; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == n.index);
-  manager_->SetFocusedOutput(n.index);
+  focus_output(n.index);
+}
+
+void CMainWnd::focus_output(int c) {
+  if (c < 0 || c >= kOutputs) return;
+  current_channel_ = c;
+  for (int ch = 0; ch < kOutputs; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == c);
+  manager_->SetFocusedOutput(c);
   show_live_profile(*this, *manager_);
 }
 
@@ -355,6 +362,7 @@ void CMainWnd::on_speaker(const ui::Notification& n) {
 }
 
 void CMainWnd::on_synchronize_menu(const ui::Notification& n) {
+  synchronize_menu_channel_ = n.index;
   popup("xml/link_group_menu.xml", n.name, QString::number(n.index));
 }
 

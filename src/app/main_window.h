@@ -24,6 +24,7 @@ namespace rm {
 class ConnectionController;
 class DeviceLink;
 class EqualizerManager;
+class VolumeLimiter;
 }  // namespace rm
 
 namespace rm::ui {
@@ -186,6 +187,25 @@ class CMainWnd final : public ui::Window, public MainView {
   // Menu items.
   void on_factory_default(const ui::MenuItemRecord& item);
 
+  // Output switches and volume (main_window_outputs.cpp).
+  void on_output_mute(const ui::Notification& n);
+  void on_output_phase(const ui::Notification& n);
+  void on_output_solo(const ui::Notification& n);
+  void on_output_volume(const ui::Notification& n);
+  // A pick in the synchronize group menu of the output whose button opened it.
+  void on_synchronize_pick(const ui::MenuItemRecord& item);
+  // CACHE_TIMER: the deferred volume send.
+  void on_cache_timer();
+  // The output a notification names: its row index, or the focused output for the shared controls.
+  int output_of(const ui::Notification& n) const;
+  void focus_output(int c);
+  void redraw_outputs(const std::vector<int>& outputs);
+  // The routines an applied record asks for (mute, phase, solo, bridge, roles, USB option).
+  void run_record_routines(const ApplyResult& applied);
+  // Refresh window from model: switches, groups and bridges through their routines.
+  void refresh_through_routines();
+  void show_synchronize_group(int c);
+
   void on_menu_item(const ui::MenuItemRecord& item);
   void show_delay_slider(int channel);
   void close_loading();
@@ -212,8 +232,10 @@ class CMainWnd final : public ui::Window, public MainView {
   int current_channel_ = 0;
   int current_speaker_ = 0;
   int output_menu_channel_ = -1;
+  int synchronize_menu_channel_ = -1;
   bool auto_save_enabled_ = false;
   int main_volume_polls_ = 0;
+  std::unique_ptr<VolumeLimiter> volume_limiter_;
   QString last_operation_;
   QPointer<ui::LoadingWindow> loading_;
 };

@@ -111,6 +111,7 @@ void CMainWnd::StartForcedUpgrade() { rm::logf("forced firmware upgrade: no upgr
 void CMainWnd::ApplyToControls(const ApplyResult& a) {
   // Only the live profile is on screen.
   if (a.scene != 0 && a.has(kSceneSlotChanged)) return;
+  run_record_routines(a);
   const EqualizerManager& m = *manager_;
   const bool focused = a.output == m.Device().focusedOutput;
   if (a.has(kMainVolumeChanged)) {
@@ -147,6 +148,7 @@ void CMainWnd::ApplyToControls(const ApplyResult& a) {
 void CMainWnd::RefreshFromModel() {
   show_live_profile(*this, *manager_);
   show_device_switches(*this, *manager_);
+  refresh_through_routines();
 }
 
 void CMainWnd::UpdateEqualizer() { show_equalizer(*this, *manager_); }
