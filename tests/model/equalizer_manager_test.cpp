@@ -72,7 +72,7 @@ TEST(EqualizerManager, FocusComputesThePartner) {
 
 class ManagerCurve : public ::testing::Test {
  protected:
-  // The Part's computation, point by point, for output c of the live profile.
+  // The reference computation, point by point, for output c of the live profile.
   void ExpectReference(int c, bool eqBypass) {
     const ChannelCurve* curve = m.Curve(c);
     ASSERT_NE(curve, nullptr);
