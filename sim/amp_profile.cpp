@@ -8,8 +8,9 @@ namespace rm::sim {
 
 namespace {
 
-// Default output roles: front left/right, rear left/right, centre, subwoofers, spare pair.
-constexpr std::array<uint8_t, OUTPUTS> kDefaultRoles = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+// Factory output roles: front left/right full range, rear left/right full range, centre high and
+// low, rear left/right low, subwoofer left/right (the control program's own default roles).
+constexpr std::array<uint8_t, OUTPUTS> kDefaultRoles = {6, 12, 15, 18, 19, 20, 14, 17, 22, 23};
 
 std::vector<ChannelFamily> make_families() {
   return {
@@ -38,8 +39,8 @@ std::vector<ChannelFamily> make_families() {
 std::vector<uint8_t> factory_entry(const ChannelFamily& f, int c) {
   switch (f.sub) {
     case 5: {
-      // Full range: high-pass 20 Hz and low-pass 20 kHz, type 1, 12 dB/oct (code 1); subwoofers get an 80 Hz low-pass.
-      const uint16_t lp = (c == 6 || c == 7) ? 80 : 20000;
+      // Full range: high-pass 20 Hz and low-pass 20 kHz, type 1, 12 dB/oct (code 1); the subwoofer outputs 8-9 get an 80 Hz low-pass.
+      const uint16_t lp = (c == 8 || c == 9) ? 80 : 20000;
       return {1, 0, 20, 1, 1, static_cast<uint8_t>(lp >> 8), static_cast<uint8_t>(lp & 0xFF), 1};
     }
     case 11:

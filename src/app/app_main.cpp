@@ -21,9 +21,9 @@ namespace {
 
 constexpr int kScreenshotConnectLimitMs = 30000;
 
-void apply_style_sheet(QApplication& app) {
+void apply_style_sheet() {
   QFile style(QStringLiteral(":/skin/style.qss"));
-  if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+  if (style.open(QIODevice::ReadOnly)) ui::set_application_style_sheet(QString::fromUtf8(style.readAll()));
 }
 
 void centre_on_screen(QWidget& window) {
@@ -74,7 +74,7 @@ int run_application(int argc, char** argv) {
 #ifdef RM_HAVE_CUSTOM_CONTROLS
   ui::register_custom_controls();
 #endif
-  apply_style_sheet(app);
+  apply_style_sheet();
 
   MainWindowOptions window_options;
   window_options.language = options.language;

@@ -1,6 +1,7 @@
 #include "ui/display_scale.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,19 @@ namespace rm::ui {
 namespace {
 
 int current_dpi = 96;
+QString application_style_sheet;
+
+// Widgets whose style sheet rule sets any font property take their font from the application
+// font rather than from their parent, so the application font follows the scale as well.
+void scale_application_font() {
+  static const int base_pixels = [] {
+    const QFont font = QApplication::font();
+    return font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96.0 / 72.0));
+  }();
+  QFont font = QApplication::font();
+  font.setPixelSize(std::max(1, int(std::lround(base_pixels * current_dpi / 96.0))));
+  QApplication::setFont(font);
+}
 
 struct DpiStep {
   double below;  // k below this value ...
@@ -96,11 +110,38 @@ void set_dpi(int value) {
   value = std::clamp(value, 48, 384);
   if (value == current_dpi) return;
   current_dpi = value;
+  if (qApp) {
+    scale_application_font();
+    if (!application_style_sheet.isEmpty()) qApp->setStyleSheet(scale_style_sheet(application_style_sheet, scale()));
+  }
   for (Window* window : Window::live_windows()) window->apply_scale();
 }
 
 double scale() { return current_dpi / 96.0; }
 
 int scaled(int pixels) { return int(std::lround(pixels * scale())); }
+
+QString scale_style_sheet(const QString& sheet, double factor) {
+  static const QRegularExpression length(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
+  QString out;
+  out.reserve(sheet.size());
+  qsizetype done = 0;
+  for (auto it = length.globalMatch(sheet); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const double value = m.captured(1).toDouble();
+    long pixels = std::lround(value * factor);
+    if (value > 0 && pixels < 1) pixels = 1;
+    out += QStringView(sheet).mid(done, m.capturedStart() - done);
+    out += QString::number(pixels) + QStringLiteral("px");
+    done = m.capturedEnd();
+  }
+  out += QStringView(sheet).mid(done);
+  return out;
+}
+
+void set_application_style_sheet(const QString& sheet) {
+  application_style_sheet = sheet;
+  if (qApp) qApp->setStyleSheet(scale_style_sheet(sheet, scale()));
+}
 
 }  // namespace rm::ui

@@ -1,6 +1,7 @@
 #pragma once
 // Display scale: the DPI chosen from the monitors (96 = 100 %), and the toolkit's current scale
 // applied to layout sizes, fonts and images.
+#include <QString>
 #include <vector>
 
 namespace rm::ui {
@@ -31,5 +32,11 @@ int dpi();
 void set_dpi(int dpi);
 double scale();          // dpi() / 96
 int scaled(int pixels);  // pixels * scale(), rounded
+
+// Every "Npx" length of a style sheet multiplied by factor (rounded; a non-zero length stays at
+// least 1 px), so paddings, borders and handle sizes follow the display scale like the layouts.
+QString scale_style_sheet(const QString& sheet, double factor);
+// Applies the style sheet to the application at the current scale, and again at each set_dpi.
+void set_application_style_sheet(const QString& sheet);
 
 }  // namespace rm::ui

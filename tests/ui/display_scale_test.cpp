@@ -86,3 +86,32 @@ TEST(DisplayScaleConversions, ScaledPixelsFollowTheDpi) {
 
 }  // namespace
 }  // namespace rm::ui
+
+struct SheetCase {
+  const char* name;
+  const char* sheet;
+  double factor;
+  const char* expected;
+};
+
+class StyleSheetScale : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(StyleSheetScale, ScalesEveryPixelLength) {
+  const SheetCase& c = GetParam();
+  EXPECT_EQ(rm::ui::scale_style_sheet(QString::fromLatin1(c.sheet), c.factor).toStdString(), c.expected);
+}
+
+const SheetCase kSheetCases[] = {
+    {"unchanged_at_100", "QPushButton { padding: 2px 8px; }", 1.0, "QPushButton { padding: 2px 8px; }"},
+    {"shrunk_at_80", "QPushButton { padding: 2px 10px; border: 1px solid #333; }", 0.8,
+     "QPushButton { padding: 2px 8px; border: 1px solid #333; }"},
+    {"grown_at_200", "QSlider::handle { width: 14px; margin: -5px 0; }", 2.0,
+     "QSlider::handle { width: 28px; margin: -10px 0; }"},
+    {"fraction_and_zero", "a { border: 0px; padding: 1.5px; }", 1.0, "a { border: 0px; padding: 2px; }"},
+    {"hairline_kept", "a { border: 1px; }", 0.4, "a { border: 1px; }"},
+    {"other_units_untouched", "a { width: 50%; font-weight: bold; color: #123456; }", 2.0,
+     "a { width: 50%; font-weight: bold; color: #123456; }"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sheets, StyleSheetScale, ::testing::ValuesIn(kSheetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
