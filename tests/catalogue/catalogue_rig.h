@@ -8,23 +8,10 @@
 
 #include "link/device_link.h"
 #include "support/fake_transport.h"
+#include "support/hex.h"
 
 namespace rm::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes hex(const std::string& text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
 
 inline std::string to_hex(const Bytes& bytes) {
   std::string out;

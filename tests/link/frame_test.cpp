@@ -7,24 +7,13 @@
 
 #include "link/frame.h"
 #include "link/link_core.h"
+#include "support/hex.h"
 
 namespace rm {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
+using test::Bytes;
+using test::hex;
 
 struct BuildCase {
   const char* name;

@@ -13,6 +13,7 @@
 #include "link/link_core.h"
 #include "support/eventually.h"
 #include "support/fake_transport.h"
+#include "support/hex.h"
 #include "support/log_capture.h"
 #include "support/stepped_clock.h"
 
@@ -24,20 +25,8 @@ using test::eventually;
 using test::FakeTransport;
 using test::LogCapture;
 using test::SteppedClock;
-using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
+using test::Bytes;
+using test::hex;
 
 Bytes report_bytes(const test::WrittenReport& r) { return Bytes(r.begin(), r.end()); }
 
