@@ -189,12 +189,15 @@ int VirtualAmplifier::write(const uint8_t* data, size_t length) {
   fire(events);
   if (!accepted) return -1;
   events.clear();
-  // The report takes one interrupt interval to reach the device.
+  // The report takes one interrupt interval to reach the device. It arrives at the nominal time,
+  // not when this thread's sleep happens to end, so the overshoot of a real sleep does not add to
+  // every simulated round trip.
+  const int64_t sent = clock_.now_ms();
   if (options_.report_delay_ms > 0) clock_.sleep_ms(options_.report_delay_ms);
   int result = static_cast<int>(length);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int64_t now = clock_.now_ms();
+    const int64_t now = std::min(clock_.now_ms(), sent + options_.report_delay_ms);
     advance_locked(now, events);
     if (!usable_locked()) {
       error_ = "device not connected";
