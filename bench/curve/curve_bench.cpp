@@ -27,23 +27,11 @@ std::vector<ChannelCurveParams> TenHeavyChannels() {
   return v;
 }
 
-std::vector<Biquad> Sections(const ChannelCurveParams& p) {
-  std::vector<Biquad> out;
-  for (auto [side, f] : {std::pair{FilterSide::kHighPass, p.hp}, std::pair{FilterSide::kLowPass, p.lp}}) {
-    if (f.bypass) continue;
-    const CrossoverSections s = DesignCrossoverSections(side, f.fc, f.order, f.type);
-    for (int i = 0; i < kMaxCrossoverSections; ++i) {
-      if (auto b = CrossoverSectionBiquad(s, side, i)) out.push_back(*b);
-    }
-  }
-  for (const CurveBandParams& b : p.bands) out.push_back(DesignBand(kCurveSampleRate, b.freq, b.gainDb, b.q, b.type));
-  return out;
-}
 
 // The plain way: per point and section a std::polar rotation, a complex quotient, a log10 and an arg.
 void PlainComplexCurve(const ChannelCurveParams& p, const CurveGrid& grid, std::vector<double>& db,
                        std::vector<double>& phase) {
-  const std::vector<Biquad> sections = Sections(p);
+  const std::vector<Biquad> sections = ChannelSections(p);
   const double halfRate = grid.Frequencies()[grid.size() - 2];
   for (size_t k = 0; k < grid.size(); ++k) {
     const double w = 2.0 * std::numbers::pi * grid.Frequencies()[k] / (2.0 * halfRate);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "curve/frequency_grid.h"
 #include "curve/response.h"
@@ -260,6 +261,19 @@ bool ChannelCurveEngine::Compute(const ChannelCurveParams& params, std::span<dou
   lastDb_.assign(outDb.begin(), outDb.begin() + static_cast<std::ptrdiff_t>(n));
   lastPhase_.assign(outPhaseDisplay.begin(), outPhaseDisplay.begin() + static_cast<std::ptrdiff_t>(n));
   return true;
+}
+
+std::vector<Biquad> ChannelSections(const ChannelCurveParams& params) {
+  std::vector<Biquad> out;
+  for (auto [side, f] : {std::pair{FilterSide::kHighPass, params.hp}, std::pair{FilterSide::kLowPass, params.lp}}) {
+    if (f.bypass) continue;
+    const CrossoverSections s = DesignCrossoverSections(side, f.fc, f.order, f.type);
+    for (int i = 0; i < kMaxCrossoverSections; ++i) {
+      if (auto b = CrossoverSectionBiquad(s, side, i)) out.push_back(*b);
+    }
+  }
+  for (const CurveBandParams& b : params.bands) out.push_back(DesignBand(kCurveSampleRate, b.freq, b.gainDb, b.q, b.type));
+  return out;
 }
 
 }  // namespace rm

@@ -62,6 +62,10 @@ class CurveGrid {
   std::vector<double> freq_, cos_, sin_, cos2_, sin2_;
 };
 
+// Every designed section of a channel (high-pass, low-pass, then the bands at kCurveSampleRate),
+// for evaluations outside the engine such as accuracy checks against higher precision.
+std::vector<Biquad> ChannelSections(const ChannelCurveParams& params);
+
 // Reference computation with the per-call routines. outDb and outPhase must hold grid.size()
 // values; returns false otherwise. Bands are designed at sampleRate.
 bool ComputeChannelCurveReference(const ChannelCurveParams& params, double sampleRate, std::span<const double> grid,

@@ -16,18 +16,6 @@
 namespace rm {
 namespace {
 
-std::vector<Biquad> SectionsOf(const ChannelCurveParams& p) {
-  std::vector<Biquad> out;
-  for (auto [side, f] : {std::pair{FilterSide::kHighPass, p.hp}, std::pair{FilterSide::kLowPass, p.lp}}) {
-    if (f.bypass) continue;
-    const CrossoverSections s = DesignCrossoverSections(side, f.fc, f.order, f.type);
-    for (int i = 0; i < kMaxCrossoverSections; ++i) {
-      if (auto b = CrossoverSectionBiquad(s, side, i)) out.push_back(*b);
-    }
-  }
-  for (const CurveBandParams& b : p.bands) out.push_back(DesignBand(kCurveSampleRate, b.freq, b.gainDb, b.q, b.type));
-  return out;
-}
 
 struct PrecisePoint {
   long double db = 0;
@@ -80,7 +68,7 @@ void CheckChannel(const CurveGrid& grid, const ChannelCurveParams& p, Worst& wor
   ChannelCurveEngine engine(grid);
   std::vector<double> db(grid.size()), phase(grid.size());
   ASSERT_TRUE(engine.Compute(p, db, phase));
-  const std::vector<Biquad> sections = SectionsOf(p);
+  const std::vector<Biquad> sections = ChannelSections(p);
   const double halfRate = grid.Frequencies()[grid.size() - 2];
   for (size_t k = 0; k < grid.size(); ++k) {
     const PrecisePoint ref = PreciseAt(sections, grid.Frequencies()[k], halfRate);
