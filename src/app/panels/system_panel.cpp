@@ -11,6 +11,7 @@
 #include "app/about_window.h"
 #include "app/language.h"
 #include "app/startup.h"
+#include "base/log.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/source_table.h"
 #include "model/sync/record_apply.h"
