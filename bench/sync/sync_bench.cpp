@@ -8,7 +8,7 @@
 
 #include "link/device_link.h"
 #include "link/messages.h"
-#include "model/connection_controller.h"
+#include "model/sync/connection_controller.h"
 #include "sim/virtual_amplifier.h"
 
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
-// CMainWnd: the program's only top-level window. It builds the main screen from its layouts and
-// forwards everything that happens to the operation that serves it: control notifications, pop-up
-// menu items (message 1027), messages posted by the device link and worker threads, and its timers.
-// Three routing tables (main_routes.cpp) name, for every control pattern, menu item and message, the
-// handler and the controller operation it serves; a route without a handler belongs to an operation
-// that does not exist yet and does nothing.
+// CMainWnd: the program's only top-level window. It assembles the main screen from its layouts and
+// its panels (one per area: system, output strips, focused output, curve, speaker map, auto-save,
+// bridges, and the keyboard path across them), and owns start-up, the timers and the connection
+// view. Every control notification and pop-up menu item (message 1027) goes to the first route of
+// the window or a panel that takes it; messages posted by the device link and worker threads go
+// through the window's message table (main_routes.cpp).
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +15,9 @@
 
 #include "app/device_backend.h"
 #include "app/instance_lock.h"
-#include "model/main_view.h"
+#include "app/main_timers.h"
+#include "app/panels/panel.h"
+#include "model/sync/main_view.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
@@ -24,7 +27,6 @@ namespace rm {
 class ConnectionController;
 class DeviceLink;
 class EqualizerManager;
-class VolumeLimiter;
 }  // namespace rm
 
 namespace rm::ui {
@@ -35,34 +37,19 @@ class QtPoster;
 namespace rm::app {
 
 class CMainWnd;
-
-struct NotifyRoute {
-  const char* pattern;  // control name, row pattern ("ch_mute_%d") or name prefix ending in '*'
-  const char* event;    // toolkit notification
-  void (CMainWnd::*handler)(const ui::Notification&);  // nullptr: operation not built yet
-  const char* operation;                               // what serves it
-};
-
-struct MenuRoute {
-  const char* item;  // item name or prefix ending in '*'
-  void (CMainWnd::*handler)(const ui::MenuItemRecord&);
-  const char* operation;
-};
+class AutoSavePanel;
+class BridgePanel;
+class CurvePanel;
+class FocusedOutputPanel;
+class OutputStripsPanel;
+class SpeakerMapPanel;
+class SystemPanel;
 
 struct MessageRoute {
   uint32_t id;
   void (CMainWnd::*handler)(PostedMessage&);
   const char* operation;
 };
-
-// Timer ids and periods of the main window.
-inline constexpr int kMainVolumeTimer = 4114;   // "GET_MAIN_VOLUME_TIMER"
-inline constexpr int kCacheTimer = 7699;        // "CACHE_TIMER"
-inline constexpr int kAutoSaveTimer = 12289;    // "STATUS_ATUO_SAVE_TIMER"
-inline constexpr int kMainVolumePollMs = 1000;
-inline constexpr int kMainVolumePolls = 10;
-inline constexpr int kCacheTimerMs = 100;
-inline constexpr int kAutoSavePeriodMs = 60000;
 
 struct MainWindowOptions {
   QString language;         // overrides the configured language for this run (not written)
@@ -113,10 +100,10 @@ class CMainWnd final : public ui::Window, public MainView {
   void RefreshFromModel() override;
   void UpdateEqualizer() override;
 
-  int current_channel() const { return current_channel_; }
-  int current_speaker() const { return current_speaker_; }
-  int output_menu_channel() const { return output_menu_channel_; }
-  bool auto_save_enabled() const { return auto_save_enabled_; }
+  int current_channel() const { return screen_->current_channel; }
+  int current_speaker() const { return screen_->current_speaker; }
+  int output_menu_channel() const;
+  bool auto_save_enabled() const;
 
   // The operation the last routed notification, menu item or message was handed to.
   QString last_operation() const { return last_operation_; }
@@ -134,9 +121,13 @@ class CMainWnd final : public ui::Window, public MainView {
   // Opening a web page; replaced in tests.
   std::function<void(const QUrl&)> open_url;
 
-  static const std::vector<NotifyRoute>& notify_routes();
-  static const std::vector<MenuRoute>& menu_routes();
+  // Every route of the window and its panels, in the order they are tried.
+  std::vector<NotifyRoute> notify_routes() const;
+  std::vector<MenuRoute> menu_routes() const;
   static const std::vector<MessageRoute>& message_routes();
+  // The routes that have no handler yet, one line each: "<pattern> <event>: <operation>" for
+  // notifications, "menu <item>: <operation>" for menu items.
+  QStringList unhandled_routes() const;
 
  Q_SIGNALS:
   // Start-up has settled: the silent connection attempt found no amplifier, or the amplifier it
@@ -151,63 +142,26 @@ class CMainWnd final : public ui::Window, public MainView {
 
  private:
   void build_screen();
-  void label_rows();
   void show_refusal();
-  void popup(const char* file, const QString& anchor, const QString& user_data = {});
+  void on_menu_item(const ui::MenuItemRecord& item);
+  void on_main_volume_timer();
 
-  // Controls.
-  void on_minimize(const ui::Notification& n);
-  void on_website(const ui::Notification& n);
-  void on_dpi_button(const ui::Notification& n);
-  void on_output_role_button(const ui::Notification& n);
-  void on_auto_save_toggle(const ui::Notification& n);
-  void on_option_menu(const ui::Notification& n);
-  void on_scene_menu(const ui::Notification& n);
-  void on_advance_menu(const ui::Notification& n);
-  void on_channel_select(const ui::Notification& n);
-  void on_speaker(const ui::Notification& n);
-  void on_synchronize_menu(const ui::Notification& n);
-  void on_delay_link_menu(const ui::Notification& n);
-  void on_edit_cycle(const ui::Notification& n);
-  void on_eq_return(const ui::Notification& n);
-  void on_focus(const ui::Notification& n);
-  void on_curve_resize(const ui::Notification& n);
-
-  // Menu items.
-  void on_about(const ui::MenuItemRecord& item);
-  void on_language(const ui::MenuItemRecord& item);
-
-  // Messages.
-  void on_device_status_abnormal(PostedMessage& message);
-
-  // Messages the connection controller serves.
-  void on_controller_message(PostedMessage& message);
-  // Controls.
-  void on_connect(const ui::Notification& n);
-  // Menu items.
-  void on_factory_default(const ui::MenuItemRecord& item);
-
-  // Output switches and volume (main_window_outputs.cpp).
-  void on_output_mute(const ui::Notification& n);
-  void on_output_phase(const ui::Notification& n);
-  void on_output_solo(const ui::Notification& n);
-  void on_output_volume(const ui::Notification& n);
-  // A pick in the synchronize group menu of the output whose button opened it.
-  void on_synchronize_pick(const ui::MenuItemRecord& item);
-  // CACHE_TIMER: the deferred volume send.
-  void on_cache_timer();
-  // The output a notification names: its row index, or the focused output for the shared controls.
-  int output_of(const ui::Notification& n) const;
+  // Makes output c the focused one: its channel button, the model's focus and the whole screen.
   void focus_output(int c);
-  void redraw_outputs(const std::vector<int>& outputs);
+  // Everything, recomputing the curves first.
+  void show_live_profile();
+  // The source combo and the input buttons that follow it.
+  void show_source();
   // The routines an applied record asks for (mute, phase, solo, bridge, roles, USB option).
   void run_record_routines(const ApplyResult& applied);
   // Refresh window from model: switches, groups and bridges through their routines.
   void refresh_through_routines();
-  void show_synchronize_group(int c);
 
-  void on_menu_item(const ui::MenuItemRecord& item);
-  void show_delay_slider(int channel);
+  // The connection (main_window_view.cpp).
+  void on_connect(const ui::Notification& n);
+  void on_factory_default(const ui::MenuItemRecord& item);
+  void on_device_status_abnormal(PostedMessage& message);
+  void on_controller_message(PostedMessage& message);
   void close_loading();
   void on_device_arrived();
   void on_device_removed();
@@ -218,24 +172,31 @@ class CMainWnd final : public ui::Window, public MainView {
 
   MainWindowOptions options_;
   std::unique_ptr<EqualizerManager> manager_;
-  // Destroyed in reverse order: the controller (joins its worker), the link (stops its thread),
-  // the poster, then the transport and plug monitor.
+  // Destroyed in reverse order: the panels, the controller (joins its worker), the link (stops its
+  // thread), the poster, then the transport and plug monitor.
   std::unique_ptr<DeviceBackend> backend_;
   std::unique_ptr<ui::QtPoster> poster_;
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ConnectionController> controller_;
+  std::unique_ptr<MainScreen> screen_;
+  // The window's own routes: the connection and the factory reset the controller runs.
+  std::vector<NotifyRoute> notify_routes_;
+  std::vector<MenuRoute> menu_routes_;
+  // The panels, in the order their rows are built and their routes are tried; owned by panels_.
+  std::vector<std::unique_ptr<Panel>> panels_;
+  FocusedOutputPanel* focused_ = nullptr;
+  OutputStripsPanel* strips_ = nullptr;
+  SpeakerMapPanel* speakers_ = nullptr;
+  AutoSavePanel* auto_save_ = nullptr;
+  BridgePanel* bridges_ = nullptr;
+  SystemPanel* system_ = nullptr;
+  CurvePanel* curve_ = nullptr;
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier
   InstanceLock lock_;
   bool refused_ = false;
-  int current_channel_ = 0;
-  int current_speaker_ = 0;
-  int output_menu_channel_ = -1;
-  int synchronize_menu_channel_ = -1;
-  bool auto_save_enabled_ = false;
   int main_volume_polls_ = 0;
-  std::unique_ptr<VolumeLimiter> volume_limiter_;
   QString last_operation_;
   QPointer<ui::LoadingWindow> loading_;
 };

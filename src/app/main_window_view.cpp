@@ -3,12 +3,19 @@
 #include <QTimer>
 
 #include "app/format_text.h"
-#include "app/live_profile_view.h"
 #include "app/main_window.h"
+#include "app/panels/bridge_panel.h"
+#include "app/panels/curve_panel.h"
+#include "app/panels/focused_output_panel.h"
+#include "app/panels/output_strips_panel.h"
+#include "app/panels/speaker_map_panel.h"
+#include "app/panels/system_panel.h"
 #include "base/log.h"
 #include "link/device_link.h"
-#include "model/connection_controller.h"
+#include "model/edit/output_ops.h"
 #include "model/equalizer_manager.h"
+#include "model/profile/output_topology.h"
+#include "model/sync/connection_controller.h"
 #include "ui/loading_window.h"
 #include "ui/message_box.h"
 #include "ui/text_manager.h"
@@ -26,6 +33,13 @@ constexpr uint32_t kDisconnectedColour = 0xFFFF0000;
 void CMainWnd::on_connect(const ui::Notification&) { controller_->Connect(true); }
 
 void CMainWnd::on_factory_default(const ui::MenuItemRecord&) { controller_->ResetMcuFactoryDefault(); }
+
+void CMainWnd::on_device_status_abnormal(PostedMessage&) {
+  ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${device_status_unnormal}"),
+                       {QStringLiteral("${confirm}")});
+}
+
+void CMainWnd::on_controller_message(PostedMessage& message) { controller_->HandleMessage(message); }
 
 // A plug event of the amplifier first ends leftover notices, then reconnects or disconnects.
 void CMainWnd::on_device_arrived() {
@@ -98,6 +112,14 @@ void CMainWnd::ShowLoading() {
 
 void CMainWnd::CloseLoading() { close_loading(); }
 
+void CMainWnd::close_loading() {
+  if (loading_) {
+    loading_->hide();
+    loading_->deleteLater();
+  }
+  loading_ = nullptr;
+}
+
 // The firmware upgrade window does not exist yet; only the message window can be open.
 void CMainWnd::ClosePopups() { ui::MessageBox::end_open_boxes(); }
 void CMainWnd::CloseUpgradeWindow() {}
@@ -119,38 +141,72 @@ void CMainWnd::ApplyToControls(const ApplyResult& a) {
     main_volume_polls_ = 0;
     kill_timer(kMainVolumeTimer);
   }
-  if (a.has(kMainVolumeChanged) || a.has(kMainMuteChanged)) show_main_volume(*this, m);
-  if (a.has(kSourceChanged)) show_source(*this, m);
-  if (a.has(kAccChanged)) show_acc(*this, m);
+  if (a.has(kMainVolumeChanged) || a.has(kMainMuteChanged)) system_->show_main_volume();
+  if (a.has(kSourceChanged)) show_source();
+  if (a.has(kAccChanged)) system_->show_acc();
   const uint32_t per_output = kDelayChanged | kTrimChanged | kOutputMuteChanged | kOutputPhaseChanged |
                               kOutputSoloChanged | kMixChanged;
   if (a.effects & per_output) {
     if (a.output >= 0) {
-      show_output(*this, m, a.output);
+      strips_->show_output(a.output);
     } else {
-      show_outputs(*this, m);
+      strips_->refresh();
     }
   }
-  if (a.has(kDelayChanged)) show_speakers(*this, m);
+  if (a.has(kDelayChanged)) speakers_->refresh();
   if (a.has(kRolesChanged)) {
-    show_outputs(*this, m);
-    show_speakers(*this, m);
+    strips_->refresh();
+    speakers_->refresh();
   }
   const uint32_t focused_parts = kFilterChanged | kEqBandChanged | kEqBypassChanged | kTrimChanged | kOutputMuteChanged;
-  if ((a.effects & focused_parts) && (focused || a.output < 0)) show_focused_output(*this, m);
-  if (a.has(kLinkChanged) || a.has(kLockChanged) || a.has(kLinkDroppedByUnlock)) show_link_and_lock(*this, m);
-  if (a.has(kBridgeChanged)) show_bridges(*this, m);
+  if ((a.effects & focused_parts) && (focused || a.output < 0)) focused_->refresh();
+  if (a.has(kLinkChanged) || a.has(kLockChanged) || a.has(kLinkDroppedByUnlock)) strips_->show_link_and_lock();
+  if (a.has(kBridgeChanged)) bridges_->refresh();
   const uint32_t switches = kAmpOnChanged | kRemoteOutChanged | kImpedanceChanged | kNoiseGateChanged;
-  if (a.effects & switches) show_device_switches(*this, m);
-  if (a.has(kEffectSwitchChanged)) show_effect_switch(*this, controller_->Reports());
+  if (a.effects & switches) system_->show_device_switches();
+  if (a.has(kEffectSwitchChanged)) system_->show_effect_switch(controller_->Reports());
+}
+
+// A report carries one output's own value: it goes back to the device through the click routine,
+// but does not spread to the output's mates, whose own reports follow.
+void CMainWnd::run_record_routines(const ApplyResult& a) {
+  EqualizerManager& m = *manager_;
+  if (a.output >= 0 && a.output < kOutputCount) {
+    const ChannelSettings& ch = *m.LiveProfile().outputs.at(a.output);
+    if (a.has(kOutputMuteChanged)) SetOutputMute(m, *link_, a.output, ch.mute != 0, Spread::kSelfOnly);
+    if (a.has(kOutputPhaseChanged)) SetOutputPhase(m, *link_, a.output, ch.phase != 0, Spread::kSelfOnly);
+    if (a.has(kOutputSoloChanged)) SetOutputSolo(m, *link_, a.output, ch.solo != 0, Spread::kSelfOnly);
+  }
+  if (a.has(kRolesChanged)) speakers_->show_icons();
+  if (a.has(kUsbOptionChanged) && SetUsbOption(m, *link_, m.Device().usbUdpOrScp)) show_source();
 }
 
 void CMainWnd::RefreshFromModel() {
-  show_live_profile(*this, *manager_);
-  show_device_switches(*this, *manager_);
+  show_live_profile();
+  system_->show_device_switches();
   refresh_through_routines();
 }
 
-void CMainWnd::UpdateEqualizer() { show_equalizer(*this, *manager_); }
+void CMainWnd::refresh_through_routines() {
+  EqualizerManager& m = *manager_;
+  SceneProfile& p = m.LiveProfile();
+  speakers_->show_icons();
+  for (int c = 0; c < kOutputCount; ++c) {
+    const ChannelSettings& ch = *p.outputs.at(c);
+    SetOutputMute(m, *link_, c, ch.mute != 0, Spread::kSelfOnly);
+    SetOutputSolo(m, *link_, c, ch.solo != 0, Spread::kSelfOnly);
+    SetOutputPhase(m, *link_, c, ch.phase != 0, Spread::kSelfOnly);
+  }
+  strips_->refresh();
+  for (int c = 0; c < kOutputCount; ++c) {
+    SetSynchronizeGroup(m, *link_, c, *p.synchronizeGroup.at(c));
+    strips_->show_synchronize_group(c);
+  }
+  control(QStringLiteral("btn_link_output")).set_enabled(LinkButtonEnabled(m));
+  bridges_->send_flags();
+  bridges_->refresh();
+}
+
+void CMainWnd::UpdateEqualizer() { curve_->show(); }
 
 }  // namespace rm::app

@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "link/frame.h"
-#include "link/poster.h"
+#include "base/poster.h"
 #include "link/transport.h"
 
 namespace rm {

@@ -28,7 +28,6 @@ enum MessageId : uint32_t {
   WM_UPGRADE_DSP_STARTED = 1260,
   WM_SHOW_LOADING = 1274,
   WM_CLOSE_LOADING = 1275,
-  WM_MENU_ITEM = 1027,
 };
 
 }  // namespace rm

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/poster.h"
+#include "base/poster.h"
 
 namespace rm {
 

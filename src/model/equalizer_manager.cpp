@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/connection_controller.h"
-#include "model/curve_params.h"
-#include "model/profile_ops.h"
+#include "model/profile/curve_params.h"
+#include "model/profile/profile_ops.h"
 
 namespace rm {
 
@@ -17,13 +16,6 @@ EqualizerManager::EqualizerManager() : curves_(kOutputCount) {
   }
 }
 
-EqualizerManager::~EqualizerManager() { connection_.reset(); }
-
-ConnectionController& EqualizerManager::AttachConnection(DeviceLink& link, MainView& view) {
-  connection_.reset();
-  connection_ = std::make_unique<ConnectionController>(*this, link, view);
-  return *connection_;
-}
 
 SceneProfile* EqualizerManager::Profile(int scene) {
   if (scene == 0) return &live_;

@@ -1,11 +1,10 @@
 #pragma once
 // The controller's state owner: the live profile (scene 0), the ten scene-slot profiles, their
-// names, the device-wide state and the response curve of every output. The device link and the
-// main window attach from outside (AttachConnection); the manager then owns the connection
-// controller that connects, reads and follows the amplifier. Used on the UI thread only.
+// names, the device-wide state and the response curve of every output. The connection controller
+// (model/sync) works on a manager it is given; the manager knows nothing of it. Used on the UI
+// thread only.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,14 +13,10 @@
 
 #include "curve/channel_curve.h"
 #include "curve/curve_types.h"
-#include "model/device_state.h"
-#include "model/scene_profile.h"
+#include "model/profile/device_state.h"
+#include "model/profile/scene_profile.h"
 
 namespace rm {
-
-class ConnectionController;
-class DeviceLink;
-class MainView;
 
 inline constexpr int kSceneSlotCount = 10;
 inline constexpr size_t kSceneNameBytes = 16;
@@ -37,8 +32,6 @@ struct ChannelCurve {
 class EqualizerManager {
  public:
   EqualizerManager();
-  // Stops the connection controller's worker before the profiles it reads go away.
-  ~EqualizerManager();
   EqualizerManager(const EqualizerManager&) = delete;
   EqualizerManager& operator=(const EqualizerManager&) = delete;
 
@@ -72,11 +65,6 @@ class EqualizerManager {
   // The curve of an output; nullptr for an invalid output.
   const ChannelCurve* Curve(int channel) const;
 
-  // Creates the connection controller over this manager, the link and the window's view (both must
-  // outlive the manager); a second call replaces the first controller.
-  ConnectionController& AttachConnection(DeviceLink& link, MainView& view);
-  // nullptr until AttachConnection.
-  ConnectionController* Connection() { return connection_.get(); }
 
  private:
   SceneProfile live_;
@@ -86,8 +74,6 @@ class EqualizerManager {
   CurveGrid grid_;
   std::vector<ChannelCurveEngine> engines_;
   std::vector<ChannelCurve> curves_;
-  // Declared last, so it is destroyed first.
-  std::unique_ptr<ConnectionController> connection_;
 };
 
 }  // namespace rm

@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include "base/log.h"
-#include "link/messages.h"
 #include "ui/image.h"
 #include "ui/menu_file.h"
 #include "ui/text_manager.h"

@@ -4,9 +4,10 @@
 // MenuItemRecord with the item's name, the text of its group and the menu's user data.
 #include <QPoint>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
-#include "link/poster.h"
+#include "base/poster.h"
 
 class QMenu;
 class QWidget;
@@ -14,6 +15,9 @@ class QWidget;
 namespace rm::ui {
 
 class Window;
+
+// The toolkit's own message id, apart from the ids the device link posts.
+inline constexpr uint32_t WM_MENU_ITEM = 1027;
 
 struct MenuItemRecord final : Record {
   QString name;       // item name, e.g. "option_item_about"

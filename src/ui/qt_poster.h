@@ -2,7 +2,7 @@
 // The Qt implementation of MessagePoster. post() may be called from any thread; delivery happens on
 // the UI thread to the Window registered for the message's slot at delivery time
 // (Window::set_slot). A message whose slot has no window is dropped and its record freed at once.
-#include "link/poster.h"
+#include "base/poster.h"
 
 namespace rm::ui {
 

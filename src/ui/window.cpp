@@ -14,6 +14,7 @@
 #include "ui/display_scale.h"
 #include "ui/layout_loader.h"
 #include "ui/layout_scaler.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 #include "ui/window_registry.h"
 
@@ -228,7 +229,7 @@ void Window::closeEvent(QCloseEvent* event) {
 
 void Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (content_) dispatch(this, QStringLiteral("windowsize"));
+  if (content_) dispatch(this, QLatin1String(event::kWindowSize));
 }
 
 void Window::set_title(const QString& title) {

@@ -6,18 +6,7 @@
 //   on_message()  posted messages (device link, worker threads) and pop-up menu items (1027),
 //   on_timer()    its timers, started and killed by fixed ids.
 //
-// Notifications sent by the toolkit:
-//   "click"              push/tool buttons (not options or check boxes)
-//   "selectchanged"      options (radio buttons), check boxes and checkable buttons, on a user toggle
-//   "valuechanged"       sliders on release or a key/page step, spin boxes, edits' value changes
-//   "movevaluechanged"   sliders while dragged
-//   "valuechangedup"/"valuechangeddown"      Up/Down keys in an edit; also a click on a button named
-//                        "<edit>_up"/"<edit>_down" beside it (sent with the edit as sender)
-//   "valuechangedleft"/"valuechangedright"   Left/Right keys in an edit whose cursor is at the start/end
-//   "return"             Return/Enter in an edit
-//   "killfocus"/"setfocus"  edits, sliders, spin boxes losing/gaining the keyboard focus
-//   "itemselect"         combo boxes and lists, on a user choice
-//   "windowsize"         a control named in watch_size() was resized; the window itself on resize
+// The notifications the toolkit sends are named in ui/notifications.h.
 // Custom controls send their own names with notify_owner().
 #include <QHash>
 #include <QString>
@@ -25,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "link/poster.h"
+#include "base/poster.h"
 #include "ui/control.h"
 
 class QEventLoop;

@@ -3,7 +3,7 @@
 // themselves on the UI thread; slot_filled() may be asked from any thread.
 #include <QList>
 
-#include "link/poster.h"
+#include "base/poster.h"
 
 namespace rm::ui {
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "ui/notifications.h"
 #include "ui/window.h"
 
 namespace rm::ui {
@@ -18,19 +19,19 @@ namespace {
 constexpr char kWired[] = "rm_wired";
 constexpr char kSliderStepPending[] = "rm_slider_step";
 
-const QString kClick = QStringLiteral("click");
-const QString kSelectChanged = QStringLiteral("selectchanged");
-const QString kValueChanged = QStringLiteral("valuechanged");
-const QString kMoveValueChanged = QStringLiteral("movevaluechanged");
-const QString kUp = QStringLiteral("valuechangedup");
-const QString kDown = QStringLiteral("valuechangeddown");
-const QString kLeft = QStringLiteral("valuechangedleft");
-const QString kRight = QStringLiteral("valuechangedright");
-const QString kReturn = QStringLiteral("return");
-const QString kKillFocus = QStringLiteral("killfocus");
-const QString kSetFocus = QStringLiteral("setfocus");
-const QString kItemSelect = QStringLiteral("itemselect");
-const QString kWindowSize = QStringLiteral("windowsize");
+const QString kClick = QLatin1String(event::kClick);
+const QString kSelectChanged = QLatin1String(event::kSelectChanged);
+const QString kValueChanged = QLatin1String(event::kValueChanged);
+const QString kMoveValueChanged = QLatin1String(event::kMoveValueChanged);
+const QString kUp = QLatin1String(event::kValueChangedUp);
+const QString kDown = QLatin1String(event::kValueChangedDown);
+const QString kLeft = QLatin1String(event::kValueChangedLeft);
+const QString kRight = QLatin1String(event::kValueChangedRight);
+const QString kReturn = QLatin1String(event::kReturn);
+const QString kKillFocus = QLatin1String(event::kKillFocus);
+const QString kSetFocus = QLatin1String(event::kSetFocus);
+const QString kItemSelect = QLatin1String(event::kItemSelect);
+const QString kWindowSize = QLatin1String(event::kWindowSize);
 
 // Options and check boxes report their new state; every other button is a click. A layout can
 // choose explicitly with the dynamic property notify="selectchanged" or notify="click".

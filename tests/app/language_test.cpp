@@ -7,7 +7,6 @@
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
-#include "link/messages.h"
 
 namespace rm::app::test {
 namespace {
@@ -21,7 +20,7 @@ class LanguageTest : public AppTest {
   static void choose(CMainWnd& window, const char* item) {
     auto record = std::make_unique<ui::MenuItemRecord>();
     record->name = QLatin1String(item);
-    window.post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+    window.post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::move(record)});
     settle();
   }
 };

@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "model/equalizer_manager.h"
-#include "model/output_roles.h"
+#include "model/profile/output_roles.h"
 
 namespace rm::app::test {
 namespace {

@@ -4,7 +4,11 @@
 #include <QCheckBox>
 #include <QSlider>
 #include <QTest>
+#include <iostream>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app_fixture.h"
@@ -12,6 +16,7 @@
 #include "model/equalizer_manager.h"
 #include "ui/display_scale.h"
 #include "ui/menu.h"
+#include "ui/notifications.h"
 
 namespace rm::app::test {
 namespace {
@@ -196,7 +201,7 @@ TEST_F(MainWindowRoutingTest, OtherNotificationsReachTheirOperations) {
 }
 
 TEST_F(MainWindowRoutingTest, EveryRoutedPatternNamesAControlOfTheScreen) {
-  for (const NotifyRoute& route : CMainWnd::notify_routes()) {
+  for (const NotifyRoute& route : window_->notify_routes()) {
     QString pattern = QLatin1String(route.pattern);
     if (pattern == QLatin1String("*")) continue;
     bool found = false;
@@ -210,6 +215,38 @@ TEST_F(MainWindowRoutingTest, EveryRoutedPatternNamesAControlOfTheScreen) {
       }
     }
     EXPECT_TRUE(found) << route.pattern;
+  }
+}
+
+TEST_F(MainWindowRoutingTest, EveryRoutedNotificationIsOneTheToolkitSends) {
+  for (const NotifyRoute& route : window_->notify_routes()) {
+    EXPECT_TRUE(ui::is_notification_name(route.event)) << route.pattern << " " << route.event;
+  }
+  EXPECT_FALSE(ui::is_notification_name("selectchange"));
+}
+
+TEST_F(MainWindowRoutingTest, NoTwoRoutesTakeTheSameNotificationOrItem) {
+  std::set<std::pair<std::string, std::string>> notifications;
+  for (const NotifyRoute& route : window_->notify_routes()) {
+    EXPECT_TRUE(notifications.insert({route.pattern, route.event}).second) << route.pattern << " " << route.event;
+  }
+  std::set<std::string> items;
+  for (const MenuRoute& route : window_->menu_routes()) EXPECT_TRUE(items.insert(route.item).second) << route.item;
+}
+
+// Routes whose operation is not built yet are listed (and printed) until they get their handler.
+TEST_F(MainWindowRoutingTest, RoutesWithoutAHandlerAreListed) {
+  const QStringList unhandled = window_->unhandled_routes();
+  std::cout << unhandled.size() << " routes without a handler:\n";
+  for (const QString& line : unhandled) std::cout << "  " << line.toStdString() << "\n";
+  for (const NotifyRoute& route : window_->notify_routes()) {
+    const QString line = QStringLiteral("%1 %2: %3").arg(QLatin1String(route.pattern), QLatin1String(route.event),
+                                                         QLatin1String(route.operation));
+    EXPECT_EQ(unhandled.contains(line), !route.handler) << line.toStdString();
+  }
+  for (const MenuRoute& route : window_->menu_routes()) {
+    const QString line = QStringLiteral("menu %1: %2").arg(QLatin1String(route.item), QLatin1String(route.operation));
+    EXPECT_EQ(unhandled.contains(line), !route.handler) << line.toStdString();
   }
 }
 
@@ -310,7 +347,7 @@ TEST_F(MainWindowRoutingTest, MenuItemsReachTheirOperations) {
   for (const RouteCase& c : items) {
     auto record = std::make_unique<ui::MenuItemRecord>();
     record->name = QLatin1String(c.control);
-    window_->post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+    window_->post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::move(record)});
     settle();
     EXPECT_EQ(window_->last_operation().toStdString(), c.operation) << c.control;
   }
@@ -431,7 +468,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionsAndHidesTheCompany) {
   });
   auto record = std::make_unique<ui::MenuItemRecord>();
   record->name = QStringLiteral("option_item_about");
-  window.post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+  window.post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::move(record)});
   settle();
   auto& texts = ui::TextManager::instance();
   ASSERT_EQ(seen.size(), 3);
@@ -446,7 +483,7 @@ TEST_F(AboutDialogTest, ShowsTheVersionsAndHidesTheCompany) {
   seen.clear();
   auto again = std::make_unique<ui::MenuItemRecord>();
   again->name = QStringLiteral("option_item_about");
-  window.post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(again)});
+  window.post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::move(again)});
   settle();
   ASSERT_EQ(seen.size(), 3);
   EXPECT_EQ(seen[0], QStringLiteral("RM-2260QPRO ") + texts.text(QStringLiteral("version")) + QStringLiteral(" v1.28"));

@@ -14,9 +14,9 @@
 #include "link/dsp_subcommands.h"
 #include "link/messages.h"
 #include "link/update_records.h"
-#include "model/connection_controller.h"
+#include "model/sync/connection_controller.h"
 #include "model/equalizer_manager.h"
-#include "model/output_roles.h"
+#include "model/profile/output_roles.h"
 #include "ui/menu.h"
 #include "sim/amp_profile.h"
 #include "sim/virtual_amplifier.h"
@@ -140,7 +140,7 @@ TEST_F(OutputSwitchesTest, SynchronizePickColoursTheButtonAndBlocksTheLinkButton
   while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   auto record = std::make_unique<ui::MenuItemRecord>();
   record->name = QStringLiteral("link_group_2");
-  window_->post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+  window_->post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::move(record)});
   ASSERT_TRUE(pump_until([&] { return *window_->manager().LiveProfile().synchronizeGroup.at(3) == 2; }));
   EXPECT_EQ(window_->control(QStringLiteral("ch_synchronize_3")).text_color(), 0xFF00AEAEu);
   EXPECT_TRUE(window_->control(QStringLiteral("ch_synchronize_3")).selected());

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/focus_cycle.h"
+#include "app/panels/focus_cycle.h"
 #include "app/format_text.h"
 #include "app/startup.h"
 #include "app_fixture.h"

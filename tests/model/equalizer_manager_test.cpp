@@ -5,9 +5,9 @@
 
 #include "curve/channel_curve.h"
 #include "curve/response.h"
-#include "model/curve_params.h"
+#include "model/profile/curve_params.h"
 #include "model/equalizer_manager.h"
-#include "model/profile_ops.h"
+#include "model/profile/profile_ops.h"
 
 namespace rm {
 namespace {

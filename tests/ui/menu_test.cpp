@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "link/messages.h"
 #include "test_support.h"
 #include "ui/menu.h"
 #include "ui/menu_file.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "ui/notifications.h"
 
 namespace rm::ui {
 namespace {
@@ -136,6 +137,11 @@ TEST_P(Notifications, ReachTheHandler) {
   window.notifications.clear();
   c.act(window);
   EXPECT_TRUE(window.saw(c.sender, c.event)) << c.what;
+  // Everything sent on the way (focus changes included) is named in the list route tables are
+  // checked against.
+  for (const auto& seen : window.notifications) {
+    EXPECT_TRUE(is_notification_name(seen.event.toStdString())) << c.what << ": " << seen.event.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Notifications, ::testing::ValuesIn(kCases),

@@ -1,0 +1,14 @@
+#pragma once
+// Timer ids and periods of the main window. The window owns its timers; a panel starts and stops
+// the ones of its area and CMainWnd hands each expiry to the panel that owns it.
+
+namespace rm::app {
+
+inline constexpr int kMainVolumeTimer = 4114;   // "GET_MAIN_VOLUME_TIMER"
+inline constexpr int kCacheTimer = 7699;        // "CACHE_TIMER", period VolumeLimiter::kCacheTimerMs
+inline constexpr int kAutoSaveTimer = 12289;    // "STATUS_ATUO_SAVE_TIMER"
+inline constexpr int kMainVolumePollMs = 1000;
+inline constexpr int kMainVolumePolls = 10;
+inline constexpr int kAutoSavePeriodMs = 60000;
+
+}  // namespace rm::app

@@ -1,0 +1,94 @@
+#pragma once
+// A panel is one area of the main screen. It loads and labels the rows of its area, routes the
+// notifications and menu items of its controls to its handlers, and draws its part of the model.
+// CMainWnd owns the panels and hands every notification and menu item to the first route that
+// takes it. A route without a handler belongs to an operation that does not exist yet: it is
+// routed (and traced) but does nothing.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "ui/menu.h"
+#include "ui/notifications.h"
+#include "ui/window.h"
+
+namespace rm {
+class DeviceLink;
+class EqualizerManager;
+}  // namespace rm
+
+namespace rm::app {
+
+using NotifyHandler = std::function<void(const ui::Notification&)>;
+using MenuHandler = std::function<void(const ui::MenuItemRecord&)>;
+
+struct NotifyRoute {
+  const char* pattern;    // control name, row pattern ("ch_mute_%d") or name prefix ending in '*'
+  const char* event;      // toolkit notification (ui/notifications.h)
+  NotifyHandler handler;  // empty: operation not built yet
+  const char* operation;  // what serves it
+};
+
+struct MenuRoute {
+  const char* item;  // item name or prefix ending in '*'
+  MenuHandler handler;
+  const char* operation;
+};
+
+// Whether a route's pattern takes a control: a prefix ending in '*' matches names, anything else
+// is compared with the control's row pattern (its name outside rows).
+bool route_matches(const char* route, const QString& pattern, const QString& name);
+
+// What the panels of the main screen share.
+struct MainScreen {
+  ui::Window& window;
+  EqualizerManager& manager;
+  DeviceLink& link;
+  // The output and speaker position the user last worked on; a channel's own controls make their
+  // output current without moving the model's focus.
+  int current_channel = 0;
+  int current_speaker = 0;
+  // Makes output c the focused one and redraws the screen for it.
+  std::function<void(int)> focus_output;
+};
+
+class Panel {
+ public:
+  explicit Panel(MainScreen& screen) : screen_(screen) {}
+  virtual ~Panel() = default;
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  // Loads and labels the rows of the area once the main layout is there.
+  virtual void build() {}
+  // Draws the whole area from the live profile.
+  virtual void refresh() {}
+
+  const std::vector<NotifyRoute>& notify_routes() const { return notify_routes_; }
+  const std::vector<MenuRoute>& menu_routes() const { return menu_routes_; }
+
+ protected:
+  // A handler of the panel P for a route table.
+  template <class P>
+  NotifyHandler on(void (P::*handler)(const ui::Notification&)) {
+    P* self = static_cast<P*>(this);
+    return [self, handler](const ui::Notification& n) { (self->*handler)(n); };
+  }
+  template <class P>
+  MenuHandler on(void (P::*handler)(const ui::MenuItemRecord&)) {
+    P* self = static_cast<P*>(this);
+    return [self, handler](const ui::MenuItemRecord& item) { (self->*handler)(item); };
+  }
+
+  ui::Window& window() const { return screen_.window; }
+  EqualizerManager& manager() const { return screen_.manager; }
+  DeviceLink& link() const { return screen_.link; }
+  ui::Control control(const QString& name) const { return screen_.window.control(name); }
+  ui::Control control(const QString& pattern, int index) const { return screen_.window.control(pattern, index); }
+
+  MainScreen& screen_;
+  std::vector<NotifyRoute> notify_routes_;
+  std::vector<MenuRoute> menu_routes_;
+};
+
+}  // namespace rm::app

@@ -1,0 +1,319 @@
+#include "model/sync/connection_controller.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/log.h"
+#include "link/messages.h"
+#include "model/sync/initial_read.h"
+#include "model/units/output_gain.h"
+
+namespace rm {
+
+namespace {
+
+constexpr const char* kNoForceUpdateFile = "noForceUpdate.ini";
+constexpr uint64_t kHandshakeKind = 0x08;
+
+}  // namespace
+
+ConnectionController::ConnectionController(EqualizerManager& manager, DeviceLink& link, MainView& view,
+                                           MarkerCheck marker)
+    : manager_(manager), link_(link), view_(view), marker_(std::move(marker)) {
+  if (!marker_) marker_ = [](const char* name) { return marker_file_exists(name); };
+}
+
+ConnectionController::~ConnectionController() { StopWorker(true, false); }
+
+bool ConnectionController::UpgradeUnderWay() const {
+  const int32_t state = link_.upgrade_state.load();
+  return state == UPG_ENTER || state == UPG_START;
+}
+
+void ConnectionController::Post(uint32_t id) { link_.poster().post_value(WindowSlot::Main, id, 0, 0); }
+
+void ConnectionController::StartWorker(std::function<void()> body) {
+  StopWorker(false, false);
+  stop_ = false;
+  worker_running_ = true;
+  worker_ = std::thread([this, body = std::move(body)] {
+    body();
+    worker_running_ = false;
+  });
+}
+
+void ConnectionController::StopWorker(bool closeDevice, bool notify) {
+  stop_ = true;
+  // Closing the device ends a request that waits for its reply; the worker then sees the flag.
+  if (closeDevice) link_.close(notify);
+  if (worker_.joinable()) worker_.join();
+}
+
+void ConnectionController::Connect(bool showError) {
+  logf("EqualizerManager::Connect\n");
+  if (UpgradeUnderWay()) {
+    logf("sys_upg_status UPG_ENTER or UPG_START\n");
+    return;
+  }
+  if (link_.is_open()) {
+    Disconnect(true);
+    return;
+  }
+  StopWorker(false, false);
+  const OpenResult opened = link_.open();
+  if (!opened.opened) {
+    logf("Can not conect usb devices, please connect devices again!\n");
+    if (showError) {
+      // Listed but not openable is a permission problem on Linux: say how to fix it.
+      view_.ShowMessage(MessageRequest{opened.device_listed ? kNoPermissionKey : "device_connect_fail", {}, false});
+    }
+    view_.SetConnectButton(ConnectButton::Disconnected);
+    return;
+  }
+  view_.ClosePopups();
+  logf("Connect OK！\n");
+  view_.SetConnectButton(ConnectButton::Connecting);
+  reports_.mcuNormalMode = false;
+  if (!marker_(kNoForceUpdateFile) && view_.ForcedUpgradePending() && view_.UpgradeWindowOpen()) {
+    view_.SetConnectButton(ConnectButton::Connected);
+    view_.HandConnectionToUpgradeWindow();
+    return;
+  }
+  link_.DisableCmdCtrl();
+  Post(WM_SHOW_LOADING);
+  StartWorker([this] { ReadMcuValueThread(); });
+}
+
+void ConnectionController::ReadMcuValueThread() {
+  logf("Read mcu value thread start!\n");
+  const InitialReadResult result = PC_UI_Status_Init(link_, stop_);
+  if (IsConnectFailure(result)) {
+    Post(WM_CLOSE_LOADING);
+    // A stop comes from a disconnect or a closing window, which have already cleaned up.
+    if (result != InitialReadResult::Stopped) {
+      Post(WM_CONNECT_FAIL);
+      Post(WM_DISCONNECT);
+    }
+    logf("Read mcu value thread end!\n");
+    return;
+  }
+  // The curves and UpdateEqualizer follow on the UI thread, when WM_CONNECT_DONE is handled.
+  if (link_.clock().wait_for([this] { return stop_.load(); }, kConnectSettleMs)) {
+    Post(WM_CLOSE_LOADING);
+  } else {
+    Post(WM_CONNECT_DONE);
+    Post(WM_CLOSE_LOADING);
+  }
+  logf("Read mcu value thread end!\n");
+}
+
+void ConnectionController::Disconnect(bool notify) {
+  logf("EqualizerManager::Disconnect\n");
+  if (UpgradeUnderWay()) {
+    logf("sys_upg_status UPG_ENTER or UPG_START\n");
+    return;
+  }
+  view_.CloseUpgradeWindow();
+  link_.DisableCmdCtrl();
+  StopWorker(true, notify);
+  link_.close(notify);
+  view_.SetConnectButton(ConnectButton::Disconnected);
+  manager_.OnDisconnected();
+}
+
+void ConnectionController::Shutdown() {
+  stop_ = true;
+  link_.DisableCmdCtrl();
+  StopWorker(true, link_.is_open());
+  manager_.OnDisconnected();
+}
+
+void ConnectionController::DevicePlugin() {
+  logf("DevicePlugin\n");
+  if (UpgradeUnderWay()) {
+    logf("sys_upg_status UPG_ENTER or UPG_START\n");
+    return;
+  }
+  Connect(false);
+}
+
+void ConnectionController::DevicePlugOut() {
+  logf("DevicePlugOut\n");
+  if (UpgradeUnderWay()) {
+    logf("sys_upg_status UPG_ENTER or UPG_START\n");
+    return;
+  }
+  Disconnect(false);
+  if (!view_.ForcedUpgradePending() && !view_.UpgradeWindowOpen()) {
+    view_.ShowMessage(MessageRequest{"device_plugout", {}, true});
+  }
+}
+
+void ConnectionController::FinishConnect() {
+  logf("EqualizerManager::FinishConnect\n");
+  if (UpgradeUnderWay() || !reports_.mcuNormalMode) return;
+  // Another model was already named when its handshake arrived; it is dropped here, before the
+  // button could show it as connected.
+  if (!link_.is_open() || manager_.LiveProfile().model != kSupportedModel) {
+    Disconnect(false);
+    return;
+  }
+  view_.SetConnectButton(ConnectButton::Connected);
+  link_.EnableCmdCtrl();
+  manager_.UpdateAllChannelCurves();
+  view_.UpdateEqualizer();
+  CheckFirmwareVersion();
+}
+
+void ConnectionController::CheckFirmwareVersion() {
+  const SceneProfile& live = manager_.LiveProfile();
+  const int32_t m = live.masterVersion;
+  const int32_t s = live.slaveVersion;
+  if (m == kExpectedMasterVersion && s == kExpectedSlaveVersion) return;
+  if (m > kExpectedMasterVersion || (m == kExpectedMasterVersion && s > kExpectedSlaveVersion)) {
+    Post(WM_DSP_FW_NEWER);
+  } else if (!marker_(kNoForceUpdateFile)) {
+    Post(WM_FORCE_UPDATE);
+  }
+}
+
+void ConnectionController::OnForceUpdate() {
+  if (marker_(kNoForceUpdateFile)) return;
+  if (!view_.AskQuestion(MessageRequest{"update_tips", {}, false})) return;
+  logf("Start force update!\n");
+  view_.StartForcedUpgrade();
+}
+
+void ConnectionController::ApplyDsp(const PostedMessage& message) {
+  const ApplyResult applied = ReadDspValueCallback(manager_, reports_, message);
+  if (applied.has(kDspStatusReport)) {
+    Disconnect(false);
+    if (applied.has(kShowDspOff)) view_.ShowMessage(MessageRequest{"dsp_is_off", {}, false});
+    return;
+  }
+  if (applied.scene == 0 && applied.has(kTrimChanged)) {
+    // The device gets back the gain the slider could hold.
+    const SceneProfile& live = manager_.LiveProfile();
+    std::vector<float> trims;
+    for (int c = 0; c < kOutputCount; ++c) trims.push_back(TrimSendValue(live.outputs.at(c)->gain));
+    link_.Trim_Ctrl(static_cast<uint8_t>(live.scene), 0, 0, kOutputCount - 1, trims, false);
+  }
+  if (applied.has(kLinkDroppedByUnlock)) {
+    link_.CH_Link_Ctrl(static_cast<uint8_t>(manager_.LiveProfile().scene), 0, {}, false);
+  }
+  // A scene slot took the value: the window shows the live profile and does not move.
+  if ((applied.effects & ~kSceneSlotChanged) != 0) view_.ApplyToControls(applied);
+}
+
+void ConnectionController::ApplyMcu(const PostedMessage& message) {
+  // A handshake that arrives after its connection was closed must not bring the model number back.
+  if (message.wparam == kHandshakeKind && !link_.is_open()) {
+    logf("handshake of a closed connection ignored\n");
+    return;
+  }
+  const ApplyResult applied = ReadMcuValueCallback(manager_, reports_, message);
+  if (applied.has(kWrongModel)) {
+    view_.ShowMessage(MessageRequest{"device_not_match", {static_cast<int>(applied.value)}, false});
+  }
+  if (applied.effects != kNoEffect) view_.ApplyToControls(applied);
+}
+
+void ConnectionController::OnRefreshFromModel() {
+  manager_.UpdateAllChannelCurves();
+  view_.RefreshFromModel();
+  view_.UpdateEqualizer();
+}
+
+bool ConnectionController::HandleMessage(const PostedMessage& message) {
+  switch (message.id) {
+    case WM_READ_DSP_VALUE:
+      ApplyDsp(message);
+      return true;
+    case WM_READ_MCU_VALUE:
+      ApplyMcu(message);
+      return true;
+    case WM_READ_SCENE_VALUE: {
+      const ApplyResult applied = ReadSenceValueCallback(manager_, reports_, message);
+      if (applied.effects != kNoEffect) view_.ApplyToControls(applied);
+      return true;
+    }
+    case WM_READ_KTV_VALUE:
+      ReadKtvValueCallback(reports_, message);
+      return true;
+    case WM_CONNECT_DONE:
+      FinishConnect();
+      return true;
+    case WM_CONNECT_FAIL:
+      view_.ShowMessage(MessageRequest{"device_connect_fail", {}, false});
+      return true;
+    case WM_DISCONNECT:
+      Disconnect(false);
+      return true;
+    case WM_FORCE_UPDATE:
+      OnForceUpdate();
+      return true;
+    case WM_DSP_FW_NEWER: {
+      const SceneProfile& live = manager_.LiveProfile();
+      view_.ShowMessage(MessageRequest{"dsp_fw_new_tips", {live.masterVersion, live.slaveVersion}, false});
+      return true;
+    }
+    case WM_DEVICE_REBOOT:
+      view_.CloseLoading();
+      view_.ShowMessage(MessageRequest{"device_reboot", {}, false});
+      return true;
+    case WM_SHOW_LOADING:
+      view_.ShowLoading();
+      return true;
+    case WM_CLOSE_LOADING:
+      view_.CloseLoading();
+      return true;
+    case WM_REFRESH_FROM_MODEL:
+      OnRefreshFromModel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ConnectionController::StartCurSceneThread() {
+  auto profile = std::make_shared<SceneProfile>(manager_.LiveProfile());
+  StartWorker([this, profile] {
+    logf("SetCurSceneThread start!\n");
+    SetReadCurProfileToMCU(link_, *profile, stop_);
+    Post(WM_REFRESH_FROM_MODEL);
+    Post(WM_CLOSE_LOADING);
+    logf("SetCurSceneThread end!\n");
+  });
+}
+
+void ConnectionController::StartWholeProfileThread() {
+  auto whole = std::make_shared<WholeProfile>();
+  whole->live = manager_.LiveProfile();
+  for (int n = 1; n <= kSceneSlotCount; ++n) {
+    whole->slot_profiles[static_cast<size_t>(n - 1)] = *manager_.Profile(n);
+    whole->names[static_cast<size_t>(n - 1)] = manager_.SceneName(n).value_or("");
+  }
+  StartWorker([this, whole] {
+    logf("SetWholeProfileThread start!\n");
+    SetReadWholeProfileToMCU(link_, *whole, stop_);
+    Post(WM_REFRESH_FROM_MODEL);
+    // The device stores ten scenes meanwhile.
+    link_.clock().wait_for([this] { return stop_.load(); }, kWholePushStoreMs);
+    Post(WM_CLOSE_LOADING);
+    logf("SetWholeProfileThread end!\n");
+  });
+}
+
+void ConnectionController::ResetMcuFactoryDefault() {
+  logf("EqualizerManager::ResetMcuFactoryDefault\n");
+  if (!view_.AskQuestion(MessageRequest{"factory_default_tips", {}, false})) return;
+  Post(WM_SHOW_LOADING);
+  StartWorker([this] {
+    logf("Factory default thread start!\n");
+    link_.Factory_Default();
+    Post(WM_DEVICE_REBOOT);
+    logf("Factory default thread end!\n");
+  });
+}
+
+}  // namespace rm

@@ -1,0 +1,101 @@
+#pragma once
+// The connection lifecycle: connect, the initial read on a worker thread, following the device's
+// reports, plug events, profile pushes, factory reset and disconnect. Worker threads only send and
+// post; everything that changes the model or the window runs on the UI thread, in HandleMessage
+// (the window hands it every message posted to the main window) or in the operations below.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "link/device_link.h"
+#include "model/equalizer_manager.h"
+#include "model/sync/main_view.h"
+#include "model/sync/profile_push.h"
+#include "model/sync/record_apply.h"
+
+namespace rm {
+
+// Posted by the push threads when they are done: refresh every control from the model.
+inline constexpr uint32_t WM_REFRESH_FROM_MODEL = 1276;
+
+// Upgrade status values of the link that make connection events ignored.
+inline constexpr int32_t UPG_ENTER = 16;
+inline constexpr int32_t UPG_START = 32;
+
+// The firmware version this program carries; an older device is asked to upgrade.
+inline constexpr int32_t kExpectedMasterVersion = 1;
+inline constexpr int32_t kExpectedSlaveVersion = 28;
+
+// Pauses of the worker threads, in ms.
+inline constexpr int64_t kConnectSettleMs = 1000;
+inline constexpr int64_t kWholePushStoreMs = 20000;
+
+// Language key of the message shown when an amplifier is listed but cannot be opened.
+inline constexpr const char* kNoPermissionKey = "device_no_permission";
+
+class ConnectionController {
+ public:
+  // Whether a marker file exists beside the program ("noForceUpdate.ini").
+  using MarkerCheck = std::function<bool(const char* name)>;
+
+  // The manager, link and view must outlive the controller. Messages go out through the link's
+  // poster, waits through the link's clock.
+  ConnectionController(EqualizerManager& manager, DeviceLink& link, MainView& view,
+                       MarkerCheck marker = nullptr);
+  // Stops a running worker (closing the device so its waits end) and joins it.
+  ~ConnectionController();
+  ConnectionController(const ConnectionController&) = delete;
+  ConnectionController& operator=(const ConnectionController&) = delete;
+
+  // The connect button, a device arrival and start-up (showError = false). Toggles: when the
+  // device is open already it disconnects instead.
+  void Connect(bool showError);
+  // notify: tell the device first (PC_Connect(0)), as for a user's disconnect.
+  void Disconnect(bool notify = false);
+  void DevicePlugin();
+  void DevicePlugOut();
+  // WM_CONNECT_DONE.
+  void FinishConnect();
+  // Closing the window: disconnects and joins any worker promptly.
+  void Shutdown();
+
+  // Every message posted to the main window; false for ids it does not handle.
+  bool HandleMessage(const PostedMessage& message);
+
+  // SetCurSceneThread on a copy of the live profile (the caller has shown the loading window).
+  void StartCurSceneThread();
+  // SetWholeProfileThread on a copy of the live profile, the slots and their names.
+  void StartWholeProfileThread();
+  // Asks "${factory_default_tips}"; on yes shows the loading window and starts the factory-default thread.
+  void ResetMcuFactoryDefault();
+
+  bool UpgradeUnderWay() const;
+  bool WorkerRunning() const { return worker_running_.load(); }
+  const DeviceReports& Reports() const { return reports_; }
+
+ private:
+  void StartWorker(std::function<void()> body);
+  // Sets the stop flag; with closeDevice the device is closed so a waiting request ends; joins.
+  void StopWorker(bool closeDevice, bool notify);
+  void ReadMcuValueThread();
+  void Post(uint32_t id);
+  void ApplyDsp(const PostedMessage& message);
+  void ApplyMcu(const PostedMessage& message);
+  void CheckFirmwareVersion();
+  void OnForceUpdate();
+  void OnRefreshFromModel();
+
+  EqualizerManager& manager_;
+  DeviceLink& link_;
+  MainView& view_;
+  MarkerCheck marker_;
+  DeviceReports reports_;
+
+  std::thread worker_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> worker_running_{false};
+};
+
+}  // namespace rm

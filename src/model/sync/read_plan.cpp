@@ -1,0 +1,163 @@
+#include "model/sync/read_plan.h"
+
+#include "base/log.h"
+#include "model/profile/output_topology.h"
+#include "model/profile/source_table.h"
+
+namespace rm {
+
+namespace {
+
+constexpr uint8_t kLastOutput = kOutputCount - 1;
+// One Get_EQ reply carries at most seven bands.
+constexpr int kEqRun = 7;
+
+// Appends the four-output filter requests 0-3, 4-7 and 8-11 (the device answers what exists).
+void AddFilters(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (uint8_t first = 0; first < 12; first = static_cast<uint8_t>(first + 4)) {
+    plan.push_back({ReadOp::Filter, scene, 0, 0, first, static_cast<uint8_t>(first + 3)});
+  }
+}
+
+void AddEqRuns(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (int c = 0; c < kOutputCount; ++c) {
+    const int bands = ClassBandCount(c);
+    for (int first = 0; first < bands; first += kEqRun) {
+      const int last = first + kEqRun - 1 < bands ? first + kEqRun - 1 : bands - 1;
+      plan.push_back({ReadOp::Eq, scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
+                      static_cast<uint8_t>(last)});
+    }
+  }
+}
+
+void AddOutputs(std::vector<ReadStep>& plan, ReadOp op, uint8_t scene, uint8_t last = kLastOutput) {
+  plan.push_back({op, scene, 0, 0, 0, last});
+}
+
+void AddMixMasks(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (int s = 0; s < kSourceCount; ++s) {
+    plan.push_back({ReadOp::MixCh, scene, static_cast<uint8_t>(s), 0, 0, kLastOutput});
+  }
+}
+
+// Each source's own inputs plus the two cross-source rows.
+void AddInputMixRows(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (int s = 0; s < kSourceCount; ++s) {
+    for (int j = 0; j <= InputCount(s) + 1; ++j) {
+      plan.push_back({ReadOp::InputMixTrim, scene, static_cast<uint8_t>(s), static_cast<uint8_t>(j), 0, kLastOutput});
+    }
+  }
+}
+
+void AddCrossSources(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (int s = 0; s < kSourceCount; ++s) {
+    for (uint8_t k = 0; k < 2; ++k) plan.push_back({ReadOp::MixSource2, scene, static_cast<uint8_t>(s), k, 0, 0});
+  }
+}
+
+void AddSceneNames(std::vector<ReadStep>& plan, int last) {
+  for (int n = 1; n <= last; ++n) plan.push_back({ReadOp::SceneName, 0, static_cast<uint8_t>(n), 0, 0, 0});
+}
+
+}  // namespace
+
+std::vector<ReadStep> InitialReadPlan() {
+  std::vector<ReadStep> plan;
+  for (ReadOp op : {ReadOp::Source, ReadOp::MainVolume, ReadOp::Acc, ReadOp::UsbPowerPin, ReadOp::SubwooferVolume,
+                    ReadOp::Mute, ReadOp::AmpMute, ReadOp::RemOut, ReadOp::SpkOhm, ReadOp::NoiseGate,
+                    ReadOp::SpeakerConfig, ReadOp::ValidScenes}) {
+    plan.push_back({op});
+  }
+  AddOutputs(plan, ReadOp::Delay, 0);
+  AddOutputs(plan, ReadOp::ChType, 0);
+  AddOutputs(plan, ReadOp::ChSolo, 0);
+  plan.push_back({ReadOp::ChLink});
+  plan.push_back({ReadOp::ChLock});
+  AddFilters(plan, 0);
+  AddOutputs(plan, ReadOp::PeqBypass, 0);
+  AddEqRuns(plan, 0);
+  for (ReadOp op : {ReadOp::Trim, ReadOp::MuteCh, ReadOp::Phase, ReadOp::ChSolo}) AddOutputs(plan, op, 0);
+  AddMixMasks(plan, 0);
+  AddInputMixRows(plan, 0);
+  AddCrossSources(plan, 0);
+  AddSceneNames(plan, kOutputCount);
+  plan.push_back({ReadOp::OutputBridge, 0, static_cast<uint8_t>(kBridgePairCount)});
+  return plan;
+}
+
+std::vector<ReadStep> SceneSlotReadPlan(uint8_t n) {
+  std::vector<ReadStep> plan;
+  AddOutputs(plan, ReadOp::ChType, n, kOutputCount);  // outputs 0-10, as the slot read has always asked
+  plan.push_back({ReadOp::ChLink, n});
+  plan.push_back({ReadOp::ChLock, n});
+  AddOutputs(plan, ReadOp::ChSolo, n);
+  AddFilters(plan, n);
+  AddOutputs(plan, ReadOp::PeqBypass, n);
+  AddEqRuns(plan, n);
+  for (ReadOp op : {ReadOp::Delay, ReadOp::Trim, ReadOp::MuteCh, ReadOp::ChSolo, ReadOp::Phase}) {
+    AddOutputs(plan, op, n);
+  }
+  AddMixMasks(plan, n);
+  AddInputMixRows(plan, n);
+  // The cross-source entries are asked of the live settings and only nine names follow.
+  AddCrossSources(plan, 0);
+  AddSceneNames(plan, 9);
+  return plan;
+}
+
+bool SendReadStep(DeviceLink& link, const ReadStep& s) {
+  bool sent = false;
+  switch (s.op) {
+    case ReadOp::Source: sent = link.Get_Source(); break;
+    case ReadOp::MainVolume: sent = link.Get_Main_Volume(); break;
+    case ReadOp::Acc: sent = link.Get_Acc(); break;
+    case ReadOp::UsbPowerPin: sent = link.Get_Usb_Power_Pin(); break;
+    case ReadOp::SubwooferVolume: sent = link.Get_Subwoofer_Volume(); break;
+    case ReadOp::Mute: sent = link.Get_Mute(); break;
+    case ReadOp::AmpMute: sent = link.Get_Amp_Mute(); break;
+    case ReadOp::RemOut: sent = link.Get_Rem_Out(); break;
+    case ReadOp::SpkOhm: sent = link.Get_Spk_Ohm(); break;
+    case ReadOp::NoiseGate: sent = link.Get_Noise_Gate(); break;
+    case ReadOp::SpeakerConfig: sent = link.Get_Speaker_Config(); break;
+    case ReadOp::ValidScenes: sent = link.Get_Valid_Scenes(); break;
+    case ReadOp::Delay: sent = link.Get_Delay(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::ChType: sent = link.Get_CH_Type(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::ChSolo: sent = link.Get_Ch_Solo(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::ChLink: sent = link.Get_CH_Link(s.scene); break;
+    case ReadOp::ChLock: sent = link.Get_CH_Lock(s.scene); break;
+    case ReadOp::Filter: sent = link.Get_Filter(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::PeqBypass: sent = link.Get_PEQ_Bypass(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::Eq: sent = link.Get_EQ(s.scene, s.source, s.channel, s.first, s.last); break;
+    case ReadOp::Trim: sent = link.Get_Trim(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::MuteCh: sent = link.Get_Mute_Ch(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::Phase: sent = link.Get_Phase(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::MixCh: sent = link.Get_Mix_Ch(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::InputMixTrim:
+      sent = link.Get_Input_Mix_CH_Trim(s.scene, s.source, s.channel, s.first, s.last);
+      break;
+    case ReadOp::MixSource2: sent = link.Get_Mix_Source2(s.scene, s.source, s.channel); break;
+    case ReadOp::SceneName: sent = link.Get_Scene_Name(s.source); break;
+    case ReadOp::OutputBridge: sent = link.Get_Ouput_Bridge(s.scene, 0, s.source); break;
+  }
+  // The request reads one reply report on this thread; a read that timed out or failed leaves
+  // the length at 0. Command sending is off meanwhile, so no other reader changes it.
+  return sent && link.last_read_length() > 0;
+}
+
+RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (stop.load()) {
+      logf("read stopped before request %d\n", static_cast<int>(i));
+      return RunResult::Stopped;
+    }
+    if (!SendReadStep(link, steps[i])) {
+      // A stop closes the device to end the wait, so the request in hand fails: that is the stop.
+      if (stop.load()) return RunResult::Stopped;
+      logf("read request %d got no reply, read ends\n", static_cast<int>(i));
+      return RunResult::NoReply;
+    }
+  }
+  return RunResult::Done;
+}
+
+}  // namespace rm

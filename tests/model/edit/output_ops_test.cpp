@@ -1,0 +1,254 @@
+// The single-output routines shared by clicks, reports and the refresh: what they change in the
+// model and what reaches the virtual amplifier.
+#include "model/edit/output_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "catalogue/catalogue_rig.h"
+#include "link/dsp_subcommands.h"
+#include "model/units/output_gain.h"
+#include "model/profile/output_topology.h"
+#include "model/sync/sync_rig.h"
+
+namespace rm::sync_test {
+namespace {
+
+using Routine = ChangedOutputs (*)(EqualizerManager&, DeviceLink&, int, bool, Spread);
+
+// The amplifier's byte for output c in the family of subcommand sub (source 0).
+int AmpEntry(SyncRig<>& rig, uint8_t sub, int c) {
+  const sim::ChannelFamily* family = sim::find_channel_family(sub);
+  if (!family) return -1;
+  return rig.amp.with_device([&](sim::AmpDevice& d) {
+    const uint8_t* e = d.live().entry(*family, 0, c);
+    return e ? static_cast<int>(*e) : -1;
+  });
+}
+
+bool AmpReaches(SyncRig<>& rig, uint8_t sub, int c, int want) {
+  return test::eventually([&] { return AmpEntry(rig, sub, c) == want; });
+}
+
+struct SwitchCase {
+  const char* name;
+  Routine routine;
+  uint8_t sub;
+  std::function<int(const ChannelSettings&)> field;
+};
+
+const SwitchCase kSwitches[] = {
+    {"mute", &SetOutputMute, DSP_MUTE_CH, [](const ChannelSettings& ch) { return static_cast<int>(ch.mute); }},
+    {"phase", &SetOutputPhase, DSP_PHASE_CH, [](const ChannelSettings& ch) { return static_cast<int>(ch.phase); }},
+    {"solo", &SetOutputSolo, DSP_CH_SOLO, [](const ChannelSettings& ch) { return static_cast<int>(ch.solo); }},
+};
+
+TEST(OutputOps, ClickSetsTheModelAndReachesTheAmplifier) {
+  for (const SwitchCase& sc : kSwitches) {
+    SCOPED_TRACE(sc.name);
+    SyncRig<> rig;
+    ASSERT_TRUE(rig.connect());
+    const ChangedOutputs changed = sc.routine(rig.manager, rig.link, 6, true, Spread::kLinked);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.front(), 6);
+    EXPECT_EQ(sc.field(*rig.manager.LiveProfile().outputs.at(6)), 1);
+    EXPECT_TRUE(AmpReaches(rig, sc.sub, 6, 1));
+    sc.routine(rig.manager, rig.link, 6, false, Spread::kLinked);
+    EXPECT_EQ(sc.field(*rig.manager.LiveProfile().outputs.at(6)), 0);
+    EXPECT_TRUE(AmpReaches(rig, sc.sub, 6, 0));
+  }
+}
+
+TEST(OutputOps, LinkedMuteAndPhaseFollowBridgeMateAndGroupButNotThePartner) {
+  for (const SwitchCase& sc : {kSwitches[0], kSwitches[1]}) {
+    SCOPED_TRACE(sc.name);
+    SyncRig<> rig;
+    ASSERT_TRUE(rig.connect());
+    SceneProfile& p = rig.manager.LiveProfile();
+    p.bridge.set(2, 1);  // outputs 4 and 5
+    for (int c : {4, 7, 8}) p.synchronizeGroup.set(c, 3);
+    rig.manager.Device().focusedPartner = 8;
+    const ChangedOutputs changed = sc.routine(rig.manager, rig.link, 4, true, Spread::kLinked);
+    EXPECT_EQ(changed, (ChangedOutputs{4, 5, 7}));
+    for (int c = 0; c < kOutputCount; ++c) {
+      const bool reached = c == 4 || c == 5 || c == 7;
+      EXPECT_EQ(sc.field(*p.outputs.at(c)), reached ? 1 : 0) << c;
+    }
+    EXPECT_TRUE(AmpReaches(rig, sc.sub, 7, 1));
+    // A device report carries one output's own value and leaves its mates alone.
+    EXPECT_EQ(sc.routine(rig.manager, rig.link, 4, false, Spread::kSelfOnly), (ChangedOutputs{4}));
+    EXPECT_EQ(sc.field(*p.outputs.at(5)), 1);
+  }
+}
+
+TEST(OutputOps, SoloOnClearsTheOthersAndSoloOffLeavesThem) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  SceneProfile& p = rig.manager.LiveProfile();
+  SetOutputSolo(rig.manager, rig.link, 5, true, Spread::kLinked);
+  SetOutputSolo(rig.manager, rig.link, 3, true, Spread::kLinked);
+  EXPECT_EQ(p.outputs.at(5)->solo, 0);
+  EXPECT_EQ(p.outputs.at(3)->solo, 1);
+  EXPECT_EQ(rig.manager.Device().lastSoloOutput, 3);
+  EXPECT_TRUE(AmpReaches(rig, DSP_CH_SOLO, 5, 0));
+  EXPECT_TRUE(AmpReaches(rig, DSP_CH_SOLO, 3, 1));
+  p.outputs.at(8)->solo = 1;
+  SetOutputSolo(rig.manager, rig.link, 3, false, Spread::kLinked);
+  EXPECT_EQ(p.outputs.at(3)->solo, 0);
+  EXPECT_EQ(p.outputs.at(8)->solo, 1);
+  // Solo_Ctrl carries all ten outputs, so output 8's solo reaches the amplifier as well.
+  EXPECT_TRUE(AmpReaches(rig, DSP_CH_SOLO, 8, 1));
+}
+
+TEST(OutputOps, BridgeFlagSendsAllFivePairsOnlyWhenAsked) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  auto amp_bridge = [&](int k) { return rig.amp.with_device([&](sim::AmpDevice& d) { return d.live().bridge.at(k); }); };
+  ASSERT_TRUE(SetBridgeFlag(rig.manager, rig.link, 1, true, false));
+  EXPECT_TRUE(rig.manager.LiveProfile().IsBridged(2));
+  ASSERT_TRUE(SetBridgeFlag(rig.manager, rig.link, 3, true, true));
+  EXPECT_TRUE(test::eventually([&] { return amp_bridge(3) == 1; }));
+  EXPECT_EQ(amp_bridge(1), 1);  // the unsent flag goes along with the next send
+  EXPECT_FALSE(SetBridgeFlag(rig.manager, rig.link, 5, true, true));
+}
+
+TEST(OutputOps, SynchronizeStoresTheGroupForTheBridgedMateAndResendsGains) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  SceneProfile& p = rig.manager.LiveProfile();
+  p.bridge.set(0, 1);
+  p.synchronizeGroup.set(6, 2);
+  p.outputs.at(9)->gain = -7.0f;  // not yet sent
+  EXPECT_FALSE(LinkButtonEnabled(rig.manager));
+  EXPECT_EQ(SetSynchronizeGroup(rig.manager, rig.link, 0, 2), (ChangedOutputs{0, 1}));
+  EXPECT_EQ(*p.synchronizeGroup.at(1), 2);
+  EXPECT_TRUE(AmpReaches(rig, DSP_TRIM_CH, 9, 7));
+  SetSynchronizeGroup(rig.manager, rig.link, 0, 0);
+  SetSynchronizeGroup(rig.manager, rig.link, 6, 0);
+  EXPECT_TRUE(LinkButtonEnabled(rig.manager));
+  EXPECT_EQ(GroupColour(2), 0xFF00AEAEu);
+  EXPECT_EQ(GroupColour(9), 0xFF666666u);
+}
+
+TEST(OutputOps, UsbOptionPicksTheOfferedUsbSource) {
+  struct Case {
+    int source;
+    bool set;
+    int want_source;
+    bool switched;
+  };
+  const Case cases[] = {{7, true, 8, true}, {8, false, 7, true}, {8, true, 8, false}, {2, true, 2, false}};
+  for (const Case& c : cases) {
+    SyncRig<> rig;
+    rig.manager.LiveProfile().currentSource = c.source;
+    const std::optional<int> switched = SetUsbOption(rig.manager, rig.link, c.set);
+    EXPECT_EQ(switched.has_value(), c.switched) << c.source;
+    EXPECT_EQ(rig.manager.LiveProfile().currentSource, c.want_source);
+    EXPECT_EQ(rig.manager.Device().usbUdpOrScp, c.set);
+  }
+}
+
+TEST(OutputOps, VolumeSpreadsToGroupBridgedMatesAndPartner) {
+  SyncRig<> rig;
+  SceneProfile& p = rig.manager.LiveProfile();
+  VolumeLimiter limiter(rig.clock);
+  p.bridge.set(4, 1);  // outputs 8 and 9
+  for (int c : {0, 8}) p.synchronizeGroup.set(c, 1);
+  p.outputs.at(8)->gain = -10.0f;
+  const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 0, -55, VolumeFlags{true, false, false});
+  EXPECT_TRUE(r.sent);
+  EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -5.5f);
+  EXPECT_FLOAT_EQ(p.outputs.at(8)->gain, -15.5f);
+  EXPECT_FLOAT_EQ(p.outputs.at(9)->gain, -15.5f);
+  EXPECT_FLOAT_EQ(p.outputs.at(3)->gain, 0.0f);
+  EXPECT_EQ(r.changed, (ChangedOutputs{0, 8, 9}));
+  // With link on, the partner follows by the same difference.
+  p.linkOn = 1;
+  p.linkPartner.set(0, 4);
+  p.outputs.at(4)->gain = -20.0f;
+  const VolumeResult linked = SetOutputVolume(rig.manager, rig.link, limiter, 0, -35, VolumeFlags{true, false, true});
+  EXPECT_FLOAT_EQ(p.outputs.at(4)->gain, -18.0f);
+  EXPECT_EQ(linked.changed.back(), 4);
+  // Beyond the slider's range the gain stops at -60 dB.
+  SetOutputVolume(rig.manager, rig.link, limiter, 0, -900, VolumeFlags{true, false, true});
+  EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -60.0f);
+}
+
+TEST(OutputOps, VolumeDragSendsAtMostOneTrimPer200MsAndTheTimerSendsTheLast) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  // The limiter's own clock: the link's waits move the rig's clock on their own.
+  ManualClock drag_clock;
+  VolumeLimiter limiter(drag_clock);
+  const size_t before = rig.amp.commands_received();
+  struct Step {
+    int64_t at_ms;
+    int slider;
+    bool sends;
+  };
+  const Step drag[] = {{0, -100, true}, {50, -150, false}, {120, -200, false}, {200, -250, false}, {201, -300, true},
+                       {260, -350, false}};
+  int64_t t = 0;
+  for (const Step& s : drag) {
+    drag_clock.advance(s.at_ms - t);
+    t = s.at_ms;
+    const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 2, s.slider, VolumeFlags{false, false, false});
+    EXPECT_EQ(r.sent, s.sends) << s.at_ms;
+    EXPECT_EQ(r.deferred, !s.sends) << s.at_ms;
+  }
+  EXPECT_TRUE(test::eventually([&] { return rig.amp.commands_received() == before + 2; }));
+  EXPECT_TRUE(AmpReaches(rig, DSP_TRIM_CH, 2, 30));
+  // CACHE_TIMER fires: the deferred position goes out at once (with the mutes, as a user edit).
+  drag_clock.advance(VolumeLimiter::kCacheTimerMs);
+  const VolumeResult timer = SendPendingVolume(rig.manager, rig.link, limiter);
+  EXPECT_TRUE(timer.sent);
+  EXPECT_FALSE(limiter.pending());
+  EXPECT_TRUE(AmpReaches(rig, DSP_TRIM_CH, 2, 35));
+  EXPECT_TRUE(test::eventually([&] { return rig.amp.commands_received() == before + 4; }));
+  // Nothing pending: the timer sends nothing.
+  EXPECT_FALSE(SendPendingVolume(rig.manager, rig.link, limiter).sent);
+}
+
+// The frame each routine puts on the wire, on the queued path, payload written out by hand.
+TEST(OutputOps, RoutinesSendTheirCommandsByteForByte) {
+  struct Case {
+    const char* name;
+    std::function<void(EqualizerManager&, DeviceLink&)> run;
+    uint8_t sub;
+    const char* payload;
+  };
+  const Case cases[] = {
+      {"mute output 3", [](EqualizerManager& m, DeviceLink& l) { SetOutputMute(m, l, 3, true, Spread::kLinked); },
+       DSP_MUTE_CH, "00 00 03 03 01"},
+      {"phase output 9", [](EqualizerManager& m, DeviceLink& l) { SetOutputPhase(m, l, 9, true, Spread::kLinked); },
+       DSP_PHASE_CH, "00 00 09 09 01"},
+      {"solo output 2", [](EqualizerManager& m, DeviceLink& l) { SetOutputSolo(m, l, 2, true, Spread::kLinked); },
+       DSP_CH_SOLO, "00 00 00 09 00 00 01 00 00 00 00 00 00 00"},
+      {"bridge pair 3", [](EqualizerManager& m, DeviceLink& l) { SetBridgeFlag(m, l, 3, true, true); },
+       DSP_OUPUT_BRIDGE, "00 00 05 00 00 00 01 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CatalogueRig<ManualClock> rig;
+    rig.link->EnableCmdCtrl();
+    EqualizerManager manager;
+    c.run(manager, *rig.link);
+    ASSERT_TRUE(test::eventually([&] { return !rig.written_reports().empty(); }));
+    EXPECT_EQ(test::to_hex(rig.written_reports()[0]),
+              test::to_hex(test::expected_report(CMD_DSP, c.sub, OP_SET, test::hex(c.payload))));
+  }
+}
+
+TEST(OutputOps, NothingIsSentWhileCommandSendingIsOff) {
+  test::CatalogueRig<ManualClock> rig;  // open, but sending not yet enabled (as during the initial read)
+  EqualizerManager manager;
+  SetOutputMute(manager, *rig.link, 1, true, Spread::kLinked);
+  SetBridgeFlag(manager, *rig.link, 0, true, true);
+  EXPECT_EQ(manager.LiveProfile().outputs.at(1)->mute, 1u);
+  EXPECT_TRUE(manager.LiveProfile().IsBridged(0));
+  EXPECT_TRUE(rig.written_reports().empty());
+}
+
+}  // namespace
+}  // namespace rm::sync_test
