@@ -83,8 +83,8 @@ BackupResult WriteBackup(const WholeFileContent& content, const fs::path& dataFo
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    logf("backup folder %s: %s\n", folder.string().c_str(), ec.message().c_str());
-    return {PresetResult::Failed(PresetStatus::CreateError, folder.string() + ": " + ec.message()), {}};
+    logf("backup folder %s: %s\n", PathText(folder).c_str(), ec.message().c_str());
+    return {PresetResult::Failed(PresetStatus::CreateError, PathText(folder) + ": " + ec.message()), {}};
   }
   const std::string name = BackupFileName(now());
   const std::string stem = name.substr(0, name.size() - 4);
@@ -93,10 +93,10 @@ BackupResult WriteBackup(const WholeFileContent& content, const fs::path& dataFo
     if (fs::exists(path, ec) || ec) continue;
     PresetResult result = WriteWholeFile(content, path, ops);
     if (!result.ok()) return {std::move(result), {}};
-    logf("backup written to %s\n", path.string().c_str());
+    logf("backup written to %s\n", PathText(path).c_str());
     return {std::move(result), path};
   }
-  return {PresetResult::Failed(PresetStatus::CreateError, "no free backup name in " + folder.string()), {}};
+  return {PresetResult::Failed(PresetStatus::CreateError, "no free backup name in " + PathText(folder)), {}};
 }
 
 }  // namespace rm

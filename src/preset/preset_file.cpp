@@ -15,7 +15,7 @@ namespace {
 
 PresetResult WriteText(const std::optional<std::string>& text, const fs::path& path, FileOps& ops) {
   if (!text) {
-    logf("write profile file %s failed: out of memory\n", path.string().c_str());
+    logf("write profile file %s failed: out of memory\n", PathText(path).c_str());
     return PresetResult::Failed(PresetStatus::CreateError, "out of memory");
   }
   const WriteResult written = WriteFileSafely(path, *text, ops);
@@ -23,7 +23,7 @@ PresetResult WriteText(const std::optional<std::string>& text, const fs::path& p
     logf("write profile file failed: %s\n", written.detail.c_str());
     return PresetResult::Failed(PresetStatus::CreateError, written.detail);
   }
-  logf("write profile file %s ok\n", path.string().c_str());
+  logf("write profile file %s ok\n", PathText(path).c_str());
   return {};
 }
 
@@ -50,19 +50,19 @@ PresetResult ReadContent(const fs::path& path, Content& content, Parse parse) {
 
 PresetResult ReadFileBytes(const fs::path& path, std::string& out, uintmax_t limit) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return PresetResult::Failed(PresetStatus::OpenError, "not a file: " + path.string());
+  if (!fs::is_regular_file(path, ec)) return PresetResult::Failed(PresetStatus::OpenError, "not a file: " + PathText(path));
   const uintmax_t size = fs::file_size(path, ec);
-  if (ec) return PresetResult::Failed(PresetStatus::OpenError, path.string() + ": " + ec.message());
+  if (ec) return PresetResult::Failed(PresetStatus::OpenError, PathText(path) + ": " + ec.message());
   if (size > limit) {
     return PresetResult::Failed(PresetStatus::OpenError,
-                                path.string() + ": " + std::to_string(size) + " bytes, more than " + std::to_string(limit));
+                                PathText(path) + ": " + std::to_string(size) + " bytes, more than " + std::to_string(limit));
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return PresetResult::Failed(PresetStatus::OpenError, "cannot open " + path.string());
+  if (!in) return PresetResult::Failed(PresetStatus::OpenError, "cannot open " + PathText(path));
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
   if (static_cast<uintmax_t>(in.gcount()) != size) {
-    return PresetResult::Failed(PresetStatus::OpenError, "short read of " + path.string());
+    return PresetResult::Failed(PresetStatus::OpenError, "short read of " + PathText(path));
   }
   out = std::move(bytes);
   return {};

@@ -177,6 +177,11 @@ WriteResult WriteResult::Failed(WriteStep step, int systemError, std::string det
   return r;
 }
 
+std::string PathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 FileOps& SystemFileOps() {
   static SystemOps ops;
   return ops;
@@ -189,12 +194,12 @@ WriteResult WriteFileSafely(const fs::path& requested, std::string_view bytes, F
 
   TempFile temp;
   if (const int rc = ops.CreateTemp(dir, target.filename(), temp); rc != 0) {
-    return WriteResult::Failed(WriteStep::Create, rc, "a temporary file in " + dir.string());
+    return WriteResult::Failed(WriteStep::Create, rc, "a temporary file in " + PathText(dir));
   }
   auto abandon = [&](WriteStep step, int rc) {
     if (temp.handle != -1) ops.Close(temp);
     ops.Remove(temp.path);
-    return WriteResult::Failed(step, rc, temp.path.string());
+    return WriteResult::Failed(step, rc, PathText(temp.path));
   };
 
   size_t done = 0;
@@ -210,7 +215,7 @@ WriteResult WriteFileSafely(const fs::path& requested, std::string_view bytes, F
   if (const int rc = ops.Close(temp); rc != 0) return abandon(WriteStep::Close, rc);
   if (const int rc = ops.Replace(temp.path, target); rc != 0) {
     ops.Remove(temp.path);
-    return WriteResult::Failed(WriteStep::Replace, rc, target.string());
+    return WriteResult::Failed(WriteStep::Replace, rc, PathText(target));
   }
   return {};
 }

@@ -47,6 +47,9 @@ class FileOps {
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
 
+// A path as UTF-8 text for the log and for messages, on every platform.
+std::string PathText(const std::filesystem::path& path);
+
 // The real file system.
 FileOps& SystemFileOps();
 
