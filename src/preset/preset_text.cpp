@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "model/output_topology.h"
+#include "model/scene_name_codec.h"
 #include "model/source_table.h"
 #include "preset/base64.h"
 
@@ -16,9 +18,8 @@ namespace rm {
 
 namespace {
 
-constexpr size_t kSceneNameField = 16;
 constexpr int kPhaseEntries = 8;  // inMixPhase carries the first 8 of each source's 10 inputs
-constexpr int kSlots = 10;
+constexpr size_t kSlots = std::tuple_size_v<decltype(WholeProfile::names)>;
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
@@ -478,7 +479,7 @@ bool ReadSceneNames(Reader& r, const cJSON* root, std::array<std::string, kSlots
     auto bytes = Base64Decode(e->valuestring);
     if (!bytes) return r.Fail("\"" + name + "\" is not Base64");
     // The field holds 16 bytes; the name ends at its first zero byte.
-    bytes->resize(std::min(bytes->size(), kSceneNameField));
+    bytes->resize(std::min(bytes->size(), kSceneNameFieldBytes));
     names[k] = bytes->substr(0, bytes->find('\0'));
   }
   return true;
@@ -525,8 +526,8 @@ std::optional<std::string> WholeFileText(const WholeFileContent& content) {
   cJSON* names = b.Array(root.get(), "sceneName");
   for (const std::string& name : content.whole.names) {
     // The whole 16-byte field, zero-padded: 24 characters each.
-    std::string field = name.substr(0, kSceneNameField);
-    field.resize(kSceneNameField, '\0');
+    std::string field = name.substr(0, kSceneNameFieldBytes);
+    field.resize(kSceneNameFieldBytes, '\0');
     b.Append(names, cJSON_CreateString(Base64Encode(field).c_str()));
   }
   AddVice(b, root.get(), live);
@@ -562,10 +563,12 @@ PresetResult ParseSceneText(std::string_view text, SceneFileContent& content) {
   auto scratch = std::make_unique<SceneFileContent>(content);
   SceneProfile& p = scratch->profile;
   const cJSON* o = root.get();
-  const bool read = ReadHeader(r, o, p) && ReadInputs(r, o, p) && ReadInputMixVolume(r, o, p) &&
-                    (ReadVice(o, p), true) && ReadRoles(r, o, p, true) && ReadModes(r, o, p, scratch->focusedOutput) &&
-                    ReadInMixPhase(r, o, p) && ReadChannels(r, o, p);
-  if (!read) return LoadError(r);
+  if (!ReadHeader(r, o, p) || !ReadInputs(r, o, p) || !ReadInputMixVolume(r, o, p)) return LoadError(r);
+  ReadVice(o, p);
+  if (!ReadRoles(r, o, p, true) || !ReadModes(r, o, p, scratch->focusedOutput) || !ReadInMixPhase(r, o, p) ||
+      !ReadChannels(r, o, p)) {
+    return LoadError(r);
+  }
   content = *scratch;
   return {};
 }
@@ -586,12 +589,13 @@ PresetResult ParseWholeText(std::string_view text, WholeFileContent& content) {
   if (!r.Object(root.get(), "currentProfile", current)) return LoadError(r);
   {
     Reader::Scope scope(r, "currentProfile");
+    if (!ReadInputs(r, current, live)) return LoadError(r);
     // The live profile's cross-source tables sit at the top level.
-    const bool read = ReadInputs(r, current, live) && (ReadVice(root.get(), live), true) &&
-                      ReadRoles(r, current, live, false) && ReadModes(r, current, live, scratch->focusedOutput) &&
-                      ReadInputMixVolume(r, current, live) && ReadInMixPhase(r, current, live) &&
-                      ReadChannels(r, current, live);
-    if (!read) return LoadError(r);
+    ReadVice(root.get(), live);
+    if (!ReadRoles(r, current, live, false) || !ReadModes(r, current, live, scratch->focusedOutput) ||
+        !ReadInputMixVolume(r, current, live) || !ReadInMixPhase(r, current, live) || !ReadChannels(r, current, live)) {
+      return LoadError(r);
+    }
   }
 
   const cJSON* scenes = Reader::Item(root.get(), "sceneArray");
@@ -599,12 +603,18 @@ PresetResult ParseWholeText(std::string_view text, WholeFileContent& content) {
   size_t k = 0;
   for (const cJSON* o = scenes->child; o != nullptr; o = o->next, ++k) {
     Reader::Scope scope(r, "sceneArray[" + std::to_string(k) + "]");
-    if (!cJSON_IsObject(o)) return (r.Fail("not an object"), LoadError(r));
+    if (!cJSON_IsObject(o)) {
+      r.Fail("not an object");
+      return LoadError(r);
+    }
     SceneProfile& slot = scratch->whole.slot_profiles[k];
+    if (!ReadInputs(r, o, slot) || !ReadInputMixVolume(r, o, slot)) return LoadError(r);
+    ReadVice(o, slot);
+    // A slot's focused output is checked but has nowhere to go.
     int32_t slotFocus = 0;
-    const bool read = ReadInputs(r, o, slot) && ReadInputMixVolume(r, o, slot) && (ReadVice(o, slot), true) &&
-                      ReadRoles(r, o, slot, false) && ReadModes(r, o, slot, slotFocus) && ReadChannels(r, o, slot);
-    if (!read) return LoadError(r);
+    if (!ReadRoles(r, o, slot, false) || !ReadModes(r, o, slot, slotFocus) || !ReadChannels(r, o, slot)) {
+      return LoadError(r);
+    }
   }
   content = *scratch;
   return {};
