@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/log.h"
-#include "model/output_topology.h"
 
 namespace rm {
 
@@ -101,7 +100,8 @@ WholeFileContent WholeContentOf(const EqualizerManager& manager) {
 
 void StoreSceneContent(EqualizerManager& manager, const SceneFileContent& content) {
   manager.LiveProfile() = content.profile;
-  if (IsValidOutput(content.focusedOutput)) manager.SetFocusedOutput(content.focusedOutput);
+  // The partner follows the new link and bridge settings either way.
+  if (!manager.SetFocusedOutput(content.focusedOutput)) manager.RefreshFocusedPartner();
 }
 
 void StoreWholeContent(EqualizerManager& manager, const WholeFileContent& content) {

@@ -321,6 +321,9 @@ TEST(PresetText, WholeFileBridgeFlagsAndMissingTablesLeaveValuesAsTheyWere) {
   text = Edited(text, "sceneArray/2/bridgeOutputs", kRemove);
   text = Edited(text, "csmViceGain", kRemove);
   text = Edited(text, "sceneArray/1/csmViceCh", kRemove);
+  // A name longer than the 16-byte field keeps its first 16 bytes.
+  text = Edited(text, "sceneName/5", R"("MDEyMzQ1Njc4OUFCQ0RFRkdISUpL")");
+  source->whole.names[5] = "0123456789ABCDEF";
   auto target = test::WholeContent(10);
   for (auto& slot : target->whole.slot_profiles) slot.bridge.fill(1);
   const auto old = std::make_unique<WholeFileContent>(*target);
