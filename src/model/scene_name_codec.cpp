@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #ifdef _WIN32
+#define NOMINMAX  // std::min and std::max stay usable
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <cerrno>

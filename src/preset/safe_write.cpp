@@ -7,6 +7,8 @@
 #include <utility>
 
 #ifdef _WIN32
+#define NOMINMAX  // std::min and std::max stay usable
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <fcntl.h>
