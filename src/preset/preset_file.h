@@ -16,7 +16,7 @@ namespace rm {
 
 inline constexpr uintmax_t kMaxPresetFileBytes = 16u * 1024u * 1024u;
 
-// Dialog filters and default extensions.
+// Default extensions of the save dialogs.
 inline constexpr std::string_view kSceneFileExtension = "spf";
 inline constexpr std::string_view kWholeFileExtension = "wpf";
 

@@ -1,7 +1,8 @@
 #pragma once
 // The scene file (.spf) and the whole-configuration file (.wpf) as JSON text. Writing prints the
-// keys in a fixed order with no white space; float fields are widened to double first, so a
-// Q of 0.7 prints as 0.69999998807907104 and reads back as the same float.
+// keys in a fixed order with no white space; float fields are widened to double first and printed
+// with the digits the JSON library needs (a Q of 0.7 as 0.699999988079071), so they read back as
+// the same float.
 //
 // Reading is strict: every number key must hold a JSON number (true, false, strings and null are
 // refused), every array must have exactly its size, keys are matched without regard to case and
