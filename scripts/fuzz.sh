@@ -16,7 +16,7 @@ fi
 
 cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -Wno-pass-failed" \
   -DRM_FUZZ=ON -DRM_SANITIZE=ON -DRM_QT_FREE_ONLY=ON -DRM_BUILD_BENCH=OFF >/dev/null
 cmake --build fuzz-build -j "$(nproc 2>/dev/null || echo 2)" --target "$target"
 
