@@ -4,24 +4,28 @@
 # dependency by itself (recommended packages left out), then the installed programs run headless
 # on the virtual amplifier, and removing the package must succeed as well.
 #
-# usage: scripts/chroot-install-test.sh [--base DIR] [--keep] [PACKAGE.deb]
-#   PACKAGE.deb  default: the one scripts/package.sh built in build-package/
-#   --base DIR   copy this pristine debootstrap tree instead of bootstrapping anew each run; it
-#                is created there first when missing (also $RM_CHROOT_BASE)
-#   --keep       leave the chroot in place for a look inside (its path is printed)
+# usage: scripts/chroot-install-test.sh [--base DIR] [--apt-cache DIR] [--keep] [PACKAGE.deb]
+#   PACKAGE.deb      default: the one scripts/package.sh built in build-package/
+#   --base DIR       copy this pristine debootstrap tree instead of bootstrapping anew each run;
+#                    it is created there first when missing (also $RM_CHROOT_BASE)
+#   --apt-cache DIR  keep the downloaded packages in DIR between runs (also $RM_APT_CACHE); apt
+#                    checks each against the archive's index, so the install is the same
+#   --keep           leave the chroot in place for a look inside (its path is printed)
 # Needs root, debootstrap and a Debian mirror ($RM_DEBIAN_MIRROR, default deb.debian.org).
 # The main window's screenshot is copied out next to the package as chroot-screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 base=${RM_CHROOT_BASE:-}
+apt_cache=${RM_APT_CACHE:-}
 keep=0
 deb=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --base) base=${2:?--base needs a folder}; shift 2 ;;
+    --apt-cache) apt_cache=${2:?--apt-cache needs a folder}; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) deb=$1; shift ;;
   esac
 done
@@ -47,7 +51,7 @@ root=$(mktemp -d /var/tmp/rm2260-chroot.XXXXXX)
 # the host's device nodes.
 cleanup() {
   local still_mounted=0
-  for m in "$root/dev" "$root/proc"; do
+  for m in "$root/var/cache/apt/archives" "$root/dev" "$root/proc"; do
     if mountpoint -q "$m"; then umount "$m" || umount -l "$m" || still_mounted=1; fi
   done
   if [[ $keep -eq 1 ]]; then
@@ -70,6 +74,10 @@ fi
 
 mount --bind /proc "$root/proc"
 mount --bind /dev "$root/dev"
+if [[ -n "$apt_cache" ]]; then
+  mkdir -p "$apt_cache/partial"
+  mount --bind "$apt_cache" "$root/var/cache/apt/archives"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # A Debian 12 system as installed: the release with its updates and security fixes.
 cat > "$root/etc/apt/sources.list" <<SOURCES
