@@ -111,6 +111,7 @@ for f in /usr/bin/rm2260-control /usr/lib/udev/rules.d/70-rm2260qpro.rules \
          /usr/share/man/man1/rm2260-control.1.gz; do
   [[ -e "$root$f" ]] || { echo "error: $f is missing" >&2; exit 1; }
 done
+echo "all in place"
 
 echo "== rm2260-control --version"
 in_chroot rm2260-control --version
@@ -131,8 +132,14 @@ if [[ -x "$root/usr/bin/rm2260-cli" ]]; then
   in_chroot sh -c 'cd /tmp/home && HOME=/tmp/home rm2260-cli --virtual-amp info'
 fi
 
-echo "== apt remove rm2260-control"
-in_chroot sh -c 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -q rm2260-control' >/dev/null
+# Purging runs the removal script for both removal and purge.
+echo "== apt purge rm2260-control"
+log=$root/tmp/apt-purge.log
+if ! in_chroot sh -c 'DEBIAN_FRONTEND=noninteractive apt-get purge -y -q rm2260-control' >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "error: apt could not remove the package" >&2
+  exit 1
+fi
 if [[ -e "$root/usr/lib/udev/rules.d/70-rm2260qpro.rules" || -e "$root/usr/bin/rm2260-control" ]]; then
   echo "error: files left after removal" >&2
   exit 1
