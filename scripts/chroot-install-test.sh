@@ -47,6 +47,8 @@ bootstrap() {
 }
 
 root=$(mktemp -d /var/tmp/rm2260-chroot.XXXXXX)
+# The root of a system is world-readable; apt's unprivileged downloader needs to enter it.
+chmod 755 "$root"
 # Unmounts before anything is deleted: removing the tree while /dev is bound into it would delete
 # the host's device nodes.
 cleanup() {
