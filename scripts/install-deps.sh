@@ -20,6 +20,8 @@ packages=(
   libcli11-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # the checks of the desktop entry and the AppStream metainfo
+  desktop-file-utils appstream
   # the Chinese and Russian texts of the window and its screenshots
   fonts-wqy-microhei
   "$@"

@@ -1,6 +1,7 @@
 #include "app/about_window.h"
 
 #include "app/build_identity.h"
+#include "base/version.h"
 #include "ui/text_manager.h"
 
 namespace rm::app {
@@ -22,7 +23,7 @@ void AboutWindow::fill_texts() {
   }
   control(QStringLiteral("fw_version")).set_text(firmware);
   control(QStringLiteral("soft_version"))
-      .set_text(QStringLiteral("%1 %2").arg(ui::tr_key(QStringLiteral("${soft_version}")), QLatin1String(kAppVersion)));
+      .set_text(QStringLiteral("%1 %2").arg(ui::tr_key(QStringLiteral("${soft_version}")), QLatin1String(rm::version_label())));
   control(QStringLiteral("inner_fw_version"))
       .set_text(QStringLiteral("%1 v%2.%3")
                     .arg(ui::tr_key(QStringLiteral("${inner_fw_version}")))

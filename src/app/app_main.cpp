@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "base/version.h"
 #include "ui/display_scale.h"
 #if __has_include("ui/controls/custom_controls.h")
 #include "ui/controls/custom_controls.h"
@@ -57,12 +58,14 @@ void follow_screen_changes(CMainWnd& window) {
 
 int run_application(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Lets a Wayland desktop match the window to the installed desktop entry and its icon.
+  QGuiApplication::setDesktopFileName(QLatin1String(rm::app_id()));
   // QApplication adopts the desktop's locale; numbers go back to the C locale afterwards.
   use_c_locale_for_numbers();
 
   const CommandLine options = parse_command_line(QApplication::arguments());
-  if (options.help) {
-    std::fputs(qPrintable(command_line_usage()), stdout);
+  if (const QString answer = text_only_answer(options); !answer.isEmpty()) {
+    std::fputs(qPrintable(answer), stdout);
     return 0;
   }
   if (!options.error.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/language.h"
+#include "base/version.h"
 
 namespace rm::app {
 namespace {
@@ -12,7 +13,17 @@ constexpr int kMaxScale = 400;
 
 QString command_line_usage() {
   return QStringLiteral(
-      "usage: rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]\n");
+      "usage: rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]\n"
+      "       rm2260-control --help | --version\n");
+}
+
+QString version_text() { return QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version())); }
+
+QString text_only_answer(const CommandLine& command_line) {
+  if (!command_line.error.isEmpty()) return {};
+  if (command_line.help) return command_line_usage();
+  if (command_line.version) return version_text();
+  return {};
 }
 
 CommandLine parse_command_line(const QStringList& arguments) {
@@ -30,6 +41,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
       result.virtual_amp = true;
     } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
       result.help = true;
+    } else if (arg == QLatin1String("--version")) {
+      result.version = true;
     } else if (arg == QLatin1String("--lang")) {
       const auto name = value("--lang");
       if (!name) break;

@@ -1,5 +1,6 @@
 #pragma once
 // rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]
+// rm2260-control --help | --version
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,11 +14,17 @@ struct CommandLine {
   QString screenshot;          // write the main window as PNG once start-up settled, then exit
   QString error;               // non-empty when the arguments are bad
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments (arguments[0] is the program). Unknown options, a language other than
 // en/cn_zh/ru and a scale outside 50..400 give an error text.
 CommandLine parse_command_line(const QStringList& arguments);
 QString command_line_usage();
+// "rm2260-control <version>" and a line end.
+QString version_text();
+// What --help or --version prints (the usage when both are given); empty for a run with a window
+// and for bad arguments, which the normal start reports.
+QString text_only_answer(const CommandLine& command_line);
 
 }  // namespace rm::app

@@ -5,6 +5,7 @@
 
 #include "app/build_identity.h"
 #include "base/log.h"
+#include "base/version.h"
 
 namespace rm::app {
 
@@ -18,7 +19,7 @@ bool open_log_and_write_start_lines() {
   rm::logf("InitConsoleWindow OK!\n");
   rm::logf("MODEL_NAME: %s\n", kModelName);
   rm::logf("MODEL_ID: %d\n", kModelCode);
-  rm::logf("VERSION: %s\n", kAppVersion);
+  rm::logf("VERSION: %s\n", rm::version_label());
   rm::logf("INNER_FW: %d, %d\n", kInnerFwMajor, kInnerFwMinor);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "app_fixture.h"
+#include "base/version.h"
 
 namespace rm::app::test {
 namespace {
@@ -69,6 +70,22 @@ TEST_F(ProgramTest, VirtualAmplifierScreenshotIsTakenOnceConnected) {
   ASSERT_GT(finished, read_done);
   // The read succeeded and nothing dropped the connection before the grab.
   EXPECT_EQ(text.indexOf("EqualizerManager::Disconnect", finished), -1);
+}
+
+TEST_F(ProgramTest, VersionIsPrintedWithoutADisplay) {
+  // No display and no platform choice: opening a window would fail, so success shows that none is
+  // opened.
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(work_.path());
+  process.start(QStringLiteral(RM_APP_BINARY), {QStringLiteral("--version")});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version())));
 }
 
 TEST_F(ProgramTest, BadArgumentsExitWithTheUsage) {

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "base/log.h"
+#include "base/version.h"
 
 namespace rm::app::test {
 namespace {
@@ -48,6 +49,26 @@ TEST_F(StartupTest, CommandLineOptions) {
     EXPECT_EQ(cl.scale.value_or(0), c.scale) << what;
     EXPECT_EQ(cl.screenshot.toStdString(), c.screenshot) << what;
   }
+}
+
+TEST_F(StartupTest, HelpAndVersionAnswerWithoutAWindow) {
+  const QString version = QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version()));
+  const struct {
+    QStringList args;
+    QString answer;  // empty: a run with a window (or the usage error of a normal start)
+  } cases[] = {
+      {{"--version"}, version},
+      {{"--virtual-amp", "--version", "--lang", "ru"}, version},
+      {{"--help"}, command_line_usage()},
+      {{"--version", "-h"}, command_line_usage()},
+      {{"--virtual-amp"}, QString()},
+      {{"--version", "--frobnicate"}, QString()},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse_command_line(QStringList{QStringLiteral("rm2260-control")} + c.args);
+    EXPECT_EQ(text_only_answer(cl), c.answer) << c.args.join(QLatin1Char(' ')).toStdString();
+  }
+  EXPECT_TRUE(command_line_usage().contains(QLatin1String("--version")));
 }
 
 TEST_F(StartupTest, NumbersUseTheCLocaleWhateverTheDesktop) {
