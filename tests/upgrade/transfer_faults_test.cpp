@@ -23,6 +23,8 @@ struct FaultCase {
   bool unplugs;      // the device leaves the bus and is plugged in again
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 // A plan with one command fault.
 FaultPlan with(std::optional<CommandMatch> FaultPlan::*fault, CommandMatch match) {
   FaultPlan plan;
@@ -103,7 +105,7 @@ TEST_P(UpgradeFaults, EndClearlyAndTheRetryCompletes) {
     EXPECT_EQ(rig.mode(), sim::AmpMode::Upgrade);
     EXPECT_EQ(rig.link.mcu_normal_mode.load(), 0);
   } else {
-    rig.clock.wait_for([&] { return rig.amp.present(); }, 20000, 100);
+    ASSERT_TRUE(rig.wait_for_return());
     ASSERT_TRUE(rig.connect());
   }
   const TransferOutcome retry = run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::None, stop);

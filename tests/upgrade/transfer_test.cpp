@@ -60,10 +60,7 @@ void expect_monotonic_then_final(const std::vector<uint8_t>& results, uint8_t fi
 }
 
 // Waits (on the rig's clock) for the device to come back, then connects.
-bool reconnect(UpgradeRig& rig) {
-  rig.clock.wait_for([&] { return rig.amp.present(); }, 20000, 100);
-  return rig.connect();
-}
+bool reconnect(UpgradeRig& rig) { return rig.wait_for_return() && rig.connect(); }
 
 TEST(UpgradePackets, McuStartAndBlocksMatchTheirGoldenBytes) {
   UpgradeRig rig;

@@ -79,6 +79,13 @@ struct UpgradeRig {
     return path;
   }
 
+  // After a restart: past the departure and the re-enumeration gap, then until the device is back.
+  bool wait_for_return() {
+    const sim::AmpOptions defaults;
+    clock.advance(defaults.departure_delay_ms + defaults.reenumeration_gap_ms + 1);
+    return clock.wait_for([&] { return amp.present(); }, 20000, 100);
+  }
+
   // A file of no bytes, which write_file refuses to make.
   std::filesystem::path empty_file(const std::string& name) {
     const std::filesystem::path path = dir->path() / name;
