@@ -58,11 +58,16 @@ struct UpgradeRig {
   static sim::AmpOptions fast_options() {
     sim::AmpOptions o;
     o.report_delay_ms = 0;
+    // The link's idle thread moves the manual clock on while the test thread waits for the
+    // processor; a long departure keeps the device on the bus until its acknowledgement is read.
+    // It still leaves well within the host's 8 s pause before reopening.
+    o.departure_delay_ms = 4000;
     return o;
   }
 
-  explicit UpgradeRig(sim::AmpOptions options = fast_options())
-      : amp(clock, options), recorder(amp), link(recorder, poster, clock), upgrade(link), dir(PrivateTempDir::create()) {
+  explicit UpgradeRig(sim::AmpOptions amp_options = fast_options())
+      : options(amp_options),
+        amp(clock, options), recorder(amp), link(recorder, poster, clock), upgrade(link), dir(PrivateTempDir::create()) {
     link.configure(LinkConfig{});
   }
 
@@ -81,8 +86,7 @@ struct UpgradeRig {
 
   // After a restart: past the departure and the re-enumeration gap, then until the device is back.
   bool wait_for_return() {
-    const sim::AmpOptions defaults;
-    clock.advance(defaults.departure_delay_ms + defaults.reenumeration_gap_ms + 1);
+    clock.advance(options.departure_delay_ms + options.reenumeration_gap_ms + 1);
     return clock.wait_for([&] { return amp.present(); }, 20000, 100);
   }
 
@@ -100,6 +104,7 @@ struct UpgradeRig {
     return amp.with_device([](sim::AmpDevice& d) { return d.mode(); });
   }
 
+  sim::AmpOptions options;
   ManualClock clock;
   sim::VirtualAmplifier amp;
   RecordingTransport recorder;
