@@ -146,14 +146,20 @@ void AmpDevice::on_reenumerated() {
   }
 }
 
+AmpMode AmpDevice::mode_after_restart() const {
+  return transfer_failed_ && options_.bootloader_after_interrupted_transfer ? AmpMode::Upgrade : AmpMode::Normal;
+}
+
 void AmpDevice::on_unplugged() {
   if (firmware_.active()) {
     last_transfer_ = firmware_.record();
     if (last_transfer_.error.empty()) last_transfer_.error = "power lost during the transfer";
     firmware_.abandon();
+    transfer_failed_ = true;
   }
   pending_mcu_install_ = false;
-  mode_ = AmpMode::Normal;
+  misorder_ = false;
+  mode_ = mode_after_restart();
   pc_connected_ = false;
   calibration_.stop();
 }

@@ -46,6 +46,8 @@ class AmpDevice {
   // The next command is answered ACK_NOT_READY: a firmware piece then gets its ACK_READY after a
   // busy period; any other command is not applied.
   void answer_next_not_ready() { not_ready_ = true; }
+  // The next firmware piece is filed as out of order and refused.
+  void misorder_next_piece() { misorder_ = true; }
 
   // State, for tests and the demo. Slots and names are numbered 1 … 10 as the device counts them.
   Profile& live() { return live_; }
@@ -156,6 +158,10 @@ class AmpDevice {
 
   // Acknowledges a data piece, inserting the configured ACK_NOT_READY first when asked.
   void ack_piece(const Request& r, Outcome& out);
+  // Refuses a piece the misorder fault hit; true when it did.
+  bool refuse_misordered_piece(const Request& r, Outcome& out);
+  // The mode after a restart: the bootloader when a failed transfer left it there.
+  AmpMode mode_after_restart() const;
 
   AmpOptions options_;
   Profile live_;
@@ -169,6 +175,9 @@ class AmpDevice {
   bool pc_connected_ = false;
   bool refuse_upgrade_start_ = false;
   bool pending_mcu_install_ = false;
+  bool misorder_ = false;
+  // The last transfer ended without being installed (lost, broken or incomplete).
+  bool transfer_failed_ = false;
   CalibrationRun calibration_;
   LiveReadings readings_;
   FirmwareReceiver firmware_;

@@ -25,6 +25,10 @@ struct AmpOptions {
   int64_t departure_delay_ms = 20;
   // How long a block answered ACK_NOT_READY keeps the device busy before its ACK_READY follows.
   int64_t not_ready_busy_ms = 50;
+  // A transfer cut short (power lost, a reboot mid-transfer, a broken or incomplete image) leaves
+  // the device in its bootloader, as a real one whose firmware was half rewritten; false: it comes
+  // back on its old firmware.
+  bool bootloader_after_interrupted_transfer = false;
   // Optional trace file: one line per report in and out (time, direction, hex).
   std::string trace_path;
 };

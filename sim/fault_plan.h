@@ -30,6 +30,9 @@ struct FaultPlan {
   // The device disappears on receiving the Nth firmware block or chunk from now.
   int unplug_after_pieces = -1;
   bool refuse_upgrade_start = false;             // upgrade start answered ACK_NOT_READY
+  // The matching firmware block or chunk is taken as out of order (as if one before it had been
+  // lost): the transfer is broken and the piece is answered ACK_NOT_READY with nothing after it.
+  std::optional<CommandMatch> misorder_piece;
 };
 
 // Counts the commands that match one fault and says when it fires.

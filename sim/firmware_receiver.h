@@ -36,6 +36,8 @@ class FirmwareReceiver {
   bool flash_chunk(uint32_t offset, const uint8_t* data, size_t count);
   void finish();
   void abandon() { active_ = false; }
+  // The device saw a piece it cannot place: the transfer is broken.
+  void mark_out_of_order() { fail("piece out of order"); }
 
   bool active() const { return active_; }
   const TransferRecord& record() const { return record_; }

@@ -65,8 +65,9 @@ void AmpDevice::mcu_reboot(const Request& r, Outcome& out) {
   if (firmware_.active()) {
     last_transfer_ = firmware_.record();
     firmware_.abandon();
+    transfer_failed_ = true;
   }
-  if (!pending_mcu_install_) mode_ = AmpMode::Normal;
+  if (!pending_mcu_install_) mode_ = mode_after_restart();
   out.reenumerate = true;
 }
 
@@ -94,6 +95,7 @@ void AmpDevice::mcu_upgrade_start(const Request& r, Outcome& out) {
     return;
   }
   firmware_.start(r.sub == 0x02 ? ImageKind::Mcu : ImageKind::Bootloader, head);
+  transfer_failed_ = false;
   out.replies.push_back(ack(r, STATUS_READY));
 }
 
@@ -108,6 +110,14 @@ void AmpDevice::ack_piece(const Request& r, Outcome& out) {
   out.replies.push_back(ack(r, STATUS_READY));
 }
 
+bool AmpDevice::refuse_misordered_piece(const Request& r, Outcome& out) {
+  if (!misorder_) return false;
+  misorder_ = false;
+  firmware_.mark_out_of_order();
+  out.replies.push_back(ack(r, STATUS_NOT_READY));
+  return true;
+}
+
 void AmpDevice::mcu_upgrade_block(const Request& r, Outcome& out) {
   PayloadReader in(r.payload);
   const uint32_t offset = in.u32();
@@ -117,6 +127,7 @@ void AmpDevice::mcu_upgrade_block(const Request& r, Outcome& out) {
     out.replies.push_back(ack(r, STATUS_NOT_READY));
     return;
   }
+  if (refuse_misordered_piece(r, out)) return;
   // A block out of order is still acknowledged (the host cannot resend it); the transfer is
   // marked broken and will not be installed.
   firmware_.mcu_block(offset, data);
@@ -129,7 +140,8 @@ void AmpDevice::mcu_upgrade_finish(const Request&, Outcome& out) {
   firmware_.finish();
   last_transfer_ = firmware_.record();
   pending_mcu_install_ = last_transfer_.complete && !last_transfer_.broken && last_transfer_.kind == ImageKind::Mcu;
-  if (!pending_mcu_install_) mode_ = AmpMode::Normal;
+  transfer_failed_ = !last_transfer_.complete || last_transfer_.broken;
+  if (!pending_mcu_install_) mode_ = mode_after_restart();
   out.reenumerate = last_transfer_.kind == ImageKind::Mcu;
 }
 
@@ -144,6 +156,7 @@ void AmpDevice::flash_upgrade_start(const Request& r, Outcome& out) {
     return;
   }
   firmware_.start(ImageKind::Flash, head);
+  transfer_failed_ = false;
   out.replies.push_back(ack(r, STATUS_READY));
 }
 
@@ -157,6 +170,7 @@ void AmpDevice::flash_upgrade_chunk(const Request& r, Outcome& out) {
     out.replies.push_back(ack(r, STATUS_NOT_READY));
     return;
   }
+  if (refuse_misordered_piece(r, out)) return;
   firmware_.flash_chunk(offset, data.data(), count);
   ack_piece(r, out);
 }
@@ -166,6 +180,7 @@ void AmpDevice::flash_upgrade_finish(const Request&, Outcome&) {
   if (!firmware_.active()) return;
   firmware_.finish();
   last_transfer_ = firmware_.record();
+  transfer_failed_ = !last_transfer_.complete || last_transfer_.broken;
 }
 
 void AmpDevice::flash_save_scene(const Request& r, Outcome& out) {

@@ -234,6 +234,7 @@ void VirtualAmplifier::process_locked(const uint8_t* frame, size_t length, int64
     return;
   }
   if (triggers_.not_ready.fires(request.cls, request.sub)) device_.answer_next_not_ready();
+  if (is_firmware_piece(request) && triggers_.misorder.fires(request.cls, request.sub)) device_.misorder_next_piece();
   const Outcome outcome = device_.handle(request);
   queue_replies_locked(request, outcome, now);
   if (outcome.reenumerate) {
@@ -392,7 +393,8 @@ void VirtualAmplifier::set_faults(const FaultPlan& plan) {
   faults_ = plan;
   triggers_ = Triggers{FaultTrigger(plan.drop_reply),   FaultTrigger(plan.delay_reply),
                        FaultTrigger(plan.corrupt_checksum), FaultTrigger(plan.two_frames),
-                       FaultTrigger(plan.split_frame),  FaultTrigger(plan.not_ready)};
+                       FaultTrigger(plan.split_frame),  FaultTrigger(plan.not_ready),
+                       FaultTrigger(plan.misorder_piece)};
   commands_to_unplug_ = plan.unplug_after_commands;
   pieces_to_unplug_ = plan.unplug_after_pieces;
   device_.set_refuse_upgrade_start(plan.refuse_upgrade_start);

@@ -257,6 +257,11 @@ bool LinkCore::ReadReply(int timeout_ms) {
   return ReadHIDData(buffer, timeout_ms);
 }
 
+void LinkCore::reset_receive() {
+  std::lock_guard lock(receive_mutex_);
+  receiver_ = FrameReceiver{};
+}
+
 void LinkCore::EnableCmdCtrl() {
   logf("EnableCmdCtrl\n");
   cmd_enabled_ = true;

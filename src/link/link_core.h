@@ -84,6 +84,9 @@ class LinkCore {
   bool ReadHIDData(uint8_t* buffer, int timeout_ms);
   // Reads one reply into the link's own reply buffer.
   bool ReadReply(int timeout_ms);
+  // Empties the receive ring and restarts the framing machine, so bytes left from before a
+  // reconnection cannot be joined to the next reply.
+  void reset_receive();
 
   void EnableCmdCtrl();
   void DisableCmdCtrl();

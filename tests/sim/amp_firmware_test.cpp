@@ -235,5 +235,60 @@ TEST_F(AmpFirmware, UnplugMidTransferLosesItAndComesBackOnOldFirmware) {
   EXPECT_EQ(hex(host.ask(CLS_MCU, 0x08, OPC_SET).payload), hex(bytes({0x00, 94, 1, 28})));
 }
 
+TEST_F(AmpFirmware, MisorderedBlockIsRefusedWithNothingAfterIt) {
+  enter_upgrade_mode();
+  host.ask(CLS_MCU, 0x02, OPC_SET, bytes({1, 30, 0, 0}));
+  FaultPlan plan;
+  plan.misorder_piece = CommandMatch{CLS_MCU, 0x03, 1};
+  amp.set_faults(plan);
+  const auto acks = send_mcu(image(96, 5));
+  ASSERT_EQ(acks.size(), 3u);
+  EXPECT_EQ(hex(acks[0].at(0).payload), hex({STATUS_READY}));
+  ASSERT_EQ(acks[1].size(), 1u);
+  EXPECT_EQ(hex(acks[1][0].payload), hex({STATUS_NOT_READY}));
+  clock.advance(options.not_ready_busy_ms + 100);
+  EXPECT_EQ(acks[2].size(), 1u) << "the block after it is answered as any out-of-order block";
+  EXPECT_TRUE(host.read().empty()) << "no late ACK_READY for the refused block";
+  EXPECT_TRUE(amp.with_device([](AmpDevice& d) { return d.firmware().record().broken; }));
+}
+
+// With the bootloader option a transfer cut short leaves the device in its bootloader until one
+// completes; without it the device comes back on its old firmware.
+TEST(AmpFirmwareBootloader, InterruptedTransferComesBackInTheBootloaderUntilOneCompletes) {
+  for (const bool stays : {true, false}) {
+    ManualClock clock;
+    AmpOptions options = fast_options();
+    options.bootloader_after_interrupted_transfer = stays;
+    VirtualAmplifier amp{clock, options};
+    RawHost host{amp};
+    ASSERT_TRUE(host.open());
+    host.ask(CLS_MCU, 0x01, OPC_SET);
+    clock.advance(options.departure_delay_ms + options.reenumeration_gap_ms + 1);
+    amp.close();
+    ASSERT_TRUE(host.open());
+    host.ask(CLS_FLASH, 0x03, OPC_SET, bytes({1, 2, 3, 4}));
+    std::vector<uint8_t> chunk = be32(0);
+    chunk.push_back(50);
+    chunk.resize(55, 0x5A);
+    host.ask(CLS_FLASH, 0x04, OPC_SET, chunk);
+    amp.plug_out();
+    amp.plug_in();
+    amp.close();
+    ASSERT_TRUE(host.open());
+    const uint8_t expected = stays ? HANDSHAKE_BOOTLOADER : HANDSHAKE_NORMAL;
+    EXPECT_EQ(host.ask(CLS_MCU, 0x08, OPC_SET).payload.at(0), expected) << stays;
+    if (!stays) continue;
+    // A complete transfer and the reboot bring the application back.
+    EXPECT_EQ(hex(host.ask(CLS_FLASH, 0x03, OPC_SET, bytes({1, 2, 3, 4})).payload), hex({STATUS_READY}));
+    EXPECT_EQ(hex(host.ask(CLS_FLASH, 0x04, OPC_SET, chunk).payload), hex({STATUS_READY}));
+    ASSERT_TRUE(host.send(CLS_FLASH, 0x05, OPC_SET));
+    host.ask(CLS_MCU, 0x8F, OPC_SET);
+    clock.advance(options.departure_delay_ms + options.reenumeration_gap_ms + 1);
+    amp.close();
+    ASSERT_TRUE(host.open());
+    EXPECT_EQ(host.ask(CLS_MCU, 0x08, OPC_SET).payload.at(0), HANDSHAKE_NORMAL);
+  }
+}
+
 }  // namespace
 }  // namespace rm::sim::test
