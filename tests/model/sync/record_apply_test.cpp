@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"effects_switch", WM_READ_DSP_VALUE, DSP_AUTO_EFFECTION_ON_OFF_CONTROL, 1, kEffectSwitchChanged,
                   [](const EqualizerManager&, const DeviceReports& r) { return r.dspEffectOn == 1; }},
         ValueCase{"threshold", WM_READ_DSP_VALUE, DSP_INPUT_THRESHOLD, -70, kStoredOnly,
-                  [](const EqualizerManager&, const DeviceReports& r) { return r.inputThreshold == -70; }},
+                  [](const EqualizerManager& m, const DeviceReports&) { return m.Device().inputThreshold == -70; }},
         ValueCase{"acc", WM_READ_MCU_VALUE, 0x92, 9, kAccChanged,
                   [](const EqualizerManager& m, const DeviceReports&) { return m.LiveProfile().acc == 9; }},
         ValueCase{"usb_option_when_zero", WM_READ_MCU_VALUE, 0x95, 0, kUsbOptionChanged,
