@@ -14,6 +14,10 @@
 #include "base/clock.h"
 #include "base/config_store.h"
 #include "dialogs/compressors/compressors_window.h"
+#include "dialogs/debug_memory/mem_wr_window.h"
+#include "dialogs/mixer/mixer_window.h"
+#include "dialogs/noise_threshold/noise_threshold_window.h"
+#include "dialogs/preferences/preference_window.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "sim/virtual_amplifier.h"
@@ -70,10 +74,45 @@ int main(int argc, char** argv) {
   texts.add_language("ru", "lan/lan_ru.xml");
 
   Surroundings s;
-  s.manager.LiveProfile().currentSource = 5;
+  rm::SceneProfile& p = s.manager.LiveProfile();
+  p.currentSource = 5;
+  p.mixMask.set(5, 0, 0x01);
+  p.mixMask.set(5, 1, 0x02);
+  p.inputMix.level.at(5)->set(1, 1, 64);
+  p.inputMix.inputPhase.set(5, 3, 1);
+  p.bridge.set(4, 1);
+  p.compressor.at(0)->threshold = -20.5f;
+  p.compressor.at(0)->release = 1300;
+  p.outputs.at(0)->compressorOn = 1;
+  s.manager.Device().inputThreshold = -52;
+  auto with_source = [](Surroundings& x, int source) -> Surroundings& {
+    x.manager.LiveProfile().currentSource = source;
+    return x;
+  };
   const std::vector<Dialog> dialogs = {
       {"compressors",
        [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},
+      {"mixer_hi",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::MixerWindow>(nullptr, with_source(x, 5).manager, x.link);
+       }},
+      {"mixer_optical",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::MixerWindow>(nullptr, with_source(x, 0).manager, x.link);
+       }},
+      {"noise_threshold_2",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::NoiseThresholdWindow>(nullptr, with_source(x, 0).manager, x.link);
+       }},
+      {"noise_threshold_8",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::NoiseThresholdWindow>(nullptr, with_source(x, 4).manager, x.link);
+       }},
+      {"preference",
+       [](Surroundings& x) {
+         return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store);
+       }},
+      {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
   };
   bool ok = true;
   for (const char* language : {"en", "cn_zh", "ru"}) {

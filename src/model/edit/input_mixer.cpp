@@ -89,11 +89,10 @@ std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int sour
   return changed;
 }
 
-std::vector<int> EnableMixCell(EqualizerManager& m, DeviceLink& link, int source, int input, int output, bool on) {
-  if (!ValidCell(source, input, output)) return {};
-  const int stored = m.LiveProfile().inputMix.level.at(source)->value_or(input, output, 0);
-  const int level = on ? (stored == 0 ? kMixLevelNew : stored) : 0;
-  return SetMixCellLevel(m, link, source, input, output, level);
+int EnableBoxLevel(const SceneProfile& p, int source, int input, int output, bool on) {
+  if (!on || !ValidCell(source, input, output)) return 0;
+  const int stored = p.inputMix.level.at(source)->value_or(input, output, 0);
+  return stored == 0 ? kMixLevelNew : stored;
 }
 
 bool SetMixInputPhase(EqualizerManager& m, DeviceLink& link, int source, int input, bool inverted) {

@@ -42,8 +42,8 @@ int MixCellLevel(const SceneProfile& p, int source, int input, int output);
 // a bridged output's pair mate takes the same. Returns the outputs changed (output first).
 std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int source, int input, int output,
                                  int level);
-// The enable box of a cell: on uses the stored level (100 when 0), off the level 0.
-std::vector<int> EnableMixCell(EqualizerManager& m, DeviceLink& link, int source, int input, int output, bool on);
+// The level the enable box of a cell asks for: on, the stored level (100 when 0); off, 0.
+int EnableBoxLevel(const SceneProfile& p, int source, int input, int output, bool on);
 // The phase of an input: stored and sent with Input_Phase_Ctrl.
 bool SetMixInputPhase(EqualizerManager& m, DeviceLink& link, int source, int input, bool inverted);
 
