@@ -203,8 +203,10 @@ TEST(MixerWindow, LeftAndRightWalkTheVisibleRows) {
       {4, 9, 3, "valuechangedright", 0, 4}, {4, 5, 3, "valuechangedright", 6, 3},
       {0, 9, 1, "valuechangedright", 0, 8}, {0, 0, 8, "valuechangedleft", 9, 1},
   };
+  Mixer eight(4);
+  Mixer two(0);
   for (const Case& c : cases) {
-    Mixer m(c.source);
+    Mixer& m = c.source == 4 ? eight : two;
     m.notify(QStringLiteral("box_edit_%1_%2").arg(c.o).arg(c.r), c.event);
     EXPECT_EQ(m.window->focusWidget(), m.window->cell("box_edit", c.to_o, c.to_r).widget())
         << c.source << ": " << c.o << "," << c.r << " " << c.event;

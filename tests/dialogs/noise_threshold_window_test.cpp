@@ -103,6 +103,17 @@ TEST(NoiseThresholdWindow, ShowsOneMeterPerInputOfTheCurrentSource) {
       EXPECT_EQ(w.control("progress_%d", i).value(), -100) << i;
     }
     EXPECT_EQ(w.control("in_1").text(), "IN2");
+    // The shown meters stand side by side inside the window.
+    w.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < c.inputs; ++i) {
+      const QWidget* group = w.control("prg_group_%d", i).widget();
+      const QRect at(group->mapTo(&w, QPoint(0, 0)), group->size());
+      EXPECT_TRUE(w.rect().contains(at)) << i;
+      if (i > 0) {
+        EXPECT_EQ(at.left(), w.control("prg_group_%d", i - 1).widget()->mapTo(&w, QPoint(0, 0)).x() + group->width());
+      }
+    }
   }
 }
 

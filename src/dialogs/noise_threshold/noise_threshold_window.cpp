@@ -1,5 +1,6 @@
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QProgressBar>
 
@@ -33,6 +34,10 @@ NoiseThresholdWindow::NoiseThresholdWindow(QWidget* owner, EqualizerManager& man
   load_layout(QStringLiteral("xml/noise_threshold.ui"));
   load_rows(QStringLiteral("inputs"), QStringLiteral("xml/row_noise_input.ui"), kNoiseMaxInputs,
             Direction::Horizontal);
+  // The shown groups stand side by side from the left, whatever room the hidden ones leave.
+  if (QWidget* host = find(QStringLiteral("inputs"))) {
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) box->addStretch(1);
+  }
   for (int i = 0; i < kNoiseMaxInputs; ++i) {
     const bool shown = i < inputs_;
     control(QStringLiteral("prg_group_%d"), i).set_visible(shown);
