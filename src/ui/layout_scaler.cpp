@@ -52,6 +52,15 @@ void show_image(QWidget* w, const QString& path) {
   else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setIcon(QIcon(pixmap));
 }
 
+// A part loaded into a window that is already scaled takes its font from there: recording the
+// inherited (scaled) size as its own would scale it a second time.
+bool inherits_scaled_font(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (p->property(kFontPixels).isValid()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void set_widget_image(QWidget* widget, const QString& path) {
@@ -66,7 +75,9 @@ void remember_unscaled(QWidget* root) {
     w->setProperty(kGeometry, w->geometry());
     w->setProperty(kMinimum, w->minimumSize());
     w->setProperty(kMaximum, w->maximumSize());
-    if (w == root || w->testAttribute(Qt::WA_SetFont)) w->setProperty(kFontPixels, font_pixels(w->font()));
+    if (w->testAttribute(Qt::WA_SetFont) || (w == root && !inherits_scaled_font(w))) {
+      w->setProperty(kFontPixels, font_pixels(w->font()));
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) w->setProperty(kIconSize, button->iconSize());
     for (QLayout* l : layouts_of(w)) {
       if (l->property(kMargins).isValid()) continue;
