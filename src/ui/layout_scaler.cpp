@@ -52,13 +52,13 @@ void show_image(QWidget* w, const QString& path) {
   else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setIcon(QIcon(pixmap));
 }
 
-// A part loaded into a window that is already scaled takes its font from there: recording the
-// inherited (scaled) size as its own would scale it a second time.
-bool inherits_scaled_font(const QWidget* w) {
-  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-    if (p->property(kFontPixels).isValid()) return true;
-  }
-  return false;
+// The unscaled font size of a layout's root. A font the layout sets is unscaled; an inherited one
+// (the application font, or the font of the window a row is loaded into) already follows the
+// current scale, and recording it as it is would scale it a second time.
+int root_font_pixels(const QWidget* root) {
+  const int px = font_pixels(root->font());
+  if (root->testAttribute(Qt::WA_SetFont)) return px;
+  return std::max(1, int(std::lround(px / scale())));
 }
 
 }  // namespace
@@ -75,7 +75,9 @@ void remember_unscaled(QWidget* root) {
     w->setProperty(kGeometry, w->geometry());
     w->setProperty(kMinimum, w->minimumSize());
     w->setProperty(kMaximum, w->maximumSize());
-    if (w->testAttribute(Qt::WA_SetFont) || (w == root && !inherits_scaled_font(w))) {
+    if (w == root) {
+      w->setProperty(kFontPixels, root_font_pixels(w));
+    } else if (w->testAttribute(Qt::WA_SetFont)) {
       w->setProperty(kFontPixels, font_pixels(w->font()));
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) w->setProperty(kIconSize, button->iconSize());

@@ -193,22 +193,29 @@ TEST(DisplayScale, LayoutGeometryAndFontsFollowTheDpi) {
   EXPECT_EQ(button->font().pixelSize(), font_px);
 }
 
-// Rows and cells loaded into a window that is already scaled take its scaled font once, not twice,
-// and follow later changes like the rest of the window.
-TEST(DisplayScale, PartsLoadedAtAScaleTakeTheWindowsFont) {
-  RecordingWindow window;
-  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
-  const int font_px = window.find("lbl_unknown")->font().pixelSize();
+// A window, row or cell loaded while the scale is not 100 % is scaled once, like one loaded before
+// (the application font and the window a row goes into follow the scale already), and follows
+// later changes like the rest.
+TEST(DisplayScale, LayoutsLoadedAtAScaleAreScaledOnce) {
+  RecordingWindow before;
+  ASSERT_TRUE(before.load_layout(layout_path("test_window.ui")));
+  const int font_px = before.find("lbl_unknown")->font().pixelSize();
   ASSERT_GT(font_px, 0);
   set_dpi(144);
-  ASSERT_TRUE(window.add_row("rows", layout_path("test_row.ui"), 0));
-  ASSERT_TRUE(window.add_cell("rows", layout_path("test_cell.ui"), 1, 2));
-  EXPECT_EQ(window.find("ch_name_0")->font().pixelSize(), qRound(font_px * 1.5));
-  EXPECT_EQ(window.find("box_edit_1_2")->font().pixelSize(), qRound(font_px * 1.5));
-  EXPECT_EQ(window.find("eq_freq_0")->geometry().width(), 90);
+  RecordingWindow after;
+  ASSERT_TRUE(after.load_layout(layout_path("test_window.ui")));
+  ASSERT_TRUE(after.add_row("rows", layout_path("test_row.ui"), 0));
+  ASSERT_TRUE(after.add_cell("rows", layout_path("test_cell.ui"), 1, 2));
+  const int scaled_px = qRound(font_px * 1.5);
+  EXPECT_EQ(before.find("lbl_unknown")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("lbl_unknown")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("ch_name_0")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("box_edit_1_2")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("eq_freq_0")->geometry().width(), 90);
   set_dpi(96);
-  EXPECT_EQ(window.find("ch_name_0")->font().pixelSize(), font_px);
-  EXPECT_EQ(window.find("eq_freq_0")->geometry().width(), 60);
+  EXPECT_EQ(after.find("lbl_unknown")->font().pixelSize(), font_px);
+  EXPECT_EQ(after.find("ch_name_0")->font().pixelSize(), font_px);
+  EXPECT_EQ(after.find("eq_freq_0")->geometry().width(), 60);
 }
 
 TEST(DisplayScale, ImagesAreRenderedAtTheScaledSize) {
