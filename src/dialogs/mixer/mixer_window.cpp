@@ -28,7 +28,9 @@ constexpr uint8_t kMixScene = 0;
 // One level change at a time, process-wide: showing a change must not start a nested one.
 bool level_change_running = false;
 
-const char* kCellPattern[] = {"box_enable_%d_%d", "box_volume_%d_%d", "box_edit_%d_%d"};
+constexpr char kEnableBoxPattern[] = "box_enable_%d_%d";
+constexpr char kLevelSliderPattern[] = "box_volume_%d_%d";
+constexpr char kLevelEditPattern[] = "box_edit_%d_%d";
 
 QString source_text(int source) {
   const auto info = SourceInfoOf(source);
@@ -232,16 +234,16 @@ void MixerWindow::notify(const ui::Notification& n) {
   const QString& e = n.event;
   const int o = n.index;
   const int r = n.index2;
-  if (n.pattern == QLatin1String(kCellPattern[0]) && e == QLatin1String("selectchanged")) {
+  if (n.pattern == QLatin1String(kEnableBoxPattern) && e == QLatin1String("selectchanged")) {
     const auto input = MixerInputOfRow(r, inputs_);
     if (!input) return;
     change_level(r, o, EnableBoxLevel(manager_.LiveProfile(), source_, *input, o, cell("box_enable", o, r).selected()),
                  true);
-  } else if (n.pattern == QLatin1String(kCellPattern[1])) {
+  } else if (n.pattern == QLatin1String(kLevelSliderPattern)) {
     if (e == QLatin1String("valuechanged") || e == QLatin1String("movevaluechanged")) {
       change_level(r, o, cell("box_volume", o, r).value(), false);
     }
-  } else if (n.pattern == QLatin1String(kCellPattern[2])) {
+  } else if (n.pattern == QLatin1String(kLevelEditPattern)) {
     if (e == QLatin1String("return")) {
       change_level(r, o, typed_level(r, o, 0), false);
     } else if (e == QLatin1String("killfocus")) {
@@ -275,8 +277,7 @@ int MixerWindow::typed_level(int row, int output, int delta) {
   const int current = cell("box_volume", output, row).value();
   const auto typed = ParseNumberWithUnit(utf8(cell("box_edit", output, row).text()));
   // Text that is no number keeps the level the cell has.
-  const int base = typed ? static_cast<int>(std::lround(*typed)) : current;
-  const int level = typed ? base + delta : current + delta;
+  const int level = (typed ? static_cast<int>(std::lround(*typed)) : current) + delta;
   return slider ? std::clamp(level, slider->minimum(), slider->maximum()) : level;
 }
 
