@@ -12,7 +12,7 @@
 #include "link/device_link.h"
 #include "link/messages.h"
 #include "model/equalizer_manager.h"
-#include "model/record_apply.h"
+#include "model/sync/record_apply.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 #include "ui/qt_poster.h"

@@ -10,7 +10,7 @@
 #include "languages.h"
 #include "link/dsp_subcommands.h"
 #include "model/edit/input_mixer.h"
-#include "model/read_plan.h"
+#include "model/sync/read_plan.h"
 #include "sim/amp_profile.h"
 #include "ui/display_scale.h"
 

@@ -7,7 +7,7 @@
 #include "dialogs/common/dialog_frame.h"
 #include "model/edit/grid_focus.h"
 #include "model/equalizer_manager.h"
-#include "model/number_text.h"
+#include "model/units/number_text.h"
 
 namespace rm::dialogs {
 namespace {

@@ -11,9 +11,9 @@
 #include "model/edit/grid_focus.h"
 #include "model/edit/input_mixer.h"
 #include "model/equalizer_manager.h"
-#include "model/number_text.h"
-#include "model/output_ops.h"
-#include "model/source_table.h"
+#include "model/units/number_text.h"
+#include "model/edit/output_ops.h"
+#include "model/profile/source_table.h"
 #include "ui/display_scale.h"
 #include "ui/text_manager.h"
 

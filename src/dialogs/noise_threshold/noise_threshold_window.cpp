@@ -12,7 +12,7 @@
 #include "link/update_records.h"
 #include "model/edit/noise_threshold.h"
 #include "model/equalizer_manager.h"
-#include "model/number_text.h"
+#include "model/units/number_text.h"
 #include "ui/display_scale.h"
 #include "ui/text_manager.h"
 

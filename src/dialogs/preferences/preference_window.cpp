@@ -3,7 +3,7 @@
 #include "base/config_store.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
-#include "model/output_ops.h"
+#include "model/edit/output_ops.h"
 
 namespace rm::dialogs {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/mixer_settings.h"
+#include "model/profile/mixer_settings.h"
 
 namespace rm {
 

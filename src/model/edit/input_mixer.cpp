@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
-#include "model/source_table.h"
+#include "model/profile/source_table.h"
 
 namespace rm {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/mixer_settings.h"
+#include "model/profile/mixer_settings.h"
 
 namespace rm {
 

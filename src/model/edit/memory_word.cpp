@@ -5,7 +5,7 @@
 #include "base/config_store.h"
 #include "base/log.h"
 #include "link/device_link.h"
-#include "model/number_text.h"
+#include "model/units/number_text.h"
 
 namespace rm {
 namespace {

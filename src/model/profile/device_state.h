@@ -2,7 +2,7 @@
 // Device-wide state the controller keeps besides the profiles.
 #include <cstdint>
 
-#include "model/checked_array.h"
+#include "model/profile/checked_array.h"
 
 namespace rm {
 

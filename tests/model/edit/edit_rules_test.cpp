@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/config_store.h"
-#include "model/device_state.h"
+#include "model/profile/device_state.h"
 #include "model/edit/compressor_edit.h"
 #include "model/edit/grid_focus.h"
 #include "model/edit/input_mixer.h"
