@@ -36,9 +36,24 @@ QString AppConfig::path() {
 int AppConfig::language_setting() { return read_int("lan", 1); }
 void AppConfig::set_language_setting(const QString& setting) { write_text("lan", setting); }
 
-int AppConfig::mem_addr() { return read_int("mem_addr", 0); }
-void AppConfig::set_mem_addr(int value) { write_text("mem_addr", QString::number(value)); }
-int AppConfig::mem_data() { return read_int("mem_data", 0); }
-void AppConfig::set_mem_data(int value) { write_text("mem_data", QString::number(value)); }
+std::optional<int64_t> AppConfig::number(const QString& key) {
+  QSettings settings(AppConfig::path(), QSettings::IniFormat);
+  bool ok = false;
+  const qlonglong value = settings.value(QStringLiteral("config/") + key).toString().toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<int64_t>(value);
+}
+
+void AppConfig::set_number(const QString& key, int64_t value) {
+  write_text(qPrintable(key), QString::number(static_cast<qlonglong>(value)));
+}
+
+std::optional<int64_t> AppConfigStore::ReadNumber(std::string_view key) const {
+  return AppConfig::number(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+}
+
+void AppConfigStore::WriteNumber(std::string_view key, int64_t value) {
+  AppConfig::set_number(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), value);
+}
 
 }  // namespace rm::app

@@ -7,6 +7,7 @@
 #include "app/panels/auto_save_panel.h"
 #include "app/panels/bridge_panel.h"
 #include "app/panels/curve_panel.h"
+#include "app/panels/dialogs_panel.h"
 #include "app/panels/focus_panel.h"
 #include "app/panels/focused_output_panel.h"
 #include "app/language.h"
@@ -59,6 +60,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   bridges_ = add(std::make_unique<BridgePanel>(*screen_));
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
   curve_ = add(std::make_unique<CurvePanel>(*screen_));
+  add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));
 
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);

@@ -67,4 +67,26 @@ void fill_row_index(QWidget* root, int index) {
   root->setProperty(kIndexProperty, index);
 }
 
+void fill_cell_index(QWidget* root, int first, int second) {
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  const QString marker = QStringLiteral("%d");
+  for (QWidget* widget : widgets) {
+    const QString name = widget->objectName();
+    const qsizetype at = name.indexOf(marker);
+    if (at < 0) continue;
+    QString filled = name;
+    filled.replace(at, marker.size(), QString::number(first));
+    const qsizetype next = filled.indexOf(marker);
+    if (next >= 0) filled.replace(next, marker.size(), QString::number(second));
+    widget->setObjectName(filled);
+    widget->setProperty(kPatternProperty, name);
+    widget->setProperty(kIndexProperty, first);
+    widget->setProperty(kSecondIndexProperty, second);
+    widget->setProperty(kUserDataProperty, QString::number(first));
+  }
+  root->setProperty(kIndexProperty, first);
+  root->setProperty(kSecondIndexProperty, second);
+}
+
 }  // namespace rm::ui

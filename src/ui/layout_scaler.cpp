@@ -52,6 +52,15 @@ void show_image(QWidget* w, const QString& path) {
   else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setIcon(QIcon(pixmap));
 }
 
+// The unscaled font size of a layout's root. A font the layout sets is unscaled; an inherited one
+// (the application font, or the font of the window a row is loaded into) already follows the
+// current scale, and recording it as it is would scale it a second time.
+int root_font_pixels(const QWidget* root) {
+  const int px = font_pixels(root->font());
+  if (root->testAttribute(Qt::WA_SetFont)) return px;
+  return std::max(1, int(std::lround(px / scale())));
+}
+
 }  // namespace
 
 void set_widget_image(QWidget* widget, const QString& path) {
@@ -66,7 +75,11 @@ void remember_unscaled(QWidget* root) {
     w->setProperty(kGeometry, w->geometry());
     w->setProperty(kMinimum, w->minimumSize());
     w->setProperty(kMaximum, w->maximumSize());
-    if (w == root || w->testAttribute(Qt::WA_SetFont)) w->setProperty(kFontPixels, font_pixels(w->font()));
+    if (w == root) {
+      w->setProperty(kFontPixels, root_font_pixels(w));
+    } else if (w->testAttribute(Qt::WA_SetFont)) {
+      w->setProperty(kFontPixels, font_pixels(w->font()));
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) w->setProperty(kIconSize, button->iconSize());
     for (QLayout* l : layouts_of(w)) {
       if (l->property(kMargins).isValid()) continue;

@@ -89,6 +89,24 @@ bool Window::load_into(const QString& container, const QString& layout) {
 }
 
 bool Window::load_rows(const QString& container, const QString& rowLayout, int count, Direction direction) {
+  for (int index = 0; index < count; ++index) {
+    if (!add_row(container, rowLayout, index, direction)) return false;
+  }
+  return true;
+}
+
+bool Window::add_row(const QString& container, const QString& rowLayout, int index, Direction direction) {
+  return append_into(container, rowLayout, direction, [index](QWidget* row) { fill_row_index(row, index); });
+}
+
+bool Window::add_cell(const QString& container, const QString& cellLayout, int first, int second,
+                      Direction direction) {
+  return append_into(container, cellLayout, direction,
+                     [first, second](QWidget* cell) { fill_cell_index(cell, first, second); });
+}
+
+bool Window::append_into(const QString& container, const QString& layout, Direction direction,
+                         const std::function<void(QWidget*)>& name_fill) {
   QWidget* host = find(container);
   if (!host) {
     logf("container %s not found\n", qPrintable(container));
@@ -102,16 +120,14 @@ bool Window::load_rows(const QString& container, const QString& rowLayout, int c
     box->setSpacing(0);
     host_layout = box;
   }
-  for (int index = 0; index < count; ++index) {
-    QWidget* row = load_layout_file(rowLayout, host, nullptr);
-    if (!row) return false;
-    fill_row_index(row, index);
-    host_layout->addWidget(row);
-    remember_unscaled(row);
-    wire(row);
-    adopt_layout_texts(row);
-    apply_scale_to(row);
-  }
+  QWidget* part = load_layout_file(layout, host, nullptr);
+  if (!part) return false;
+  name_fill(part);
+  host_layout->addWidget(part);
+  remember_unscaled(part);
+  wire(part);
+  adopt_layout_texts(part);
+  apply_scale_to(part);
   return true;
 }
 
@@ -146,6 +162,8 @@ void Window::dispatch(QWidget* sender, const QString& event) {
     n.pattern = pattern.isValid() ? pattern.toString() : n.name;
     const QVariant index = sender->property(kIndexProperty);
     n.index = index.isValid() ? index.toInt() : -1;
+    const QVariant second = sender->property(kSecondIndexProperty);
+    n.index2 = second.isValid() ? second.toInt() : -1;
   }
   notify(n);
 }

@@ -27,6 +27,7 @@ struct Notification {
   QString name;     // the sender's control name, e.g. "slider_ch_volume_3"
   QString pattern;  // the name in its row layout, e.g. "slider_ch_volume_%d" (== name when not a row control)
   int index = -1;   // the row index (user data) of the sender, -1 for controls outside rows
+  int index2 = -1;  // the second index of a grid cell's control ("box_%d_%d"), -1 otherwise
   QString event;    // "click", "valuechanged", ...
 };
 
@@ -48,6 +49,13 @@ class Window : public QWidget {
   enum class Direction { Vertical, Horizontal };
   bool load_rows(const QString& container, const QString& rowLayout, int count,
                  Direction direction = Direction::Vertical);
+  // Appends one row with the given index (as load_rows does for each of its rows).
+  bool add_row(const QString& container, const QString& rowLayout, int index,
+               Direction direction = Direction::Vertical);
+  // Appends one cell of a two-index grid: the first "%d" of each name becomes `first`, the second
+  // `second` ("box_enable_%d_%d" -> "box_enable_3_5"); notifications carry both indexes.
+  bool add_cell(const QString& container, const QString& cellLayout, int first, int second,
+                Direction direction = Direction::Horizontal);
 
   // Control by name; by printf pattern and index ("eq_freq_%d", 3). Missing controls give an
   // empty handle.
@@ -112,6 +120,10 @@ class Window : public QWidget {
 
  private:
   void wire(QWidget* root);
+  // Loads `layout` into `container`'s layout (created in `direction` when it has none), lets
+  // `name_fill` rename its controls, then wires, translates and scales it.
+  bool append_into(const QString& container, const QString& layout, Direction direction,
+                   const std::function<void(QWidget*)>& name_fill);
   void dispatch(QWidget* sender, const QString& event);
 
   QWidget* content_ = nullptr;

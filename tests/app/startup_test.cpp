@@ -1,6 +1,7 @@
 // Command line, number locale, log start lines, configuration file and the pure helpers of the shell.
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <clocale>
 #include <cstdio>
 
@@ -101,15 +102,20 @@ TEST_F(StartupTest, WithTheMarkerTheLogStartsWithTheBuildIdentity) {
 }
 
 TEST_F(StartupTest, ConfigurationValuesRoundTrip) {
+  AppConfigStore store;
   EXPECT_EQ(AppConfig::language_setting(), 1);
-  EXPECT_EQ(AppConfig::mem_addr(), 0);
-  EXPECT_EQ(AppConfig::mem_data(), 0);
-  AppConfig::set_mem_addr(4660);
-  AppConfig::set_mem_data(-5);
+  EXPECT_EQ(store.ReadNumber("mem_addr"), std::nullopt);
+  EXPECT_EQ(store.ReadNumber("mem_data"), std::nullopt);
+  store.WriteNumber("mem_addr", 4660);
+  store.WriteNumber("mem_data", 0xFFFFFFFF);
+  store.WriteNumber("link_mute", -5);
   AppConfig::set_language_setting(QStringLiteral("2"));
-  EXPECT_EQ(AppConfig::mem_addr(), 4660);
-  EXPECT_EQ(AppConfig::mem_data(), -5);
+  EXPECT_EQ(store.ReadNumber("mem_addr"), 4660);
+  EXPECT_EQ(store.ReadNumber("mem_data"), 0xFFFFFFFF);
+  EXPECT_EQ(store.ReadNumber("link_mute"), -5);
   EXPECT_EQ(AppConfig::language_setting(), 2);
+  QSettings settings(AppConfig::path(), QSettings::IniFormat);
+  EXPECT_EQ(settings.value("config/mem_data").toString(), "4294967295");  // a decimal integer in section config
   EXPECT_TRUE(AppConfig::path().endsWith(QLatin1String("/pelvar.ini")));
 }
 

@@ -19,6 +19,7 @@ class RecordingWindow : public Window {
     QString pattern;
     int index;
     QString event;
+    int index2 = -1;
   };
   std::vector<Seen> notifications;
   std::vector<PostedMessage> messages;
@@ -33,7 +34,7 @@ class RecordingWindow : public Window {
   void on_message(PostedMessage& message) override { messages.push_back(std::move(message)); }
 
  protected:
-  void notify(const Notification& n) override { notifications.push_back({n.name, n.pattern, n.index, n.event}); }
+  void notify(const Notification& n) override { notifications.push_back({n.name, n.pattern, n.index, n.event, n.index2}); }
   void on_timer(int id) override { timers.push_back(id); }
 };
 

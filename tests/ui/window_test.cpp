@@ -82,6 +82,39 @@ TEST(WindowLayout, RowsGetTheirIndexInNamesAndUserData) {
   EXPECT_EQ(window.find("eq_freq_%d"), nullptr);
 }
 
+// A grid cell takes two indexes: the first "%d" of a name is the column, the second the row; a
+// name with one "%d" takes the first. Notifications from a cell carry both.
+TEST(WindowLayout, CellsFillBothIndexesAndNotifyThem) {
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      ASSERT_TRUE(window.add_cell("rows", layout_path("test_cell.ui"), column, row));
+    }
+  }
+  ASSERT_TRUE(window.add_row("rows", layout_path("test_row.ui"), 7));
+  EXPECT_TRUE(window.control("eq_freq_7").exists());
+  EXPECT_EQ(window.control("eq_freq_7").index(), 7);
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const QString name = QStringLiteral("box_enable_%1_%2").arg(column).arg(row);
+      const Control c = window.control(name);
+      ASSERT_TRUE(c.exists()) << name.toStdString();
+      EXPECT_EQ(c.index(), column);
+      EXPECT_TRUE(window.control(QStringLiteral("column_lamp_%1").arg(column)).exists());
+      window.send_notification(c.widget(), "selectchanged");
+    }
+  }
+  ASSERT_EQ(window.notifications.size(), 6u);
+  EXPECT_EQ(window.notifications[4].name, "box_enable_1_1");
+  EXPECT_EQ(window.notifications[4].pattern, "box_enable_%d_%d");
+  EXPECT_EQ(window.notifications[4].index, 1);
+  EXPECT_EQ(window.notifications[4].index2, 1);
+  EXPECT_EQ(window.notifications[2].index, 2);
+  EXPECT_EQ(window.notifications[2].index2, 0);
+  EXPECT_FALSE(window.add_cell("nowhere", layout_path("test_cell.ui"), 0, 0));
+}
+
 TEST(WindowLayout, RowsInMissingContainerFail) {
   RecordingWindow window;
   ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
@@ -158,6 +191,31 @@ TEST(DisplayScale, LayoutGeometryAndFontsFollowTheDpi) {
   EXPECT_EQ(window.size(), QSize(400, 300));
   EXPECT_EQ(button->geometry(), QRect(10, 10, 100, 30));
   EXPECT_EQ(button->font().pixelSize(), font_px);
+}
+
+// A window, row or cell loaded while the scale is not 100 % is scaled once, like one loaded before
+// (the application font and the window a row goes into follow the scale already), and follows
+// later changes like the rest.
+TEST(DisplayScale, LayoutsLoadedAtAScaleAreScaledOnce) {
+  RecordingWindow before;
+  ASSERT_TRUE(before.load_layout(layout_path("test_window.ui")));
+  const int font_px = before.find("lbl_unknown")->font().pixelSize();
+  ASSERT_GT(font_px, 0);
+  set_dpi(144);
+  RecordingWindow after;
+  ASSERT_TRUE(after.load_layout(layout_path("test_window.ui")));
+  ASSERT_TRUE(after.add_row("rows", layout_path("test_row.ui"), 0));
+  ASSERT_TRUE(after.add_cell("rows", layout_path("test_cell.ui"), 1, 2));
+  const int scaled_px = qRound(font_px * 1.5);
+  EXPECT_EQ(before.find("lbl_unknown")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("lbl_unknown")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("ch_name_0")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("box_edit_1_2")->font().pixelSize(), scaled_px);
+  EXPECT_EQ(after.find("eq_freq_0")->geometry().width(), 90);
+  set_dpi(96);
+  EXPECT_EQ(after.find("lbl_unknown")->font().pixelSize(), font_px);
+  EXPECT_EQ(after.find("ch_name_0")->font().pixelSize(), font_px);
+  EXPECT_EQ(after.find("eq_freq_0")->geometry().width(), 60);
 }
 
 TEST(DisplayScale, ImagesAreRenderedAtTheScaledSize) {

@@ -56,7 +56,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"btn_option", kClick, on(&P::on_option_menu), "option menu"},
       {"btn_scene", kClick, on(&P::on_scene_menu), "scene menu"},
       {"btn_advance", kClick, on(&P::on_advance_menu), "advanced menu"},
-      {"btn_debug", kClick, nullptr, "debug memory window"},
       {"btn_irc", kClick, nullptr, "automatic calibration dialog"},
       {"main_mute", kSelectChanged, nullptr, "main mute"},
       {"slider_main_volume", kValueChanged, nullptr, "main volume"},
@@ -76,7 +75,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
   };
   menu_routes_ = {
       {"option_item_firmware_upgrade", nullptr, "firmware upgrade window"},
-      {"option_item_preference", nullptr, "preferences dialog"},
       {"option_item_about", on(&P::on_about), "about dialog"},
       {"option_item_language", on(&P::on_language), "language change"},
       {"option_item_language_en", on(&P::on_language), "language change"},
@@ -90,9 +88,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"scene_item_load_whole", nullptr, "whole-configuration file load"},
       {"scene_item_save_whole", nullptr, "whole-configuration file save"},
       {"advance_item_autocal", nullptr, "automatic calibration dialog"},
-      {"advance_item_mixer", nullptr, "input mixer dialog"},
-      {"advance_item_noise_threshold", nullptr, "noise threshold dialog"},
-      {"advance_item_compressors_on", nullptr, "compressor dialog"},
   };
 }
 

@@ -2,11 +2,20 @@
 // Device-wide state the controller keeps besides the profiles.
 #include <cstdint>
 
+#include "model/profile/checked_array.h"
+
 namespace rm {
 
 // Speaker impedance button states.
 inline constexpr int32_t kImpedance4Ohm = 0;
 inline constexpr int32_t kImpedance2Ohm = 1;
+
+// Input noise threshold in dBu; the lowest value means the threshold is off.
+inline constexpr int32_t kInputThresholdOff = -61;
+inline constexpr int32_t kInputThresholdMax = -40;
+
+// Clip flags the device reports per channel (non-zero = clipping).
+inline constexpr int kClipChannels = 16;
 
 struct DeviceState {
   bool ampOn = false;         // from the amplifier-mute report: on when it is 0
@@ -21,6 +30,10 @@ struct DeviceState {
   // Preferences: whether phase and mute edits follow the link partner.
   int32_t mLinkPhase = 1;
   int32_t mLinkMute = 1;
+  int32_t inputThreshold = kInputThresholdOff;  // dBu, device-wide
+  // Latest clip readings of the current source's inputs and of the outputs.
+  CheckedArray<int32_t, kClipChannels> inputClip;
+  CheckedArray<int32_t, kClipChannels> outputClip;
   bool operator==(const DeviceState&) const = default;
 };
 

@@ -49,9 +49,13 @@ void AddInputMixRows(std::vector<ReadStep>& plan, uint8_t scene) {
   }
 }
 
+// The two cross-source entries of a source belong to its inputs N and N + 1 (N = its own inputs):
+// the mixer window and the profile push address them so, and the read must name the same ones.
 void AddCrossSources(std::vector<ReadStep>& plan, uint8_t scene) {
   for (int s = 0; s < kSourceCount; ++s) {
-    for (uint8_t k = 0; k < 2; ++k) plan.push_back({ReadOp::MixSource2, scene, static_cast<uint8_t>(s), k, 0, 0});
+    for (int k = 0; k < 2; ++k) {
+      plan.push_back({ReadOp::MixSource2, scene, static_cast<uint8_t>(s), static_cast<uint8_t>(InputCount(s) + k), 0, 0});
+    }
   }
 }
 

@@ -21,7 +21,7 @@ struct ReadStep {
   ReadOp op;
   uint8_t scene = 0;
   uint8_t source = 0;   // or the scene number of a name request, or the bridge pair count
-  uint8_t channel = 0;  // EQ output, input row of a mix trim, or k of a cross-source request
+  uint8_t channel = 0;  // EQ output, input row of a mix trim, or the input (N + k) of a cross-source request
   uint8_t first = 0;    // first output or band
   uint8_t last = 0;     // last output or band
   bool operator==(const ReadStep&) const = default;

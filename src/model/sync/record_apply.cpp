@@ -202,6 +202,12 @@ void ApplyBridge(Target& t, const BridgeBlock& r) {
   if (count > 0) t.mark(kBridgeChanged);
 }
 
+// Live clip readings: channel c's flag sits at index c; channels outside the range keep theirs.
+void ApplyClipFlags(CheckedArray<int32_t, kClipChannels>& flags, uint32_t first, uint32_t last,
+                    const std::array<uint8_t, BLOCK_CHANNELS>& values) {
+  for (uint32_t c = first; c <= last && c < BLOCK_CHANNELS; ++c) flags.set(static_cast<int>(c), values[c]);
+}
+
 // Records of the DSP kinds; each record type names its own scene.
 void ApplyDspRecord(EqualizerManager& m, uint8_t kind, const PostedMessage& msg, ApplyResult& out) {
   auto with = [&](auto* record, auto&& apply) {
@@ -268,6 +274,18 @@ void ApplyDspRecord(EqualizerManager& m, uint8_t kind, const PostedMessage& msg,
     case DSP_OUPUT_BRIDGE:
       with(msg.record<BridgeBlock>(), [](Target& t, const BridgeBlock& r) { ApplyBridge(t, r); });
       return;
+    case DSP_INPUT_CH_DISTORT:
+      if (const auto* r = msg.record<InputDistortBlock>()) {
+        ApplyClipFlags(m.Device().inputClip, r->first, r->last, r->values);
+        out.effects |= kStoredOnly;
+      }
+      return;
+    case DSP_OUTPUT_CH_DISTORT:
+      if (const auto* r = msg.record<OutputDistortBlock>()) {
+        ApplyClipFlags(m.Device().outputClip, r->first, r->last, r->values);
+        out.effects |= kStoredOnly;
+      }
+      return;
     case DSP_REM_OUT:
       if (const auto* r = msg.record<RemOutUpdate>()) {
         m.Device().remoteOut1 = r->rem_out1 != 0;
@@ -306,7 +324,7 @@ void ApplyDspValue(EqualizerManager& m, DeviceReports& reports, uint8_t kind, in
       out.effects |= kMainMuteChanged;
       return;
     case DSP_INPUT_THRESHOLD:
-      reports.inputThreshold = static_cast<int32_t>(v);
+      dev.inputThreshold = static_cast<int32_t>(v);
       out.effects |= kStoredOnly;
       return;
     case DSP_AUTO_EFFECTION_ON_OFF_CONTROL:

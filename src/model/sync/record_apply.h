@@ -13,7 +13,6 @@ namespace rm {
 
 // Values the device reports that neither a profile nor DeviceState holds.
 struct DeviceReports {
-  int32_t inputThreshold = 0;     // dB, for the noise-threshold window
   int32_t dspEffectOn = 0;        // "DSP ON"/"DSP OFF" option: checked when not 0
   uint32_t validSceneMask = 0;    // bit n-1 = scene slot n holds a scene
   bool mcuNormalMode = false;     // last handshake found the MCU running its application
@@ -41,7 +40,7 @@ enum Effect : uint32_t {
   kLockChanged = 1u << 14,
   kLinkDroppedByUnlock = 1u << 15,  // send CH_Link_Ctrl with link 0 and no pairs
   kEqBypassChanged = 1u << 16,    // output
-  kStoredOnly = 1u << 17,         // compressor, input mix, cross-source mix, threshold: no control here
+  kStoredOnly = 1u << 17,         // compressor, input mix, cross-source mix, threshold, clip flags: no control here
   kEffectSwitchChanged = 1u << 18,
   kAmpOnChanged = 1u << 19,
   kRemoteOutChanged = 1u << 20,

@@ -90,8 +90,9 @@ inline bool SeedAmplifier(DeviceLink& link) {
       ok = ok && link.Input_Mix_Trim_Ctrl(0, src, static_cast<uint8_t>(j), 0, 9,
                                           per_output([s, j](int o) { return Seed::mix_level(s, j, o); }), true);
     }
+    // The cross-source entries belong to the source's inputs N and N + 1.
     for (int k = 0; k < 2; ++k) {
-      ok = ok && link.Cross_Source_Mix_Ctrl(0, src, static_cast<uint8_t>(k), Seed::vice_source(s, k),
+      ok = ok && link.Cross_Source_Mix_Ctrl(0, src, static_cast<uint8_t>(InputCount(s) + k), Seed::vice_source(s, k),
                                             Seed::vice_ch(s, k), Seed::vice_gain(s, k), true);
     }
   }

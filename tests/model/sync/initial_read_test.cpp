@@ -91,9 +91,10 @@ TEST(InitialRead, EveryRequestedFieldEqualsTheAmplifierState) {
       }
     }
     for (int k = 0; k < 2; ++k) {
-      EXPECT_EQ(live.inputMix.viceSource.value_or(s, k, -1), Seed::vice_source(s, k));
-      EXPECT_EQ(live.inputMix.viceChannel.value_or(s, k, -1), Seed::vice_ch(s, k));
-      EXPECT_EQ(live.inputMix.viceGain.value_or(s, k, -1), Seed::vice_gain(s, k) - 32);
+      const int input = InputCount(s) + k;
+      EXPECT_EQ(live.inputMix.viceSource.value_or(s, input, -1), Seed::vice_source(s, k));
+      EXPECT_EQ(live.inputMix.viceChannel.value_or(s, input, -1), Seed::vice_ch(s, k));
+      EXPECT_EQ(live.inputMix.viceGain.value_or(s, input, -1), Seed::vice_gain(s, k) - 32);
     }
   }
   for (int k = 0; k < kBridgePairCount; ++k) EXPECT_EQ(live.bridge.value_or(k, 9), Seed::bridge(k)) << k;
@@ -149,8 +150,9 @@ std::vector<Sent> ExpectedInitialRead() {
   const int inputs[9] = {2, 0, 2, 0, 8, 8, 2, 0, 0};
   for (int s = 0; s < 9; ++s)
     for (int j = 0; j <= inputs[s] + 1; ++j) e.push_back({1, 36, {0, s, j, 0, 9}});
+  // The cross-source entries of a source are its inputs N and N + 1.
   for (int s = 0; s < 9; ++s)
-    for (int k = 0; k < 2; ++k) e.push_back({1, 71, {0, s, k}});
+    for (int k = 0; k < 2; ++k) e.push_back({1, 71, {0, s, inputs[s] + k}});
   for (int n = 1; n <= 10; ++n) e.push_back({2, 0x0B, {n}});
   e.push_back({1, 76, {0, 0, 5}});
   return e;

@@ -180,6 +180,29 @@ TEST(RecordApply, UnlockWhileLinkedDropsTheLinkAndAsksToTellTheDevice) {
   for (int c = 0; c < kOutputCount; ++c) EXPECT_EQ(m.LiveProfile().linkPartner.value_or(c, 0), -1);
 }
 
+// Clip readings land at their channel's index; channels outside the reply's range keep their flag.
+TEST(RecordApply, ClipReadingsFillTheirChannelsOnly) {
+  EqualizerManager m;
+  DeviceReports reports;
+  m.Device().inputClip.set(0, 1);
+  m.Device().outputClip.set(9, 1);
+  ReadDspValueCallback(m, reports, DspRecord(DSP_INPUT_CH_DISTORT, Make<InputDistortBlock>([](InputDistortBlock& r) {
+                         r.source = 4, r.first = 2, r.last = 3, r.values[2] = 1, r.values[3] = 0;
+                       })));
+  const ApplyResult applied = ReadDspValueCallback(
+      m, reports, DspRecord(DSP_OUTPUT_CH_DISTORT, Make<OutputDistortBlock>([](OutputDistortBlock& r) {
+                              r.first = 0, r.last = 8, r.values[4] = 1;
+                            })));
+  EXPECT_TRUE(applied.has(kStoredOnly));
+  const DeviceState& d = m.Device();
+  EXPECT_EQ(d.inputClip.value_or(0, 0), 1);
+  EXPECT_EQ(d.inputClip.value_or(2, 0), 1);
+  EXPECT_EQ(d.inputClip.value_or(3, 1), 0);
+  EXPECT_EQ(d.outputClip.value_or(4, 0), 1);
+  EXPECT_EQ(d.outputClip.value_or(5, 1), 0);
+  EXPECT_EQ(d.outputClip.value_or(9, 0), 1);
+}
+
 struct TrimCase {
   float report;
   float gain;
@@ -236,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"effects_switch", WM_READ_DSP_VALUE, DSP_AUTO_EFFECTION_ON_OFF_CONTROL, 1, kEffectSwitchChanged,
                   [](const EqualizerManager&, const DeviceReports& r) { return r.dspEffectOn == 1; }},
         ValueCase{"threshold", WM_READ_DSP_VALUE, DSP_INPUT_THRESHOLD, -70, kStoredOnly,
-                  [](const EqualizerManager&, const DeviceReports& r) { return r.inputThreshold == -70; }},
+                  [](const EqualizerManager& m, const DeviceReports&) { return m.Device().inputThreshold == -70; }},
         ValueCase{"acc", WM_READ_MCU_VALUE, 0x92, 9, kAccChanged,
                   [](const EqualizerManager& m, const DeviceReports&) { return m.LiveProfile().acc == 9; }},
         ValueCase{"usb_option_when_zero", WM_READ_MCU_VALUE, 0x95, 0, kUsbOptionChanged,

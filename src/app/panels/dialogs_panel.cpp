@@ -1,0 +1,61 @@
+#include "app/panels/dialogs_panel.h"
+
+#include <utility>
+
+#include "dialogs/compressors/compressors_window.h"
+#include "dialogs/debug_memory/mem_wr_window.h"
+#include "dialogs/mixer/mixer_window.h"
+#include "dialogs/noise_threshold/noise_threshold_window.h"
+#include "dialogs/preferences/preference_window.h"
+#include "model/edit/preferences.h"
+#include "model/equalizer_manager.h"
+#include "ui/notifications.h"
+
+namespace rm::app {
+
+DialogsPanel::DialogsPanel(MainScreen& screen, std::function<void()> redraw)
+    : Panel(screen), redraw_(std::move(redraw)) {
+  using P = DialogsPanel;
+  notify_routes_ = {
+      {"btn_debug", ui::event::kClick, on(&P::on_debug), "debug memory window"},
+  };
+  menu_routes_ = {
+      {"option_item_preference", on(&P::on_preference), "preferences dialog"},
+      {"advance_item_mixer", on(&P::on_mixer), "input mixer dialog"},
+      {"advance_item_noise_threshold", on(&P::on_noise_threshold), "noise threshold dialog"},
+      {"advance_item_compressors_on", on(&P::on_compressors), "compressor dialog"},
+  };
+}
+
+void DialogsPanel::build() { LoadLinkPreferences(manager().Device(), store_); }
+
+void DialogsPanel::on_debug(const ui::Notification&) {
+  dialogs::MemWrWindow memory(&window(), link(), store_);
+  memory.run_modal();
+}
+
+void DialogsPanel::on_preference(const ui::MenuItemRecord&) {
+  dialogs::PreferenceWindow preferences(&window(), manager(), link(), store_);
+  preferences.run_modal();
+  // The USB mode may have moved a USB source to the other one.
+  if (preferences.switched_source()) redraw_();
+}
+
+void DialogsPanel::on_mixer(const ui::MenuItemRecord&) {
+  dialogs::MixerWindow mixer(&window(), manager(), link());
+  mixer.run_modal();
+  // Input buttons and bridges follow the mixer's masks and pairs.
+  redraw_();
+}
+
+void DialogsPanel::on_noise_threshold(const ui::MenuItemRecord&) {
+  dialogs::NoiseThresholdWindow noise(&window(), manager(), link());
+  noise.run_modal();
+}
+
+void DialogsPanel::on_compressors(const ui::MenuItemRecord&) {
+  dialogs::CompressorsWindow compressors(&window(), manager(), link());
+  compressors.run_modal();
+}
+
+}  // namespace rm::app

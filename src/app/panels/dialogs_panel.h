@@ -1,0 +1,32 @@
+#pragma once
+// The feature dialogs the main screen opens: the debug memory window ("btn_debug"), the
+// preferences ("option_item_preference"), the input mixer, the noise threshold and the compressors
+// (items of the advanced menu). Each runs modally over the main window; afterwards the screen is
+// redrawn from the model the dialog changed.
+#include <functional>
+
+#include "app/app_config.h"
+#include "app/panels/panel.h"
+
+namespace rm::app {
+
+class DialogsPanel final : public Panel {
+ public:
+  // `redraw` draws the whole main screen from the live profile.
+  DialogsPanel(MainScreen& screen, std::function<void()> redraw);
+
+  // The link preferences remembered by the last run.
+  void build() override;
+
+ private:
+  void on_debug(const ui::Notification& n);
+  void on_preference(const ui::MenuItemRecord& item);
+  void on_mixer(const ui::MenuItemRecord& item);
+  void on_noise_threshold(const ui::MenuItemRecord& item);
+  void on_compressors(const ui::MenuItemRecord& item);
+
+  std::function<void()> redraw_;
+  AppConfigStore store_;
+};
+
+}  // namespace rm::app

@@ -1,0 +1,140 @@
+#include "dialogs/compressors/compressors_window.h"
+
+#include <QLineEdit>
+#include <QSlider>
+
+#include "base/log.h"
+#include "dialogs/common/dialog_frame.h"
+#include "model/edit/grid_focus.h"
+#include "model/equalizer_manager.h"
+#include "model/units/number_text.h"
+
+namespace rm::dialogs {
+namespace {
+
+QString name_part(CompressorParam param) {
+  const std::string_view name = ParamInfo(param).name;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+const char* unit_of(CompressorParam param) { return param == CompressorParam::kThreshold ? "dB" : "ms"; }
+
+}  // namespace
+
+CompressorsWindow::CompressorsWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link)
+    : ui::Window(owner), manager_(manager), link_(link) {
+  setObjectName(QStringLiteral("CompressorsOnWnd"));
+  load_layout(QStringLiteral("xml/compressors_on.ui"));
+  load_rows(QStringLiteral("columns"), QStringLiteral("xml/row_compressor_column.ui"), kOutputCount,
+            Direction::Horizontal);
+  for (int o = 0; o < kOutputCount; ++o) {
+    control(QStringLiteral("column_title_%d"), o).set_text(QStringLiteral("CH%1").arg(o + 1));
+    show_output(o);
+  }
+}
+
+ui::Control CompressorsWindow::slider(CompressorParam param, int o) const {
+  return control(QStringLiteral("slider_%1_%d").arg(name_part(param)), o);
+}
+
+ui::Control CompressorsWindow::edit(CompressorParam param, int o) const {
+  return control(QStringLiteral("edit_%1_%d").arg(name_part(param)), o);
+}
+
+SliderRange CompressorsWindow::range(CompressorParam param, int o) const {
+  const auto* s = slider(param, o).as<QSlider>();
+  return s ? SliderRange{s->minimum(), s->maximum()} : SliderRange{};
+}
+
+void CompressorsWindow::show_output(int o) {
+  const ChannelSettings* ch = manager_.LiveProfile().outputs.at(o);
+  const CompressorSettings* c = manager_.LiveProfile().compressor.at(o);
+  if (!ch || !c) return;
+  control(QStringLiteral("box_enable_%d"), o).set_selected(ch->compressorOn != 0);
+  for (int row = 0; row < kCompressorParamCount; ++row) {
+    const CompressorParam param = *ParamOfRow(row);
+    show_value(param, o, CompressorValue(*c, param));
+  }
+}
+
+void CompressorsWindow::show_value(CompressorParam param, int o, double value) {
+  slider(param, o).set_value(ToSliderUnits(value, param));
+  edit(param, o).set_text(from_utf8(FormatCompressorValue(value, param)));
+}
+
+void CompressorsWindow::notify(const ui::Notification& n) {
+  if (end_on_answer_button(*this, n)) return;
+  const int o = n.index;
+  if (n.pattern == QLatin1String("box_enable_%d") && n.event == QLatin1String("selectchanged")) {
+    SetCompressorOn(manager_, link_, o, control(n.name).selected());
+    return;
+  }
+  const auto target = target_of(n.pattern);
+  if (!target) return;
+  const QString& e = n.event;
+  if (target->slider) {
+    if (e == QLatin1String("valuechanged") || e == QLatin1String("movevaluechanged")) slider_moved(target->param, o);
+    return;
+  }
+  if (e == QLatin1String("return")) {
+    commit_edit(target->param, o, false);
+  } else if (e == QLatin1String("killfocus")) {
+    commit_edit(target->param, o, true);
+  } else if (e == QLatin1String("valuechangedup") || e == QLatin1String("valuechangeddown")) {
+    step(target->param, o, e == QLatin1String("valuechangedup"));
+  } else if (e == QLatin1String("valuechangedright") || e == QLatin1String("valuechangedleft")) {
+    move_focus(target->param, o, e == QLatin1String("valuechangedright"));
+  }
+}
+
+void CompressorsWindow::commit_edit(CompressorParam param, int o, bool only_when_typed) {
+  const CompressorSettings* c = manager_.LiveProfile().compressor.at(o);
+  if (!c) return;
+  const double before = CompressorValue(*c, param);
+  const QString text = edit(param, o).text();
+  // Leaving an edit that still shows the stored value is no change.
+  if (only_when_typed && text == from_utf8(FormatCompressorValue(before, param))) return;
+  const std::optional<double> typed = ParseNumberWithUnit(utf8(text), unit_of(param));
+  if (!typed) {
+    show_value(param, o, before);
+    return;
+  }
+  const double v = LimitToSlider(*typed, param, range(param, o));
+  logf("SetEdit %g %s\n", v, unit_of(param));
+  show_value(param, o, v);
+  SetCompressorParam(manager_, link_, o, param, v);
+}
+
+void CompressorsWindow::slider_moved(CompressorParam param, int o) {
+  const double v = FromSliderUnits(slider(param, o).value(), param);
+  logf("SetSlider %g %s\n", v, unit_of(param));
+  ui::Control e = edit(param, o);
+  e.set_text(from_utf8(FormatCompressorValue(v, param)));
+  focus_and_select(e);
+  SetCompressorParam(manager_, link_, o, param, v);
+}
+
+void CompressorsWindow::step(CompressorParam param, int o, bool up) {
+  ui::Control s = slider(param, o);
+  const std::optional<int> next = StepSlider(s.value(), ParamInfo(param).step, up, range(param, o));
+  if (!next) return;
+  logf("SetSliderUp %s\n", up ? "up" : "down");
+  s.set_value(*next);
+  slider_moved(param, o);
+}
+
+void CompressorsWindow::move_focus(CompressorParam param, int o, bool forward) {
+  const GridCell next = GridFocusStep({o, static_cast<int>(param)}, kOutputCount, kCompressorParamCount, forward);
+  focus_and_select(edit(*ParamOfRow(next.row), next.column));
+}
+
+std::optional<CompressorsWindow::Target> CompressorsWindow::target_of(const QString& pattern) {
+  for (int row = 0; row < kCompressorParamCount; ++row) {
+    const CompressorParam param = *ParamOfRow(row);
+    if (pattern == QStringLiteral("slider_%1_%d").arg(name_part(param))) return Target{param, true};
+    if (pattern == QStringLiteral("edit_%1_%d").arg(name_part(param))) return Target{param, false};
+  }
+  return std::nullopt;
+}
+
+}  // namespace rm::dialogs

@@ -1,0 +1,91 @@
+// The preferences dialog: the two link switches reach the model and the settings store (and so
+// the next run), the USB mode reaches the amplifier and moves a USB source along.
+#include "dialogs/preferences/preference_window.h"
+
+#include <gtest/gtest.h>
+
+#include "base/config_store.h"
+#include "dialog_rig.h"
+#include "languages.h"
+#include "model/edit/preferences.h"
+
+namespace rm::dialogs::test {
+namespace {
+
+void click(PreferenceWindow& w, const char* name, bool selected) {
+  ui::Control c = w.control(name);
+  c.set_selected(selected);
+  w.send_notification(c.widget(), "selectchanged");
+}
+
+TEST(PreferenceWindow, LinkSwitchesAreStoredAndRememberedForTheNextRun) {
+  use_language("en");
+  struct Case {
+    const char* option;
+    int32_t DeviceState::*field;
+  };
+  for (const Case c : {Case{"ch_link_phase", &DeviceState::mLinkPhase}, Case{"ch_link_mute", &DeviceState::mLinkMute}}) {
+    SCOPED_TRACE(c.option);
+    DialogRig rig;
+    MemoryConfigStore store;
+    PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+    EXPECT_TRUE(w.control(c.option).selected());
+    click(w, c.option, false);
+    EXPECT_EQ(rig.manager.Device().*c.field, 0);
+    DeviceState next_run;
+    LoadLinkPreferences(next_run, store);
+    EXPECT_EQ(next_run.*c.field, 0);
+    EXPECT_EQ(next_run.mLinkPhase + next_run.mLinkMute, 1);  // the other switch is untouched
+    click(w, c.option, true);
+    LoadLinkPreferences(next_run, store);
+    EXPECT_EQ(next_run.*c.field, 1);
+  }
+}
+
+TEST(PreferenceWindow, UsbModeReachesTheAmplifierAndSwitchesAUsbSource) {
+  use_language("en");
+  struct Case {
+    const char* option;
+    bool scp;
+    int source_before;
+    std::optional<int> switched;
+  };
+  const Case cases[] = {
+      {"ch_usb_scp", true, 7, 8},
+      {"ch_usb_scp", true, 4, std::nullopt},
+      {"ch_usb_udp", false, 8, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    DialogRig rig;
+    MemoryConfigStore store;
+    rig.manager.Device().usbUdpOrScp = !c.scp;
+    rig.manager.LiveProfile().currentSource = c.source_before;
+    PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+    EXPECT_EQ(w.control("ch_usb_scp").selected(), !c.scp);
+    click(w, c.option, true);
+    EXPECT_EQ(rig.manager.Device().usbUdpOrScp, c.scp);
+    EXPECT_EQ(w.control("ch_usb_scp").selected(), c.scp);
+    EXPECT_EQ(w.control("ch_usb_udp").selected(), !c.scp);
+    EXPECT_EQ(w.switched_source(), c.switched);
+    ASSERT_TRUE(rig.settle());
+    rig.readback.Device().usbUdpOrScp = !c.scp;
+    ASSERT_TRUE(rig.ask([](DeviceLink& l) { return l.Get_Usb_Power_Pin(); }));
+    EXPECT_EQ(rig.readback.Device().usbUdpOrScp, c.scp);
+    EXPECT_FALSE(store.ReadNumber("usb").has_value());
+  }
+}
+
+TEST(PreferenceWindow, ConfirmAndCloseAnswerOne) {
+  use_language("en");
+  for (const char* button : {"confirm_btn", "closebtn"}) {
+    DialogRig rig;
+    MemoryConfigStore store;
+    PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+    w.send_notification(w.control(button).widget(), "click");
+    EXPECT_EQ(w.modal_result(), 1) << button;
+  }
+}
+
+}  // namespace
+}  // namespace rm::dialogs::test

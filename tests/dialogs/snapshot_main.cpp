@@ -1,0 +1,126 @@
+// Renders every feature dialog in the three languages into PNG files so their look can be checked
+// by eye (not a test):
+//   dialogs_snapshot <output directory> [percent]
+// writes <dialog>_<language>.png for each dialog, with the model of a connected amplifier.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/config_store.h"
+#include "dialogs/compressors/compressors_window.h"
+#include "dialogs/debug_memory/mem_wr_window.h"
+#include "dialogs/mixer/mixer_window.h"
+#include "dialogs/noise_threshold/noise_threshold_window.h"
+#include "dialogs/preferences/preference_window.h"
+#include "link/device_link.h"
+#include "model/equalizer_manager.h"
+#include "sim/virtual_amplifier.h"
+#include "ui/app_setup.h"
+#include "ui/display_scale.h"
+#include "ui/qt_poster.h"
+#include "ui/text_manager.h"
+
+namespace {
+
+struct Surroundings {
+  rm::ManualClock clock;
+  rm::sim::VirtualAmplifier amp{clock, rm::sim::AmpOptions{}};
+  rm::ui::QtPoster poster;
+  rm::DeviceLink link{amp, poster, clock};
+  rm::EqualizerManager manager;
+  rm::MemoryConfigStore store;
+};
+
+using Maker = std::function<std::unique_ptr<rm::ui::Window>(Surroundings&)>;
+
+struct Dialog {
+  const char* name;
+  Maker make;
+};
+
+bool save(QWidget& w, const QString& path) {
+  w.show();
+  QApplication::processEvents();
+  const bool ok = w.grab().save(path);
+  std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", qPrintable(path), w.width(), w.height());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  rm::ui::prepare_application();
+  QApplication app(argc, argv);
+  rm::ui::use_c_locale();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dialogs_snapshot <output directory> [percent]\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  if (argc > 2) rm::ui::set_dpi(rm::ui::percent_to_dpi(QString::fromLocal8Bit(argv[2]).toInt()));
+  QFile style(QStringLiteral(":/skin/style.qss"));
+  if (style.open(QIODevice::ReadOnly)) rm::ui::set_application_style_sheet(QString::fromUtf8(style.readAll()));
+  rm::ui::TextManager& texts = rm::ui::TextManager::instance();
+  texts.add_language("en", "lan/lan_en.xml");
+  texts.add_language("cn_zh", "lan/lan_cn.xml");
+  texts.add_language("ru", "lan/lan_ru.xml");
+
+  Surroundings s;
+  rm::SceneProfile& p = s.manager.LiveProfile();
+  p.currentSource = 5;
+  p.mixMask.set(5, 0, 0x01);
+  p.mixMask.set(5, 1, 0x02);
+  p.inputMix.level.at(5)->set(1, 1, 64);
+  p.inputMix.inputPhase.set(5, 3, 1);
+  p.bridge.set(4, 1);
+  p.compressor.at(0)->threshold = -20.5f;
+  p.compressor.at(0)->release = 1300;
+  p.outputs.at(0)->compressorOn = 1;
+  s.manager.Device().inputThreshold = -52;
+  auto with_source = [](Surroundings& x, int source) -> Surroundings& {
+    x.manager.LiveProfile().currentSource = source;
+    return x;
+  };
+  const std::vector<Dialog> dialogs = {
+      {"compressors",
+       [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},
+      {"mixer_hi",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::MixerWindow>(nullptr, with_source(x, 5).manager, x.link);
+       }},
+      {"mixer_optical",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::MixerWindow>(nullptr, with_source(x, 0).manager, x.link);
+       }},
+      {"noise_threshold_2",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::NoiseThresholdWindow>(nullptr, with_source(x, 0).manager, x.link);
+       }},
+      {"noise_threshold_8",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::NoiseThresholdWindow>(nullptr, with_source(x, 4).manager, x.link);
+       }},
+      {"preference",
+       [](Surroundings& x) {
+         return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store);
+       }},
+      {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
+  };
+  bool ok = true;
+  for (const char* language : {"en", "cn_zh", "ru"}) {
+    texts.select(language);
+    for (const Dialog& d : dialogs) {
+      auto window = d.make(s);
+      ok &= save(*window, QStringLiteral("%1/%2_%3.png").arg(out, d.name, language));
+    }
+  }
+  return ok ? 0 : 1;
+}
