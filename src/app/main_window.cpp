@@ -119,7 +119,7 @@ bool CMainWnd::set_up() {
 
   if (!lock_.acquire()) {
     refused_ = true;
-    show_refusal();
+    if (!options_.silent_refusal) show_refusal();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return false;
   }
@@ -192,7 +192,7 @@ void CMainWnd::label_rows() {
 }
 
 void CMainWnd::apply_display_scale() {
-  ui::set_dpi(options_.dpi > 0 ? options_.dpi : ui::choose_dpi_from_screens());
+  ui::set_dpi(options_.dpi > 0 ? options_.dpi : ui::choose_dpi_from_screens(base_size()));
 }
 
 void CMainWnd::show_refusal() {
