@@ -74,7 +74,7 @@ TEST_F(LinkFaults, LateReplyNeverStandsForALaterRequest) {
   ASSERT_TRUE(rig.link.Get_Mute());
   EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
   msgs = rig.take();
-  EXPECT_EQ(values(msgs, WM_READ_DSP_VALUE, 3).size(), 1u);
+  EXPECT_EQ(values(msgs, WM_READ_DSP_VALUE, 4).size(), 1u);
   EXPECT_TRUE(volumes(msgs).empty());
   expect_link_works();
 }
@@ -97,7 +97,7 @@ TEST_F(LinkFaults, EachThreadSeesItsOwnLastRead) {
   ASSERT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
   ASSERT_EQ(rig.link.last_read_length(), 64);
   FaultPlan plan;
-  plan.drop_reply = CommandMatch{CMD_DSP, 3, 0, 1};
+  plan.drop_reply = CommandMatch{CMD_DSP, 4, 0, 1};
   rig.amp.set_faults(plan);
   std::thread other([&] {
     rig.link.Get_Mute();  // no reply on that thread
