@@ -10,6 +10,7 @@
 
 #include "amp_seed.h"
 #include "link/dsp_subcommands.h"
+#include "model/read_plan.h"
 #include "sync_rig.h"
 
 namespace rm::sync_test {
