@@ -80,7 +80,7 @@ TEST_F(ProgramTest, DesktopScalingIsAppliedOnceAndTheWindowFitsTheScreen) {
     const char* name;
     int width, height;  // the screen in device pixels
     int percent;        // the desktop's scaling
-    QSize window;       // expected size in the toolkit's pixels
+    QSize window;       // expected size in the toolkit's pixels (the grab's PNG has device pixels)
   } cases[] = {
       {"1080p_100", 1920, 1080, 100, {1845, 975}},  // 1920 x 1080 logical: 150 %
       {"1080p_125", 1920, 1080, 125, {1230, 650}},  // 1536 x 864 logical: 100 %, 1538 x 813 on the screen
@@ -92,11 +92,13 @@ TEST_F(ProgramTest, DesktopScalingIsAppliedOnceAndTheWindowFitsTheScreen) {
     const QString config = work_.filePath(QStringLiteral("%1.json").arg(QLatin1String(c.name)));
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The offscreen platform takes the screen in the toolkit's pixels and the desktop's factor as its
+    // device pixel ratio.
     file.write(QStringLiteral("{\"screens\": [{\"name\": \"fake\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
-                              "\"logicalDpi\": %3, \"logicalBaseDpi\": 96}]}")
-                   .arg(c.width)
-                   .arg(c.height)
-                   .arg(96 * c.percent / 100)
+                              "\"dpr\": %3}]}")
+                   .arg(c.width * 100 / c.percent)
+                   .arg(c.height * 100 / c.percent)
+                   .arg(c.percent / 100.0)
                    .toUtf8());
     file.close();
     const QString shot = work_.filePath(QStringLiteral("%1.png").arg(QLatin1String(c.name)));
@@ -104,9 +106,9 @@ TEST_F(ProgramTest, DesktopScalingIsAppliedOnceAndTheWindowFitsTheScreen) {
     ASSERT_EQ(run({"--virtual-amp", "--screenshot", shot}, &err, config), 0) << err.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size() / image.devicePixelRatio(), c.window);
-    // On the screen: the toolkit's pixels times the desktop's factor, within the screen.
-    EXPECT_NEAR(image.devicePixelRatio(), c.percent / 100.0, 1e-9);
+    // The grab is in device pixels: the toolkit's pixels times the desktop's factor, once, within the screen.
+    EXPECT_NEAR(image.width(), c.window.width() * c.percent / 100.0, 1.0);
+    EXPECT_NEAR(image.height(), c.window.height() * c.percent / 100.0, 1.0);
     EXPECT_LE(image.width(), c.width);
     EXPECT_LE(image.height(), c.height);
   }
