@@ -24,6 +24,8 @@ packages=(
   desktop-file-utils appstream
   # the Chinese and Russian texts of the window and its screenshots
   fonts-wqy-microhei
+  # localedef, for the decimal-comma locale the number-format tests run under
+  locales
   "$@"
 )
 
@@ -33,20 +35,29 @@ installed() {
   [[ "$status" == "install ok installed" ]]
 }
 
+# The number-format tests need a locale that writes a decimal comma; generated once, where allowed
+# (they are skipped with a message otherwise).
+comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  command -v localedef >/dev/null || return 0
+  "${as_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || echo "note: could not generate de_DE.UTF-8" >&2
+}
+
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+as_root=()
+[[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && as_root=(sudo -n)
+if [[ ${#missing[@]} -eq 0 ]]; then
+  comma_locale
+  exit 0
+fi
 
 echo "Installing missing packages: ${missing[*]}"
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-  if ! command -v sudo >/dev/null; then
-    echo "error: not root and sudo is not available; install as root: ${missing[*]}" >&2
-    exit 1
-  fi
-  as_root=(sudo -n)
+if [[ $(id -u) -ne 0 && ${#as_root[@]} -eq 0 ]]; then
+  echo "error: not root and sudo is not available; install as root: ${missing[*]}" >&2
+  exit 1
 fi
 
 # A failed update still leaves the old package lists, so the install is tried either way; what
@@ -66,3 +77,4 @@ fi
 if [[ $status -ne 0 ]]; then
   echo "warning: apt-get exited with $status, but every listed package is installed" >&2
 fi
+comma_locale

@@ -252,11 +252,12 @@ void AmpDevice::flash_name_set(const Request& r, Outcome& out) {
 void AmpDevice::flash_name_get(const Request& r, Outcome& out) {
   PayloadReader in(r.payload);
   const uint8_t scene = in.u8();
-  std::vector<uint8_t> payload = {scene};
+  // Sized once and filled in place: no such slot reads as erased.
+  std::vector<uint8_t> payload(1 + SCENE_NAME_SIZE, 0xFF);
+  payload[0] = scene;
   if (is_slot(scene)) {
-    payload.insert(payload.end(), name(scene).begin(), name(scene).end());
-  } else {
-    payload.insert(payload.end(), SCENE_NAME_SIZE, 0xFF);  // no such slot: reads as erased
+    const auto& stored = name(scene);
+    std::copy_n(stored.begin(), std::min<size_t>(stored.size(), SCENE_NAME_SIZE), payload.begin() + 1);
   }
   out.replies.push_back(update(r, std::move(payload)));
 }

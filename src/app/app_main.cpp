@@ -83,6 +83,7 @@ int run_application(int argc, char** argv) {
   window_options.language = options.language;
   window_options.dpi = options.scale ? ui::percent_to_dpi(*options.scale) : 0;
   window_options.virtual_amp = options.virtual_amp;
+  window_options.silent_refusal = !options.screenshot.isEmpty();
   CMainWnd window(window_options);
 
   int exit_code = 0;
@@ -112,7 +113,12 @@ int run_application(int argc, char** argv) {
     });
   }
 
-  if (!window.set_up()) return 0;
+  if (!window.set_up()) {
+    if (!window.refused() || options.screenshot.isEmpty()) return 0;
+    // Nobody is there to read a message box: the run fails at once and says why.
+    std::fputs("rm2260-control: another instance holds the amplifier\n", stderr);
+    return 3;
+  }
   centre_on_screen(window);
   window.show();
   if (!options.scale) follow_screen_changes(window);

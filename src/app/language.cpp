@@ -26,8 +26,10 @@ QString setting_for_language(const QString& name) {
 }
 
 QString select_configured_language() {
-  const QString name = language_for_setting(AppConfig::language_setting());
-  if (name.isEmpty() || !ui::TextManager::instance().select(name)) return {};
+  QString name = language_for_setting(AppConfig::language_setting());
+  // A value no language has falls back to English, the toolkit's own language, not to raw keys.
+  if (name.isEmpty()) name = QStringLiteral("en");
+  if (!ui::TextManager::instance().select(name)) return {};
   return name;
 }
 

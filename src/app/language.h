@@ -23,8 +23,8 @@ void register_languages();
 QString language_for_setting(int setting);
 // The "lan" text of a language name; empty when unknown.
 QString setting_for_language(const QString& name);
-// Selects the language of the configuration's "lan" value. Returns the selected name, or empty
-// when the value names no language (the toolkit's language stays as it was).
+// Selects the language of the configuration's "lan" value; a value that names no language selects
+// English. Returns the selected name, or empty when the language file could not be loaded.
 QString select_configured_language();
 
 // The language chosen by an option-menu item: "option_item_language" toggles between "en" and

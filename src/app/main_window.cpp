@@ -88,7 +88,7 @@ bool CMainWnd::set_up() {
 
   if (!lock_.acquire()) {
     refused_ = true;
-    show_refusal();
+    if (!options_.silent_refusal) show_refusal();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return false;
   }
@@ -123,7 +123,7 @@ void CMainWnd::build_screen() {
 }
 
 void CMainWnd::apply_display_scale() {
-  ui::set_dpi(options_.dpi > 0 ? options_.dpi : ui::choose_dpi_from_screens());
+  ui::set_dpi(options_.dpi > 0 ? options_.dpi : ui::choose_dpi_from_screens(base_size()));
 }
 
 void CMainWnd::show_refusal() {

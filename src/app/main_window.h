@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "app/device_backend.h"
-#include "app/instance_lock.h"
+#include "app/build_identity.h"
 #include "app/main_timers.h"
 #include "app/panels/panel.h"
+#include "base/instance_lock.h"
 #include "model/sync/main_view.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -55,6 +56,8 @@ struct MainWindowOptions {
   QString language;         // overrides the configured language for this run (not written)
   int dpi = 0;              // fixed display scale for this run; 0 = chosen from the screens
   bool virtual_amp = false;
+  // A refused second instance says nothing on screen (the screenshot run, which has no user to answer).
+  bool silent_refusal = false;
 };
 
 // The window is the controller's view (MainView): the connect button, message boxes, the loading
@@ -194,7 +197,7 @@ class CMainWnd final : public ui::Window, public MainView {
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier
-  InstanceLock lock_;
+  InstanceLock lock_{instance_lock_path(instance_lock_name(kModelName))};
   bool refused_ = false;
   int main_volume_polls_ = 0;
   QString last_operation_;

@@ -80,7 +80,10 @@ void CMainWnd::SetConnectButton(ConnectButton state) {
 }
 
 QString CMainWnd::message_text(const MessageRequest& message) const {
-  const QString text = ui::tr_key(QStringLiteral("${%1}").arg(QString::fromStdString(message.key)));
+  QString text = ui::tr_key(QStringLiteral("${%1}").arg(QString::fromStdString(message.key)));
+  for (const std::string& item : message.items) {
+    text += QStringLiteral("\n- ") + ui::tr_key(QStringLiteral("${%1}").arg(QString::fromStdString(item)));
+  }
   if (message.args.empty()) return text;
   // Texts with placeholders take the numbers in order; a text without any is followed by them
   // ("%s %d": the wrong-model notice and the reported model number).

@@ -1,10 +1,11 @@
 #include "log.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <mutex>
@@ -100,9 +101,15 @@ bool log_open(const std::filesystem::path& dir) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
-  s.file = std::fopen((dir / "save.log").string().c_str(), "wb");
+  const std::filesystem::path path = dir / "save.log";
+  s.file = std::fopen(path.string().c_str(), "wb");
   s.calls_since_flush = 0;
   g_enabled = s.file != nullptr;
+  // The user asked for a log by placing the marker: a log that cannot be written is said, not hidden.
+  if (!s.file) {
+    std::fprintf(stderr, "rm2260-control: savelog.ini is present, but %s cannot be written (%s); nothing is logged\n",
+                 path.string().c_str(), std::strerror(errno));
+  }
   return g_enabled;
 }
 

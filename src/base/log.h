@@ -9,6 +9,7 @@
 namespace rm {
 
 // Looks for "savelog.ini" in dir and, when present, opens dir/"save.log". Returns whether logging is on.
+// When the marker is there but the file cannot be written, says so on standard error.
 bool log_open(const std::filesystem::path& dir = std::filesystem::current_path());
 // Closes the log file; later log calls do nothing until log_open succeeds again.
 void log_close();

@@ -67,8 +67,9 @@ void ChannelCurveEngine::Invalidate() {
 namespace {
 
 // The two hot loops are built for the baseline processor and, chosen at run time where the
-// processor has it, for x86-64-v3 (AVX2, FMA): the binary stays portable.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// processor has it, for x86-64-v3 (AVX2, FMA): the binary stays portable. Sanitizer builds take the
+// baseline only: the run-time choice runs before the sanitizer's own start-up and crashes under it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(RM_NO_TARGET_CLONES)
 #define RM_CURVE_HOT __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define RM_CURVE_HOT

@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "link/secret_mask.h"
 
 namespace rm {
+
+namespace {
+// State of the framing machine at the first payload byte (4 is the subcommand, 5 the op type).
+constexpr unsigned kFirstPayloadState = 6;
+}  // namespace
 
 uint8_t frame_checksum(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_t* payload, size_t length) {
   uint32_t sum = static_cast<uint32_t>(length + 3) + cls + subcmd + optype;
@@ -18,7 +24,12 @@ uint32_t packet_checksum(uint8_t packet_length, uint8_t packet_type, const uint8
   const size_t count = std::min<size_t>(packet_length > 0 ? packet_length - 1u : 0u, FRAME_BODY_SIZE);
   for (size_t i = 0; i < count; ++i) sum += body[i];
   const uint32_t negated = 0u - sum;
-  logf("packet_checksum: temp_sum(0x%08x)\n", negated);
+  // The sum of a password frame would tell something of the password.
+  if (packet_length > 0 && is_secret_command(packet_type, body[0])) {
+    logf("packet_checksum: temp_sum(**)\n");
+  } else {
+    logf("packet_checksum: temp_sum(0x%08x)\n", negated);
+  }
   return negated;
 }
 
@@ -34,6 +45,35 @@ OutReport build_report(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_
   if (length > 0) std::copy_n(payload, length, report.begin() + 7);
   report[7 + length] = frame_checksum(cls, subcmd, optype, payload, length);
   return report;
+}
+
+std::vector<bool> FrameReceiver::secret_bytes(const uint8_t* data, size_t length) const {
+  std::vector<bool> secret(length, false);
+  unsigned state = temp_index_;
+  uint8_t frame_length = packet_length_;
+  uint8_t type = packet_type_;
+  uint8_t subcmd = body_[0];
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t b = data[i];
+    switch (state) {
+      case 0: state = b == 0xAA ? 1 : 0; continue;
+      case 1: state = b == 0x55 ? 2 : 1; continue;
+      case 2: frame_length = b; state = 3; continue;
+      case 3: type = b; state = 4; continue;
+      default: break;
+    }
+    if (state == frame_length + 3u) {
+      secret[i] = is_secret_command(type, subcmd);
+      state = 0;
+    } else if (state >= 64) {
+      state = 0;
+    } else {
+      if (state == 4) subcmd = b;
+      secret[i] = state >= kFirstPayloadState && is_secret_command(type, subcmd);
+      ++state;
+    }
+  }
+  return secret;
 }
 
 void FrameReceiver::push(uint8_t byte) {
@@ -88,9 +128,15 @@ void FrameReceiver::consume(uint8_t b, const Handler& handler) {
   } else if (s >= 64) {
     temp_index_ = 0;
   } else {
-    logf("packet_process: temp_index(0x%02x), packet_length(0x%02x), packet_byte(0x%02x)\n", s,
-         static_cast<unsigned>(packet_length_ + 3), b);
     body_[s - 4] = b;
+    // From the payload on, a password frame's bytes are not logged.
+    if (s >= kFirstPayloadState && is_secret_command(packet_type_, body_[0])) {
+      logf("packet_process: temp_index(0x%02x), packet_length(0x%02x), packet_byte(**)\n", s,
+           static_cast<unsigned>(packet_length_ + 3));
+    } else {
+      logf("packet_process: temp_index(0x%02x), packet_length(0x%02x), packet_byte(0x%02x)\n", s,
+           static_cast<unsigned>(packet_length_ + 3), b);
+    }
     temp_index_ = static_cast<uint8_t>(s + 1);
   }
 }

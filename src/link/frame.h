@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace rm {
 
@@ -39,6 +40,11 @@ class FrameReceiver {
   void feed(const uint8_t* data, size_t length, const Handler& handler);
 
   uint8_t state() const { return temp_index_; }
+
+  // Which of these bytes, if pushed next, would be the payload or checksum of a secret frame
+  // (is_secret_command), following the frames from the machine's present state: the rest of a
+  // frame that began in an earlier report is found as well. Changes nothing.
+  std::vector<bool> secret_bytes(const uint8_t* data, size_t length) const;
 
  private:
   void consume(uint8_t b, const Handler& handler);

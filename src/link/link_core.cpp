@@ -36,10 +36,35 @@ inline constexpr int64_t QUEUE_IDLE_POLL_MS = 5;
 inline constexpr int64_t WRITER_POLL_MS = 1;
 // Pause before a failed read is retried, so a device that fails at once is not polled in a tight loop.
 inline constexpr int64_t READ_RETRY_MS = 10;
+// A read waiting for its reply looks this often whether another reading thread decoded it.
+inline constexpr int64_t REPLY_SLICE_MS = 50;
 inline constexpr size_t DESCRIPTOR_CHARS = 255;
 inline constexpr int DESCRIPTOR_FAILURE_LIMIT = 3;
 
 std::atomic<int> g_request_counter{0};
+
+// The last read of the current thread through one link. Kept per thread: a direct read and
+// McuCmdThread's read run at once, and neither may see the other's result as its own.
+struct ThreadRead {
+  const LinkCore* link = nullptr;
+  int length = 0;
+  ReplyStatus status = ReplyStatus::None;
+};
+thread_local ThreadRead t_read;
+
+ThreadRead& thread_read(const LinkCore* link) {
+  if (t_read.link != link) t_read = ThreadRead{link};
+  return t_read;
+}
+
+const char* status_name(ReplyStatus status) {
+  switch (status) {
+    case ReplyStatus::Replied: return "replied";
+    case ReplyStatus::Refused: return "refused";
+    case ReplyStatus::None: break;
+  }
+  return "none";
+}
 
 // The bytes as one dump text, each through the given printf pattern.
 std::string hex_dump(const uint8_t* data, size_t length, const char* pattern) {
@@ -75,8 +100,13 @@ int handle_id(const HidTransport& transport) {
 
 }  // namespace
 
+AwaitedReply expected_reply(uint8_t cls, uint8_t subcmd, uint8_t optype) {
+  const bool reports = optype == OP_GET || (cls == CMD_MCU && subcmd == MCU_HANDSHAKE);
+  return AwaitedReply{cls, subcmd, reports ? OP_UPDATE : OP_ACK};
+}
+
 LinkCore::LinkCore(HidTransport& transport, MessagePoster& poster, Clock& clock)
-    : transport_(transport), poster_(poster), clock_(clock), reply_buffer_(REPORT_OUT_SIZE, 0) {
+    : transport_(transport), poster_(poster), clock_(clock) {
   thread_ = std::thread([this] { McuCmdThread(); });
 }
 
@@ -211,13 +241,14 @@ bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, cons
 }
 
 bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
+  ThreadRead& mine = thread_read(this);
+  mine.length = 0;
   const int64_t start = clock_.now_ms();
   logf("ReadHIDData timestart = %ld\n", static_cast<long>(start));
   int n = -1;
   for (;;) {
     if (!open_.load()) {
       logf("mHidHandle is NULL\n");
-      last_read_length_ = 0;
       return false;
     }
     // A retry after an error gets only what is left of the time-out, so the whole call stays within it.
@@ -228,27 +259,75 @@ bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
   }
   logf("ReadHIDData done timeend-timestart = %ld\n", static_cast<long>(clock_.now_ms() - start));
   logf("ReadHIDData NumberOfBytesRead = %d\n", n);
-  if (n <= 0) {
-    last_read_length_ = 0;
-    return false;
-  }
+  if (n <= 0) return false;
   const size_t count = static_cast<size_t>(n) < REPORT_IN_SIZE ? static_cast<size_t>(n) : REPORT_IN_SIZE;
-  last_read_length_ = static_cast<int>(count);
-  logf("read data: ");
-  if (log_enabled()) log_dump_tail(masked_hex_dump(buffer, count, "%02x "));
+  if (!feed_report(buffer, count)) return false;
+  mine.length = static_cast<int>(count);
+  return true;
+}
 
+bool LinkCore::feed_report(const uint8_t* buffer, size_t count) {
   // The ring buffer and the framing state are shared by every reading thread.
   std::lock_guard lock(receive_mutex_);
+  logf("read data: ");
+  // Masked from the framing state, so the rest of a password frame split over two reports is hidden too.
+  if (log_enabled()) log_dump_tail(masked_hex_dump(buffer, count, "%02x ", receiver_.secret_bytes(buffer, count)));
   for (size_t i = 0; i < count; ++i) {
-    if (!open_.load()) {
-      last_read_length_ = 0;
-      return false;
-    }
+    if (!open_.load()) return false;
     receiver_.push(buffer[i]);
   }
   receiver_.drain([this](uint8_t length, uint8_t type, const uint8_t* body) { packet_process(length, type, body); },
                   [this] { return open_.load(); });
   return true;
+}
+
+ReplyStatus LinkCore::ReadReplyTo(const AwaitedReply& awaited, int timeout_ms) {
+  return wait_reply(awaited, timeout_ms, false);
+}
+
+ReplyStatus LinkCore::wait_reply(const AwaitedReply& awaited, int timeout_ms, bool until_stop) {
+  ThreadRead& mine = thread_read(this);
+  mine.length = 0;
+  Waiter waiter{awaited};
+  {
+    std::lock_guard lock(waiters_mutex_);
+    waiters_.push_back(&waiter);
+  }
+  const int64_t start = clock_.now_ms();
+  logf("ReadHIDData timestart = %ld\n", static_cast<long>(start));
+  auto answered = [&] {
+    std::lock_guard lock(waiters_mutex_);
+    return waiter.status != ReplyStatus::None;
+  };
+  uint8_t buffer[REPORT_OUT_SIZE] = {};
+  // Short slices, so a reply decoded by another reading thread ends this wait soon after.
+  while (!answered() && !(until_stop && !running_.load())) {
+    if (!open_.load()) {
+      logf("mHidHandle is NULL\n");
+      break;
+    }
+    const int64_t left = timeout_ms - (clock_.now_ms() - start);
+    if (left <= 0) break;
+    const int n = transport_.read_timeout(buffer, REPORT_IN_SIZE, static_cast<int>(std::min(left, REPLY_SLICE_MS)));
+    if (n > 0) {
+      const size_t count = std::min(static_cast<size_t>(n), REPORT_IN_SIZE);
+      logf("ReadHIDData NumberOfBytesRead = %d\n", n);
+      if (!feed_report(buffer, count)) break;
+      mine.length = static_cast<int>(count);
+    } else if (n < 0) {
+      clock_.sleep_ms(READ_RETRY_MS);
+    }
+  }
+  ReplyStatus status;
+  {
+    std::lock_guard lock(waiters_mutex_);
+    waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+    status = waiter.status;
+  }
+  logf("ReadHIDData done timeend-timestart = %ld\n", static_cast<long>(clock_.now_ms() - start));
+  logf("reply to cmd:0x%02x subcmd:0x%02x: %s\n", awaited.cls, awaited.subcmd, status_name(status));
+  mine.status = status;
+  return status;
 }
 
 bool LinkCore::ReadReply(int timeout_ms) {
@@ -260,6 +339,38 @@ bool LinkCore::ReadReply(int timeout_ms) {
 void LinkCore::reset_receive() {
   std::lock_guard lock(receive_mutex_);
   receiver_ = FrameReceiver{};
+}
+
+int LinkCore::last_read_length() const { return thread_read(this).length; }
+
+ReplyStatus LinkCore::last_reply() const { return thread_read(this).status; }
+
+void LinkCore::match_waiter(uint8_t cls, const uint8_t* body, size_t payload_length) {
+  const uint8_t subcmd = body[0];
+  const uint8_t optype = body[1];
+  const bool not_ready = optype == OP_ACK && payload_length > 0 && body[2] == ACK_NOT_READY;
+  std::lock_guard lock(waiters_mutex_);
+  for (Waiter* w : waiters_) {
+    if (w->status != ReplyStatus::None || w->awaited.cls != cls || w->awaited.subcmd != subcmd) continue;
+    if (not_ready) {
+      w->status = ReplyStatus::Refused;
+      return;
+    }
+    if (optype == w->awaited.optype) {
+      w->status = ReplyStatus::Replied;
+      return;
+    }
+  }
+}
+
+ReplyStatus LinkCore::send_and_wait(uint8_t cls, uint8_t subcmd, uint8_t optype, const std::vector<uint8_t>& payload,
+                                    int timeout_ms, bool until_stop) {
+  if (!SendCtrlCommand(cls, subcmd, optype, payload.data(), length_byte(payload))) {
+    // Nothing went out, so nothing will answer: no reply is waited for.
+    thread_read(this) = ThreadRead{this};
+    return ReplyStatus::None;
+  }
+  return wait_reply(expected_reply(cls, subcmd, optype), timeout_ms, until_stop);
 }
 
 void LinkCore::EnableCmdCtrl() {
@@ -274,8 +385,8 @@ void LinkCore::DisableCmdCtrl() {
 
 bool LinkCore::Hand_Connect() {
   logf("Hand_Connect\n");
-  SendCtrlCommand(CMD_MCU, MCU_HANDSHAKE, OP_SET, nullptr, 0);
-  return ReadReply(READ_TIMEOUT_DEFAULT);
+  // Only the handshake's own report counts: a frame that failed its checksum or a NOT_READY is no handshake.
+  return send_and_wait(CMD_MCU, MCU_HANDSHAKE, OP_SET, {}, READ_TIMEOUT_DEFAULT) == ReplyStatus::Replied;
 }
 
 void LinkCore::PC_Connect(uint8_t on) {
@@ -296,8 +407,13 @@ bool LinkCore::PingMsg() {
 bool LinkCore::dispatch(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload, bool direct,
                         int timeout_ms) {
   if (direct) {
+    // The result says whether the command went out; how its reply ended is last_reply().
     const bool sent = SendCtrlCommand(cls, subcmd, optype, payload.data(), length_byte(payload));
-    ReadReply(timeout_ms);
+    if (sent) {
+      ReadReplyTo(expected_reply(cls, subcmd, optype), timeout_ms);
+    } else {
+      thread_read(this) = ThreadRead{this};
+    }
     return sent;
   }
   if (!cmd_enabled_.load()) return false;
@@ -325,7 +441,10 @@ void LinkCore::packet_process(uint8_t length, uint8_t cls, const uint8_t* body) 
     logf("packet_process: packet_length(0x%02x) too short, dropped\n", length);
     return;
   }
-  if (decoders_[cls]) decoders_[cls](body, static_cast<size_t>(length - 3));
+  const size_t payload_length = static_cast<size_t>(length - 3);
+  if (decoders_[cls]) decoders_[cls](body, payload_length);
+  // Matched after decoding, so a waiting thread that moves on finds the reply's records posted.
+  match_waiter(cls, body, payload_length);
 }
 
 void LinkCore::log_entry(const QueueEntry& entry) {
@@ -359,10 +478,7 @@ void LinkCore::McuCmdThread() {
       continue;
     }
     log_entry(*entry);
-    SendCtrlCommand(entry->cls, entry->subcmd, entry->optype, entry->payload.data(),
-                    length_byte(entry->payload));
-    entry.reset();
-    ReadHIDData(reply_buffer_.data(), READ_TIMEOUT_DEFAULT);
+    send_and_wait(entry->cls, entry->subcmd, entry->optype, entry->payload, READ_TIMEOUT_DEFAULT, true);
   }
 
   std::deque<QueueEntry> rest;

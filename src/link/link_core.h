@@ -43,6 +43,24 @@ inline constexpr int READ_TIMEOUT_SHORT = 500;
 inline constexpr int READ_TIMEOUT_MODE = 1000;
 inline constexpr int READ_TIMEOUT_FACTORY = 30000;
 
+// How the read after a command ended.
+enum class ReplyStatus : uint8_t {
+  None,     // no reply within the time-out, the command was not sent, or the device went away
+  Replied,  // the reply the command expects arrived
+  Refused,  // the device answered the command with ACK_NOT_READY
+};
+
+// The reply a read waits for: class, subcommand and the op type the device answers the command with.
+struct AwaitedReply {
+  uint8_t cls = 0;
+  uint8_t subcmd = 0;
+  uint8_t optype = 0;
+};
+
+// The reply a command gets: OP_UPDATE for a request and for the handshake (which reports the
+// device), OP_ACK for every other setter.
+AwaitedReply expected_reply(uint8_t cls, uint8_t subcmd, uint8_t optype);
+
 struct LinkConfig {
   uint8_t expected_model = 0x5E;
   int32_t link_channel_count = 10;
@@ -82,11 +100,17 @@ class LinkCore {
 
   bool SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_t* payload, uint8_t length);
   bool ReadHIDData(uint8_t* buffer, int timeout_ms);
-  // Reads one reply into the link's own reply buffer.
+  // Reads one report into a buffer of its own (any reply; nothing is matched).
   bool ReadReply(int timeout_ms);
   // Empties the receive ring and restarts the framing machine, so bytes left from before a
   // reconnection cannot be joined to the next reply.
   void reset_receive();
+  // Reads reports until the awaited reply has been decoded (on this thread or on another reading
+  // thread), the device refused the command, timeout_ms have passed or the device went away.
+  // Frames of other commands met meanwhile (a reply that came after its own read gave up, an
+  // unsolicited report) are decoded as updates and never taken for this reply. The result is also
+  // this thread's last_reply().
+  ReplyStatus ReadReplyTo(const AwaitedReply& awaited, int timeout_ms);
 
   void EnableCmdCtrl();
   void DisableCmdCtrl();
@@ -111,8 +135,12 @@ class LinkCore {
   // A derived link whose decoders use its own members calls it first in its destructor, so no reply
   // is decoded into members already destroyed. Not to be called from two threads at once.
   void stop();
-  // Bytes of the last report read (0 after a failed read).
-  int last_read_length() const { return last_read_length_.load(); }
+  // Bytes of the last report read by the calling thread through this link (0 after a failed read).
+  // Each reading thread has its own, so a read on another thread never changes what a caller sees.
+  int last_read_length() const;
+  // How the calling thread's last command read through this link ended (dispatch, Hand_Connect,
+  // ReadReplyTo).
+  ReplyStatus last_reply() const;
 
   // Decoders are registered once, before traffic starts.
   void set_decoder(uint8_t cls, Decoder decoder);
@@ -131,7 +159,8 @@ class LinkCore {
   HidTransport& transport() { return transport_; }
 
  protected:
-  // Called by the framing machine for each valid frame, on the reading thread.
+  // Called by the framing machine for each valid frame, on the reading thread: decodes it, then
+  // marks the read it answers.
   void packet_process(uint8_t length, uint8_t cls, const uint8_t* body);
 
  private:
@@ -141,8 +170,23 @@ class LinkCore {
     uint8_t optype;
     std::vector<uint8_t> payload;
   };
+  // A read in progress, registered so that whichever thread decodes its reply can mark it.
+  struct Waiter {
+    AwaitedReply awaited;
+    ReplyStatus status = ReplyStatus::None;
+  };
   void McuCmdThread();
   void log_entry(const QueueEntry& entry);
+  // Runs one read report through the framing machine; false when the device went away meanwhile.
+  bool feed_report(const uint8_t* buffer, size_t count);
+  // Marks the oldest waiting read that this frame answers.
+  void match_waiter(uint8_t cls, const uint8_t* body, size_t payload_length);
+  // ReadReplyTo; with until_stop the wait also ends when the running flag is cleared (McuCmdThread's
+  // wait, so a link being destroyed is not held up by a reply that will not come).
+  ReplyStatus wait_reply(const AwaitedReply& awaited, int timeout_ms, bool until_stop);
+  // Sends, then waits for the expected reply (not when the send failed).
+  ReplyStatus send_and_wait(uint8_t cls, uint8_t subcmd, uint8_t optype, const std::vector<uint8_t>& payload,
+                            int timeout_ms, bool until_stop = false);
 
   HidTransport& transport_;
   MessagePoster& poster_;
@@ -157,13 +201,14 @@ class LinkCore {
   // No write yet: far enough in the past that the first ping is never skipped, whatever the clock's origin.
   static constexpr int64_t kNoWriteYet = INT64_MIN / 2;
   std::atomic<int64_t> last_write_ms_{kNoWriteYet};
-  std::atomic<int> last_read_length_{0};
   std::mutex open_mutex_;  // serialises open and close
 
   std::mutex receive_mutex_;  // around push-and-drain of the ring buffer
   FrameReceiver receiver_;
-  std::vector<uint8_t> reply_buffer_;  // McuCmdThread's reply buffer; the direct path reads into its own
   Decoder decoders_[8];
+
+  std::mutex waiters_mutex_;
+  std::vector<Waiter*> waiters_;  // oldest first
 
   std::mutex queue_mutex_;
   std::deque<QueueEntry> queue_;

@@ -28,15 +28,18 @@ std::vector<bool> secret_bytes(const uint8_t* data, size_t length) {
 bool is_secret_command(uint8_t cls, uint8_t subcmd) { return cls == CMD_MCU && subcmd == MCU_PASSWORD; }
 
 std::string masked_hex_dump(const uint8_t* data, size_t length, const char* pattern) {
+  return masked_hex_dump(data, length, pattern, secret_bytes(data, length));
+}
+
+std::string masked_hex_dump(const uint8_t* data, size_t length, const char* pattern, const std::vector<bool>& secret) {
   std::string masked_item = pattern;
   if (const size_t at = masked_item.find("%02x"); at != std::string::npos) masked_item.replace(at, 4, "**");
 
-  const std::vector<bool> secret = secret_bytes(data, length);
   std::string out;
   out.reserve(length * 5);
   char item[16];
   for (size_t i = 0; i < length; ++i) {
-    if (secret[i]) {
+    if (i < secret.size() && secret[i]) {
       out += masked_item;
     } else {
       std::snprintf(item, sizeof item, pattern, static_cast<unsigned>(data[i]));

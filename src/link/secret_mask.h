@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rm {
 
@@ -14,5 +15,7 @@ bool is_secret_command(uint8_t cls, uint8_t subcmd);
 // bytes of a password frame's payload and checksum appear as "**" in place of their digits. Frames
 // are found by their sync bytes anywhere in the data, so report ids or leading noise do not matter.
 std::string masked_hex_dump(const uint8_t* data, size_t length, const char* pattern);
+// The same with the secret bytes given (FrameReceiver::secret_bytes finds those of received data).
+std::string masked_hex_dump(const uint8_t* data, size_t length, const char* pattern, const std::vector<bool>& secret);
 
 }  // namespace rm

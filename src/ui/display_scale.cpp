@@ -70,23 +70,31 @@ int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitor
   return dpi;
 }
 
-int choose_dpi_from_screens() {
-  // Physical pixels: the scale decision is about the real screen, whatever Qt's own scaling says.
-  auto physical = [](const QScreen* screen) {
-    const QRect g = screen->geometry();
-    const qreal r = screen->devicePixelRatio();
-    return ScreenRect{int(std::lround(g.x() * r)), int(std::lround(g.y() * r)), int(std::lround(g.width() * r)),
-                      int(std::lround(g.height() * r))};
+int fit_dpi(int dpi, int base_width, int base_height, int area_width, int area_height) {
+  if (base_width <= 0 || base_height <= 0 || area_width <= 0 || area_height <= 0) return dpi;
+  auto fits = [&](int d) {
+    return std::lround(base_width * d / 96.0) <= area_width && std::lround(base_height * d / 96.0) <= area_height;
   };
+  if (fits(dpi)) return dpi;
+  int chosen = kDpiPercents[0].dpi;
+  for (const DpiPercent& p : kDpiPercents) {
+    if (p.dpi < dpi && fits(p.dpi)) chosen = p.dpi;
+  }
+  logf("DPI %d does not fit %d x %d, DPI %d\n", dpi, area_width, area_height, chosen);
+  return chosen;
+}
+
+int choose_dpi_from_screens(QSize window_at_96) {
+  // Logical pixels: the toolkit scales by the desktop's factor itself, so the choice is made on the
+  // screen as the toolkit lays it out, and the two factors multiply once.
+  auto logical = [](const QRect& g) { return ScreenRect{g.x(), g.y(), g.width(), g.height()}; };
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (!primary) return 96;
   std::vector<ScreenRect> monitors;
-  for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(physical(screen));
-  const QRect v = primary->virtualGeometry();
-  const qreal r = primary->devicePixelRatio();
-  const ScreenRect virtual_screen{int(std::lround(v.x() * r)), int(std::lround(v.y() * r)),
-                                  int(std::lround(v.width() * r)), int(std::lround(v.height() * r))};
-  return choose_dpi(physical(primary), monitors, virtual_screen);
+  for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(logical(screen->geometry()));
+  const int dpi = choose_dpi(logical(primary->geometry()), monitors, logical(primary->virtualGeometry()));
+  const QRect area = primary->availableGeometry();
+  return fit_dpi(dpi, window_at_96.width(), window_at_96.height(), area.width(), area.height());
 }
 
 int dpi_to_percent(int dpi) {

@@ -1,6 +1,7 @@
 #pragma once
 // Display scale: the DPI chosen from the monitors (96 = 100 %), and the toolkit's current scale
 // applied to layout sizes, fonts and images.
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -19,8 +20,15 @@ struct ScreenRect {
 // "m_MainScreen", "m_VirtualScreen", "screen size" and "DPI".
 int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors,
                const ScreenRect& virtual_screen);
-// choose_dpi() over the QGuiApplication screens (primary first).
-int choose_dpi_from_screens();
+// The largest DPI step (77, 96, 120, 144, 192, 288) not above dpi at which a window whose size at
+// 96 DPI is base_width x base_height fits an area_width x area_height area; the smallest step when
+// none does. An empty base or area leaves dpi as it is.
+int fit_dpi(int dpi, int base_width, int base_height, int area_width, int area_height);
+// choose_dpi() over the QGuiApplication screens (primary first), in the toolkit's own (logical)
+// pixels: the desktop's scaling is applied by the toolkit already and is not counted twice. With a
+// window size given (at 96 DPI), the DPI is then stepped down until that window fits the primary
+// screen's available area.
+int choose_dpi_from_screens(QSize window_at_96 = {});
 
 // The scale percentage of a DPI (77 -> 80, 96 -> 100, 120 -> 125, 144 -> 150, 192 -> 200, 288 -> 300).
 int dpi_to_percent(int dpi);

@@ -103,6 +103,8 @@ class Window : public QWidget {
   void apply_texts();
   // Re-applies the display scale to the loaded layout (done when the DPI changes).
   void apply_scale();
+  // The layout's size at 96 DPI (invalid before a layout is loaded).
+  QSize base_size() const { return base_size_; }
 
   // Every live Window, in creation order.
   static QList<Window*> live_windows();

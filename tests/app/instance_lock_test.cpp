@@ -1,23 +1,26 @@
-// The single-instance lock: a second instance is refused with "${mutex_tips}" and leaves the first
-// untouched; a lock left by a dead program is taken over.
-#include <QFileInfo>
-#include <QLockFile>
-#include <QProcess>
+// The single-instance lock as the window takes it: a second instance is refused with "${mutex_tips}"
+// and leaves the first untouched; a lock file left behind is taken over. The lock itself is tested
+// with the base library.
+#include <QFile>
 
-#include "app/instance_lock.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
+#include "base/instance_lock.h"
 
 namespace rm::app::test {
 namespace {
 
-class InstanceLockTest : public AppTest {};
+class InstanceLockTest : public AppTest {
+ protected:
+  std::filesystem::path lock_file() const { return instance_lock_path(lock_name_.toStdString()); }
+};
 
-TEST_F(InstanceLockTest, NameComesFromTheEnvironmentOrTheModel) {
-  EXPECT_EQ(InstanceLock::name(), lock_name_);
-  qunsetenv("RM2260_LOCK_NAME");
-  EXPECT_EQ(InstanceLock::name(), QStringLiteral("PELVARMIX_RM-2260QPRO"));
-  qputenv("RM2260_LOCK_NAME", lock_name_.toUtf8());
+TEST_F(InstanceLockTest, WindowLocksTheFileOfItsName) {
+  EXPECT_EQ(instance_lock_name(kModelName), lock_name_.toStdString());
+  CMainWnd window;
+  ASSERT_TRUE(window.set_up());
+  InstanceLock other(lock_file());
+  EXPECT_FALSE(other.acquire()) << "the window holds the lock named by RM2260_LOCK_NAME";
 }
 
 TEST_F(InstanceLockTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
@@ -41,36 +44,19 @@ TEST_F(InstanceLockTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
 
   EXPECT_TRUE(first.isVisible());
   EXPECT_FALSE(first.refused());
-  EXPECT_TRUE(QFileInfo::exists(InstanceLock::file_path()));
-  InstanceLock third;
+  EXPECT_TRUE(std::filesystem::exists(lock_file()));
+  InstanceLock third(lock_file());
   EXPECT_FALSE(third.acquire()) << "the first instance still holds the lock";
 }
 
-TEST_F(InstanceLockTest, LockIsFreedWhenItsHolderEnds) {
-  {
-    InstanceLock holder;
-    ASSERT_TRUE(holder.acquire());
-    InstanceLock other;
-    EXPECT_FALSE(other.acquire());
-  }
-  InstanceLock later;
-  EXPECT_TRUE(later.acquire());
-}
-
-TEST_F(InstanceLockTest, StaleLockOfADeadProgramIsTakenOver) {
-  // A lock file written by a process that has ended since.
-  QProcess process;
-  process.start(QStringLiteral("true"), {});
-  ASSERT_TRUE(process.waitForFinished(10000));
-  const qint64 dead_pid = process.processId() > 0 ? process.processId() : 0;
-  QFile file(InstanceLock::file_path());
+TEST_F(InstanceLockTest, LockFileLeftBehindIsTakenOverByTheWindow) {
+  // An empty file, as a crash between creating and writing it leaves.
+  QFile file(QString::fromStdString(lock_file().string()));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  const QByteArray host = QSysInfo::machineHostName().toUtf8();
-  file.write(QByteArray::number(dead_pid == 0 ? 999999 : dead_pid) + "\nrm2260-control\n" + host + "\n");
   file.close();
-
-  InstanceLock lock;
-  EXPECT_TRUE(lock.acquire());
+  CMainWnd window;
+  EXPECT_TRUE(window.set_up());
+  EXPECT_FALSE(window.refused());
 }
 
 }  // namespace

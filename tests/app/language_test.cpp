@@ -29,7 +29,8 @@ TEST_F(LanguageTest, ConfiguredLanSelectsItsLanguage) {
   const struct {
     const char* lan;  // nullptr: no configuration file
     const char* language;
-  } cases[] = {{"0", "en"}, {"1", "cn_zh"}, {"2", "ru"}, {"7", ""}, {"x", "cn_zh"}, {nullptr, "cn_zh"}};
+  } cases[] = {{"0", "en"},  {"1", "cn_zh"}, {"2", "ru"},          {"7", "en"},
+               {"-1", "en"}, {"x", "cn_zh"}, {nullptr, "cn_zh"}};
   for (const auto& c : cases) {
     QFile::remove(AppConfig::path());
     if (c.lan) write_lan(c.lan);
@@ -37,6 +38,10 @@ TEST_F(LanguageTest, ConfiguredLanSelectsItsLanguage) {
     CMainWnd window({}, no_amplifier());
     ASSERT_TRUE(window.set_up());
     EXPECT_EQ(ui::TextManager::instance().current().toStdString(), c.language) << (c.lan ? c.lan : "none");
+    // Every control shows a text of that language, never its raw key.
+    const QString connect = window.control(QStringLiteral("btnConnect")).text();
+    EXPECT_FALSE(connect.startsWith(QStringLiteral("${"))) << connect.toStdString();
+    EXPECT_EQ(connect, ui::TextManager::instance().text(QStringLiteral("btn_disconnected")));
   }
 }
 

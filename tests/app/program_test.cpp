@@ -1,5 +1,6 @@
 // The program as users start it: --screenshot writes the main window and exits 0, bad arguments
-// exit 2 with the usage.
+// exit 2 with the usage, a second instance with --screenshot fails at once.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -7,17 +8,20 @@
 
 #include "app_fixture.h"
 #include "base/version.h"
+#include "base/instance_lock.h"
 
 namespace rm::app::test {
 namespace {
 
 class ProgramTest : public AppTest {
  protected:
-  // Runs the program headless with this test's home, working directory and lock name.
-  int run(const QStringList& args, QByteArray* err = nullptr) {
+  // Runs the program headless with this test's home, working directory and lock name, on the
+  // offscreen platform with its default screen or the screens of a configuration file.
+  int run(const QStringList& args, QByteArray* err = nullptr, const QString& screens = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               screens.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("offscreen:configfile=") + screens);
     env.insert(QStringLiteral("HOME"), work_.path());
     env.insert(QStringLiteral("RM2260_LOCK_NAME"), lock_name_);
     process.setProcessEnvironment(env);
@@ -86,6 +90,59 @@ TEST_F(ProgramTest, VersionIsPrintedWithoutADisplay) {
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()),
             QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version())));
+}
+
+TEST_F(ProgramTest, DesktopScalingIsAppliedOnceAndTheWindowFitsTheScreen) {
+  const struct {
+    const char* name;
+    int width, height;  // the screen in device pixels
+    int percent;        // the desktop's scaling
+    QSize window;       // expected size in the toolkit's pixels (the grab's PNG has device pixels)
+  } cases[] = {
+      {"1080p_100", 1920, 1080, 100, {1845, 975}},  // 1920 x 1080 logical: 150 %
+      {"1080p_125", 1920, 1080, 125, {1230, 650}},  // 1536 x 864 logical: 100 %, 1538 x 813 on the screen
+      {"1080p_150", 1920, 1080, 150, {1230, 650}},  // 1280 x 720 logical
+      {"2160p_200", 3840, 2160, 200, {1845, 975}},  // 1920 x 1080 logical, 3690 x 1950 on the screen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString config = work_.filePath(QStringLiteral("%1.json").arg(QLatin1String(c.name)));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The offscreen platform takes the screen in the toolkit's pixels and the desktop's factor as its
+    // device pixel ratio.
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"fake\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                              "\"dpr\": %3}]}")
+                   .arg(c.width * 100 / c.percent)
+                   .arg(c.height * 100 / c.percent)
+                   .arg(c.percent / 100.0)
+                   .toUtf8());
+    file.close();
+    const QString shot = work_.filePath(QStringLiteral("%1.png").arg(QLatin1String(c.name)));
+    QByteArray err;
+    ASSERT_EQ(run({"--virtual-amp", "--screenshot", shot}, &err, config), 0) << err.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The grab is in device pixels: the toolkit's pixels times the desktop's factor, once, within the screen.
+    EXPECT_NEAR(image.width(), c.window.width() * c.percent / 100.0, 1.0);
+    EXPECT_NEAR(image.height(), c.window.height() * c.percent / 100.0, 1.0);
+    EXPECT_LE(image.width(), c.width);
+    EXPECT_LE(image.height(), c.height);
+  }
+}
+
+TEST_F(ProgramTest, SecondInstanceWithScreenshotFailsAtOnceAndSaysWhy) {
+  InstanceLock first(instance_lock_path(lock_name_.toStdString()));
+  ASSERT_TRUE(first.acquire());
+  QElapsedTimer timer;
+  timer.start();
+  QByteArray err;
+  const int code = run({"--virtual-amp", "--screenshot", work_.filePath(QStringLiteral("second.png"))}, &err);
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(err.contains("another instance holds the amplifier")) << err.toStdString();
+  // Well short of the 30 s a start is given to connect.
+  EXPECT_LT(timer.elapsed(), 20000);
+  EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral("second.png"))));
 }
 
 TEST_F(ProgramTest, BadArgumentsExitWithTheUsage) {

@@ -10,6 +10,7 @@
 #include "app/format_text.h"
 #include "app/startup.h"
 #include "app_fixture.h"
+#include "support/comma_locale.h"
 #include "base/log.h"
 #include "base/version.h"
 
@@ -73,10 +74,13 @@ TEST_F(StartupTest, HelpAndVersionAnswerWithoutAWindow) {
 }
 
 TEST_F(StartupTest, NumbersUseTheCLocaleWhateverTheDesktop) {
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const std::string comma = rm::test::use_comma_decimal_locale();
+  if (comma.empty()) GTEST_SKIP() << "no locale with a decimal comma is installed (see scripts/install-deps.sh)";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", 3.5);
+  ASSERT_STREQ(text, "3,5") << comma << " is in effect before the program's own choice";
   QLocale::setDefault(QLocale(QLocale::German));
   use_c_locale_for_numbers();
-  char text[32];
   std::snprintf(text, sizeof text, "%.1f", 3.5);
   EXPECT_STREQ(text, "3.5");
   EXPECT_EQ(QLocale().toString(3.5), QStringLiteral("3.5"));

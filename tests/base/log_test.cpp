@@ -32,6 +32,30 @@ TEST(Log, WithoutMarkerNothingIsCreated) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Log, UnwritableLogIsSaidOnceOnStandardError) {
+  const auto dir = make_temp_dir();
+  std::ofstream(dir / "savelog.ini") << "";
+  // A folder in the file's place cannot be opened for writing, whoever runs the test.
+  std::filesystem::create_directory(dir / "save.log");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(log_open(dir));
+  logf("lost %d\n", 1);
+  logf("lost %d\n", 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(log_enabled());
+  EXPECT_EQ(test::count_of(err, "savelog.ini is present"), 1u) << err;
+  EXPECT_NE(err.find((dir / "save.log").string()), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Log, NoMarkerSaysNothing) {
+  const auto dir = make_temp_dir();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(log_open(dir));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Log, MarkerCreatesTheFileAnew) {
   const auto dir = make_temp_dir();
   std::ofstream(dir / "savelog.ini") << "";

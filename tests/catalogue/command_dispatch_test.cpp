@@ -51,7 +51,8 @@ class ReadTimeout : public ::testing::TestWithParam<TimeoutCase> {};
 TEST_P(ReadTimeout, ReadsOneReplyWithItsTimeout) {
   const TimeoutCase& c = GetParam();
   CatalogueRig<SteppedClock> rig;
-  auto call = std::async(std::launch::async, [&] { return c.call(*rig.link); });
+  // Sent, and no reply within the time-out (as seen by the calling thread).
+  auto call = std::async(std::launch::async, [&] { return c.call(*rig.link) && rig.link->last_reply() == ReplyStatus::None; });
   ASSERT_TRUE(rig.transport.wait_for_readers(1));
   rig.clock.advance(c.timeout_ms - 1);
   EXPECT_EQ(call.wait_for(50ms), std::future_status::timeout);
@@ -59,7 +60,8 @@ TEST_P(ReadTimeout, ReadsOneReplyWithItsTimeout) {
   ASSERT_EQ(call.wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(call.get());
   EXPECT_EQ(rig.transport.write_count(), 1u);
-  EXPECT_EQ(rig.transport.read_calls(), 1);
+  // The wait is read in slices, so a reply decoded by another reading thread also ends it.
+  EXPECT_GE(rig.transport.read_calls(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ReadTimeout, ::testing::ValuesIn(kTimeouts),
@@ -155,7 +157,8 @@ TEST(RequestDispatch, RequestsSendWhileCommandSendingIsDisabled) {
   ASSERT_FALSE(rig.link->cmd_enabled());
   EXPECT_TRUE(rig.link->Get_Trim(0, 0, 0, 9));
   EXPECT_EQ(rig.transport.write_count(), 1u);
-  EXPECT_EQ(rig.transport.read_calls(), 1);
+  EXPECT_GE(rig.transport.read_calls(), 1);  // it waited on this thread for its reply
+  EXPECT_EQ(rig.link->last_reply(), ReplyStatus::None);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ INSTANTIATE_TEST_SUITE_P(Band, PeakingBand,
                          ::testing::Values(PeakCase{6.0, 1000.0, 1.0, "6.0"}, PeakCase{-6.0, 1000.0, 1.0, "-6.0"},
                                            PeakCase{12.0, 20.0, 9.0, "12.0"}, PeakCase{-18.0, 20.0, 9.0, "-18.0"},
                                            PeakCase{12.0, 20000.0, 0.5, "12.0"}, PeakCase{-3.5, 315.0, 5.8, "-3.5"}));
+
+TEST(PeakingBand, BandEdgeFollowsItsQ) {
+  // The lower band edge of a band of quality q lies at f0 (sqrt(4 q^2 + 1) - 1) / (2 q); there a
+  // boost of g reads 10 log10((1 + g^2) / 2) and a cut its mirror image: +-9.2554 dB for 12 dB.
+  const struct {
+    double q, edgeHz, gainDb, expectedDb;
+  } cases[] = {
+      {0.5, 414.214, 12.0, 9.2554}, {1.0, 618.034, 12.0, 9.2554},  {2.0, 780.776, 12.0, 9.2554},
+      {2.0, 780.776, -12.0, -9.2554}, {1.0, 618.034, -12.0, -9.2554},
+  };
+  for (const auto& c : cases) {
+    const Biquad f = DesignPeakingBand(48000.0, 1000.0, c.gainDb, c.q);
+    EXPECT_NEAR(test::SectionAt(f, c.edgeHz).db, c.expectedDb, 1e-3) << "q " << c.q << " gain " << c.gainDb;
+  }
+}
 
 TEST(PeakingBand, CutMirrorsBoost) {
   // A cut of -g is the inverse of a boost of +g at every frequency.
@@ -82,6 +98,17 @@ TEST(AllpassBand, HasUnitMagnitudeAndOnlyPhaseWhateverItsGain) {
   // At the centre an all-pass biquad turns the phase by half a turn.
   EXPECT_NEAR(std::abs(test::SectionAt(DesignAllpassBand(48000.0, 1000.0, 2.0), 1000.0).phase), std::numbers::pi,
               1e-9);
+}
+
+TEST(AllpassBand, QuarterTurnPointsFollowItsQ) {
+  // An all-pass band at 1000 Hz with Q 2 turns the phase by a quarter turn at 781.212 Hz and by
+  // three quarters at 1279.608 Hz (worked out from the transfer function by hand).
+  const Biquad f = DesignAllpassBand(48000.0, 1000.0, 2.0);
+  for (double hz : {781.212, 1279.608}) {
+    EXPECT_NEAR(std::abs(test::SectionAt(f, hz).phase), std::numbers::pi / 2, 1e-4) << hz;
+  }
+  // Half a band width further out the phase is well away from a quarter turn.
+  EXPECT_GT(std::abs(std::abs(test::SectionAt(f, 700.0).phase) - std::numbers::pi / 2), 0.2);
 }
 
 TEST(BandDesign, UnknownBandTypeIsPeaking) {

@@ -48,6 +48,9 @@ struct Rig {
 };
 
 const Bytes kAck = hex("AA 55 04 03 08 EE 0A F9");  // an MCU acknowledgement, a complete frame
+// The replies the handshake and a main-volume setter wait for.
+const Bytes kHandshake = hex("AA 55 07 03 08 DD 00 5E 01 1C 96");  // model 94, version 1.28
+const Bytes kVolumeAck = hex("AA 55 04 01 02 EE 0A 01");
 
 // ---- Bytes written by the operations ----------------------------------------------------------
 
@@ -55,6 +58,7 @@ struct WriteCase {
   const char* name;
   std::function<void(LinkCore&)> action;
   const char* report_start;
+  const Bytes& reply = kAck;  // the input that answers a read the operation makes
 };
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -67,12 +71,16 @@ const WriteCase kWriteCases[] = {
      "00 AA 55 04 01 02 BB 14 2A"},
     {"request_main_volume", [](LinkCore& l) { l.SendCtrlCommand(CMD_DSP, 0x02, OP_GET, nullptr, 0); },
      "00 AA 55 03 01 02 66 94"},
-    {"hand_connect", [](LinkCore& l) { l.Hand_Connect(); }, "00 AA 55 03 03 08 BB 37"},
+    {"hand_connect", [](LinkCore& l) { EXPECT_TRUE(l.Hand_Connect()); }, "00 AA 55 03 03 08 BB 37", kHandshake},
     {"pc_connect_on", [](LinkCore& l) { l.PC_Connect(1); }, "00 AA 55 04 03 1F BB 01 1E"},
     {"ping", [](LinkCore& l) { l.PingMsg(); }, "00 AA 55 03 03 93 BB AC"},
     {"close_with_notify", [](LinkCore& l) { l.close(true); }, "00 AA 55 04 03 1F BB 00 1F"},
-    {"direct_setter", [](LinkCore& l) { l.dispatch(CMD_DSP, 0x02, OP_SET, {0x14}, true); },
-     "00 AA 55 04 01 02 BB 14 2A"},
+    {"direct_setter",
+     [](LinkCore& l) {
+       l.dispatch(CMD_DSP, 0x02, OP_SET, {0x14}, true);
+       EXPECT_EQ(l.last_reply(), ReplyStatus::Replied);
+     },
+     "00 AA 55 04 01 02 BB 14 2A", kVolumeAck},
 };
 
 class WrittenBytes : public ::testing::TestWithParam<WriteCase> {};
@@ -80,7 +88,7 @@ class WrittenBytes : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WrittenBytes, OneReportWithTheGoldenBytes) {
   Rig<SteppedClock> rig;
   rig.open();
-  rig.transport.push_input(kAck);  // answers any read the operation makes
+  rig.transport.push_input(GetParam().reply);
   GetParam().action(*rig.link);
   const auto written = rig.transport.written();
   ASSERT_EQ(written.size(), 1u);
@@ -399,13 +407,19 @@ TEST(Queue, StopEndsTheThreadAndFreesTheQueueUnsent) {
 }
 
 TEST(Queue, DestroyRightAfterConstructionEnds) {
+  LogCapture log;
   SteppedClock clock;
   FakeTransport transport(clock);
   CollectingPoster poster;
   for (int i = 0; i < 20; ++i) {
     LinkCore link(transport, poster, clock);
   }
-  SUCCEED() << "every link thread ended";
+  // Each thread ran to its end exactly once, even one stopped before it began; none wrote anything.
+  const std::string text = log.text();
+  EXPECT_EQ(count_of(text, "McuCmdThread start\n"), 20u);
+  EXPECT_EQ(count_of(text, "McuCmdThread end\n"), 20u);
+  EXPECT_EQ(transport.write_count(), 0u);
+  EXPECT_EQ(poster.size(), 0u);
 }
 
 // ---- open(): listing and the descriptor-string rule -------------------------------------------

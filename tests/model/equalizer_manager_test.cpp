@@ -70,6 +70,26 @@ TEST(EqualizerManager, FocusComputesThePartner) {
   EXPECT_EQ(m.Device().focusedOutput, 0);
 }
 
+TEST(CurveParams, ProfileValuesReachTheCurveInTheirPlaces) {
+  SceneProfile p;
+  ChannelSettings& ch = *p.outputs.at(2);
+  ch.crossover.hp = FilterConfig{80, 1, 2, 0};
+  ch.crossover.lp = FilterConfig{9000, 2, 3, 1};
+  *p.Band(2, 5) = EqBand{-4.5f, 3.5f, 1250, 1, 1};
+  *p.Band(2, 6) = EqBand{3.0f, 0.7f, 4000, 0, 0};  // disabled: no gain on the curve
+
+  const ChannelCurveParams on = CurveParamsOf(p, 2, false);
+  EXPECT_EQ(on.hp, (CrossoverFilterParams{80.0, 2, 1, false}));
+  EXPECT_EQ(on.lp, (CrossoverFilterParams{9000.0, 3, 2, true}));
+  ASSERT_EQ(on.bands.size(), 21u);
+  EXPECT_EQ(on.bands[5], (CurveBandParams{1250.0, -4.5, 3.5, 1}));
+  EXPECT_EQ(on.bands[6], (CurveBandParams{4000.0, 0.0, static_cast<double>(0.7f), 0}));
+  // With the output's equaliser bypassed every band is flat, but keeps its place.
+  const ChannelCurveParams bypassed = CurveParamsOf(p, 2, true);
+  EXPECT_EQ(bypassed.bands[5], (CurveBandParams{1250.0, 0.0, 3.5, 1}));
+  EXPECT_EQ(CurveParamsOf(p, 7, false).bands.size(), 11u);
+}
+
 class ManagerCurve : public ::testing::Test {
  protected:
   // The reference computation, point by point, for output c of the live profile.

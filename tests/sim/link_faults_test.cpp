@@ -2,6 +2,8 @@
 // call that meets the fault fails or posts nothing, and the link keeps working afterwards.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "link_rig.h"
 
 namespace rm::sim::test {
@@ -48,9 +50,63 @@ TEST_F(LinkFaults, CorruptChecksumPostsNothing) {
   FaultPlan plan;
   plan.corrupt_checksum = CommandMatch{CMD_DSP, 2, 0, 1};
   rig.amp.set_faults(plan);
-  EXPECT_TRUE(rig.link.Get_Main_Volume());  // a report arrived
+  EXPECT_TRUE(rig.link.Get_Main_Volume());  // sent, and a report arrived
   EXPECT_TRUE(rig.take().empty());          // but its frame was dropped
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::None);
   expect_link_works();
+}
+
+TEST_F(LinkFaults, LateReplyNeverStandsForALaterRequest) {
+  FaultPlan plan;
+  plan.delay_reply = CommandMatch{CMD_DSP, 8, 0, 1};  // the trim reply comes after its read gave up
+  plan.delay_ms = READ_TIMEOUT_DEFAULT + 1000;
+  rig.amp.set_faults(plan);
+  rig.link.Get_Trim(0, 0, 0, 1);
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::None);
+  EXPECT_TRUE(rig.take().empty());
+
+  // Each later request is answered by its own reply: the link does not stay one reply behind.
+  ASSERT_TRUE(rig.link.Get_Main_Volume());
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
+  auto msgs = rig.take();
+  EXPECT_EQ(volumes(msgs), std::vector<int64_t>{kFactoryVolumeDb});
+  EXPECT_EQ(records<TrimUpdate>(msgs, WM_READ_DSP_VALUE, 8).size(), 2u) << "the late reply is still an update";
+  ASSERT_TRUE(rig.link.Get_Mute());
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
+  msgs = rig.take();
+  EXPECT_EQ(values(msgs, WM_READ_DSP_VALUE, 4).size(), 1u);
+  EXPECT_TRUE(volumes(msgs).empty());
+  expect_link_works();
+}
+
+TEST_F(LinkFaults, LateAcknowledgementIsNotTheUpdateARequestWaitsFor) {
+  // Same class and subcommand, but a setter's OP_ACK: the volume request must wait for its OP_UPDATE.
+  FaultPlan plan;
+  plan.delay_reply = CommandMatch{CMD_DSP, 2, 0, 1};
+  plan.delay_ms = READ_TIMEOUT_DEFAULT + 1000;
+  rig.amp.set_faults(plan);
+  EXPECT_TRUE(rig.link.Main_Volume_Ctrl(-30.f, true));
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::None);
+  ASSERT_TRUE(rig.link.Get_Main_Volume());
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
+  EXPECT_EQ(volumes(rig.take()).size(), 1u);
+}
+
+TEST_F(LinkFaults, EachThreadSeesItsOwnLastRead) {
+  ASSERT_TRUE(rig.link.Get_Main_Volume());
+  ASSERT_EQ(rig.link.last_reply(), ReplyStatus::Replied);
+  ASSERT_EQ(rig.link.last_read_length(), 64);
+  FaultPlan plan;
+  plan.drop_reply = CommandMatch{CMD_DSP, 4, 0, 1};
+  rig.amp.set_faults(plan);
+  std::thread other([&] {
+    rig.link.Get_Mute();  // no reply on that thread
+    EXPECT_EQ(rig.link.last_reply(), ReplyStatus::None);
+    EXPECT_EQ(rig.link.last_read_length(), 0);
+  });
+  other.join();
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Replied) << "another thread's failed read is not this thread's";
+  EXPECT_EQ(rig.link.last_read_length(), 64);
 }
 
 TEST_F(LinkFaults, TwoFramesInOneReportAreBothDecoded) {
@@ -81,6 +137,7 @@ TEST_F(LinkFaults, NotReadyLeavesTheValueUnchanged) {
   plan.not_ready = CommandMatch{CMD_DSP, 2, 0, 1};
   rig.amp.set_faults(plan);
   EXPECT_TRUE(rig.link.Main_Volume_Ctrl(-30.f, true));
+  EXPECT_EQ(rig.link.last_reply(), ReplyStatus::Refused);
   expect_link_works();
 }
 

@@ -75,6 +75,24 @@ TEST(DisplayScaleConversions, PercentAndDpiMatchTheImageVariants) {
   EXPECT_EQ(percent_to_dpi(10000), percent_to_dpi(400));
 }
 
+TEST(DisplayScaleFit, StepsDownUntilTheWindowFitsTheArea) {
+  const struct {
+    int dpi, area_w, area_h, expected;
+  } cases[] = {
+      {144, 1920, 1040, 144},  // 1845 x 975 fits
+      {144, 1845, 975, 144},   // exactly
+      {144, 1844, 1040, 120},  // one pixel too narrow: 1538 x 813 at 120
+      {144, 1920, 974, 120},   // one pixel too low
+      {192, 1920, 1080, 144},  // 2460 x 1300 does not fit, 1845 x 975 does
+      {120, 1200, 700, 77},    // not even 100 %: 987 x 521 at 77
+      {96, 800, 400, 77},      // nothing fits: the smallest step
+      {144, 0, 0, 144},        // no area known: unchanged
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fit_dpi(c.dpi, 1230, 650, c.area_w, c.area_h), c.expected) << c.dpi << " in " << c.area_w << "x" << c.area_h;
+  }
+}
+
 TEST(DisplayScaleConversions, ScaledPixelsFollowTheDpi) {
   set_dpi(144);
   EXPECT_EQ(scaled(1230), 1845);

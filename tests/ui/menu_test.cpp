@@ -91,12 +91,19 @@ TEST(MenuBehaviour, ShownPopupOutlivesItsBuilderAndTestCanClickIt) {
 }
 
 TEST(MenuBehaviour, ItemOfClosedWindowIsDropped) {
+  // The main window that stays: it must get only its own item, never the closed window's.
+  RecordingWindow main;
+  main.set_slot(WindowSlot::Main);
   auto* window = new RecordingWindow;
   Menu menu(window, "xml/advance_menu.xml");
   ASSERT_TRUE(menu.trigger("advance_item_mixer"));
   delete window;  // the queued 1027 goes with it
+  EXPECT_FALSE(Window::live_windows().contains(window));
+  Menu own(&main, "xml/advance_menu.xml");
+  ASSERT_TRUE(own.trigger("advance_item_noise_threshold"));
   QCoreApplication::processEvents();
-  SUCCEED() << "no crash on a message to a deleted window";
+  ASSERT_EQ(main.messages.size(), 1u);
+  EXPECT_EQ(main.messages.front().record<MenuItemRecord>()->name, "advance_item_noise_threshold");
 }
 
 TEST(MenuFile, ParsesNestedGroupsAndRejectsBadFiles) {

@@ -86,7 +86,12 @@ void ConnectionController::Connect(bool showError) {
 
 void ConnectionController::ReadMcuValueThread() {
   logf("Read mcu value thread start!\n");
-  const InitialReadResult result = PC_UI_Status_Init(link_, stop_);
+  std::vector<ReadStep> unread;
+  const InitialReadResult result = PC_UI_Status_Init(link_, stop_, &unread);
+  {
+    std::lock_guard lock(unreadMutex_);
+    unreadGroups_ = ReadGroupKeys(unread);
+  }
   if (IsConnectFailure(result)) {
     Post(WM_CLOSE_LOADING);
     // A stop comes from a disconnect or a closing window, which have already cleaned up.
@@ -157,6 +162,19 @@ void ConnectionController::FinishConnect() {
   if (!link_.is_open() || manager_.LiveProfile().model != kSupportedModel) {
     Disconnect(false);
     return;
+  }
+  std::vector<std::string> unread;
+  {
+    std::lock_guard lock(unreadMutex_);
+    unread.swap(unreadGroups_);
+  }
+  if (!unread.empty()) {
+    // The model holds defaults there, which any edit could send over the amplifier's own values.
+    logf("FinishConnect: %d groups of settings unread\n", static_cast<int>(unread.size()));
+    if (!view_.AskQuestion(MessageRequest{kSettingsNotReadKey, {}, false, unread})) {
+      Disconnect(true);
+      return;
+    }
   }
   view_.SetConnectButton(ConnectButton::Connected);
   link_.EnableCmdCtrl();

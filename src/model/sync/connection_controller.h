@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
@@ -34,6 +36,8 @@ inline constexpr int64_t kWholePushStoreMs = 20000;
 
 // Language key of the message shown when an amplifier is listed but cannot be opened.
 inline constexpr const char* kNoPermissionKey = "device_no_permission";
+// Language key of the question asked when settings could not be read: connect anyway, or not.
+inline constexpr const char* kSettingsNotReadKey = "settings_not_read";
 
 class ConnectionController {
  public:
@@ -56,7 +60,8 @@ class ConnectionController {
   void Disconnect(bool notify = false);
   void DevicePlugin();
   void DevicePlugOut();
-  // WM_CONNECT_DONE.
+  // WM_CONNECT_DONE. When the read left settings unread, the user is told which and asked whether
+  // to go on before command sending starts (so no edit can overwrite them unasked); no disconnects.
   void FinishConnect();
   // Closing the window: disconnects and joins any worker promptly.
   void Shutdown();
@@ -92,6 +97,10 @@ class ConnectionController {
   MainView& view_;
   MarkerCheck marker_;
   DeviceReports reports_;
+  // Groups of settings the last initial read could not read (written by the read thread before it
+  // posts WM_CONNECT_DONE, taken by FinishConnect).
+  std::mutex unreadMutex_;
+  std::vector<std::string> unreadGroups_;
 
   std::thread worker_;
   std::atomic<bool> stop_{false};

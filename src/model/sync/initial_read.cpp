@@ -5,10 +5,17 @@
 
 namespace rm {
 
-InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& stop) {
+InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& stop, std::vector<ReadStep>* unread) {
   logf("PC_UI_Status_Init\n");
   link.PC_Connect(1);
-  if (!link.Hand_Connect()) {
+  // A handshake whose reply was bad, late or split is asked again; a late or split reply then
+  // completes before the new one.
+  bool handshake = false;
+  for (int attempt = 1; attempt <= kReadAttempts && !handshake && !stop.load(); ++attempt) {
+    handshake = link.Hand_Connect();
+    if (!handshake) logf("PC_UI_Status_Init handshake attempt %d of %d failed\n", attempt, kReadAttempts);
+  }
+  if (!handshake) {
     logf("PC_UI_Status_Init handshake failed\n");
     return stop.load() ? InitialReadResult::Stopped : InitialReadResult::HandshakeFailed;
   }
@@ -16,7 +23,9 @@ InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& s
     logf("PC_UI_Status_Init done\n");
     return InitialReadResult::NotReadable;
   }
-  const RunResult run = RunReadPlan(link, InitialReadPlan(), stop);
+  std::vector<ReadStep> gaps;
+  const RunResult run = RunReadPlan(link, InitialReadPlan(), stop, &gaps);
+  if (unread != nullptr) *unread = std::move(gaps);
   logf("PC_UI_Status_Init done\n");
   switch (run) {
     case RunResult::Done: return InitialReadResult::Read;
@@ -29,7 +38,7 @@ InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& s
 RunResult ReadSceneSlot(DeviceLink& link, uint8_t n, const std::atomic<bool>& stop) {
   if (n < 1 || n > 10) return RunResult::NoReply;
   logf("read scene sceneId(%d)\n", n);
-  if (!link.ReadScene(n, 255) || link.last_read_length() == 0) return RunResult::NoReply;
+  if (!link.ReadScene(n, 255) || link.last_reply() == ReplyStatus::None) return RunResult::NoReply;
   if (link.clock().wait_for([&] { return stop.load(); }, kSceneSelectPauseMs)) return RunResult::Stopped;
   return RunReadPlan(link, SceneSlotReadPlan(n), stop);
 }

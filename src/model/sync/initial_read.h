@@ -4,6 +4,7 @@
 // applies (record_apply.h). Both run on a worker thread and check the stop flag between requests.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/clock.h"
 #include "link/device_link.h"
@@ -12,10 +13,10 @@
 namespace rm {
 
 enum class InitialReadResult : uint8_t {
-  Read,             // every request answered
+  Read,             // every request tried; those left unanswered are listed by PC_UI_Status_Init
   NotReadable,      // handshake answered, but not model 94 in normal mode: nothing read (still success)
-  HandshakeFailed,  // no handshake reply
-  NoReply,          // a later request got no reply within its time-out
+  HandshakeFailed,  // no valid handshake reply, even after retries
+  NoReply,          // a later request could not be sent (the device is gone)
   Stopped,          // the stop flag ended the read
 };
 
@@ -25,8 +26,11 @@ inline bool IsConnectFailure(InitialReadResult r) {
          r == InitialReadResult::Stopped;
 }
 
-// PC_Connect(1), the handshake, then the requests of InitialReadPlan() in order.
-InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& stop);
+// PC_Connect(1), the handshake (tried up to kReadAttempts times), then the requests of
+// InitialReadPlan() in order, each tried up to kReadAttempts times. The steps still unanswered
+// after that are added to `unread`: the model holds defaults, not the amplifier's values, there.
+InitialReadResult PC_UI_Status_Init(DeviceLink& link, const std::atomic<bool>& stop,
+                                    std::vector<ReadStep>* unread = nullptr);
 
 // Pause between selecting a slot and reading it.
 inline constexpr int64_t kSceneSelectPauseMs = 1000;

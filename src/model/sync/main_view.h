@@ -2,6 +2,7 @@
 // What the connection controller asks of the main window, without naming any widget toolkit. The
 // window implements it; tests use a recording fake. Every call comes on the UI thread.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/sync/record_apply.h"
@@ -16,10 +17,17 @@ enum class ConnectButton { Disconnected, Connecting, Connected };
 // A message box with the title "${tips}": the language key of its text (without "${" "}"), printf
 // arguments for the placeholders of that text, and, for a question, the yes/no buttons.
 struct MessageRequest {
+  MessageRequest() = default;
+  MessageRequest(std::string key_, std::vector<int> args_ = {}, bool deferred_ = false,
+                 std::vector<std::string> items_ = {})
+      : key(std::move(key_)), args(std::move(args_)), deferred(deferred_), items(std::move(items_)) {}
+
   std::string key;
   std::vector<int> args;
   // Shown after the current handler returns (the plug-out notice), instead of at once.
   bool deferred = false;
+  // Language keys of items listed under the text, one per line (the settings that could not be read).
+  std::vector<std::string> items;
   bool operator==(const MessageRequest&) const = default;
 };
 

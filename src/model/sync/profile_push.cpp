@@ -25,7 +25,7 @@ class Pusher {
     if (result_ != PushResult::Done) return;
     if (stop_.load()) {
       result_ = PushResult::Stopped;
-    } else if (!command() || link_.last_read_length() == 0) {
+    } else if (!command() || link_.last_reply() == ReplyStatus::None) {
       // A stop closes the device to end the wait, so the command in hand fails: that is the stop.
       result_ = stop_.load() ? PushResult::Stopped : PushResult::NoReply;
       if (result_ == PushResult::NoReply) logf("push command got no reply, push ends\n");

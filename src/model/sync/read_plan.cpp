@@ -1,5 +1,7 @@
 #include "model/sync/read_plan.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "model/profile/output_topology.h"
 #include "model/profile/source_table.h"
@@ -109,7 +111,7 @@ std::vector<ReadStep> SceneSlotReadPlan(uint8_t n) {
   return plan;
 }
 
-bool SendReadStep(DeviceLink& link, const ReadStep& s) {
+StepResult SendReadStep(DeviceLink& link, const ReadStep& s) {
   bool sent = false;
   switch (s.op) {
     case ReadOp::Source: sent = link.Get_Source(); break;
@@ -143,25 +145,87 @@ bool SendReadStep(DeviceLink& link, const ReadStep& s) {
     case ReadOp::SceneName: sent = link.Get_Scene_Name(s.source); break;
     case ReadOp::OutputBridge: sent = link.Get_Ouput_Bridge(s.scene, 0, s.source); break;
   }
-  // The request reads one reply report on this thread; a read that timed out or failed leaves
-  // the length at 0. Command sending is off meanwhile, so no other reader changes it.
-  return sent && link.last_read_length() > 0;
+  if (!sent) return StepResult::NotSent;
+  // The request waited on this thread for its own reply; a report of any other command does not count.
+  return link.last_reply() == ReplyStatus::Replied ? StepResult::Answered : StepResult::Unanswered;
 }
 
-RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop) {
+namespace {
+
+StepResult SendWithRetries(DeviceLink& link, const ReadStep& step, size_t index, const std::atomic<bool>& stop) {
+  StepResult result = StepResult::Unanswered;
+  for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
+    result = SendReadStep(link, step);
+    if (result != StepResult::Unanswered || stop.load()) break;
+    logf("read request %d got no valid reply (attempt %d of %d)\n", static_cast<int>(index), attempt, kReadAttempts);
+  }
+  return result;
+}
+
+}  // namespace
+
+RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop,
+                      std::vector<ReadStep>* unread) {
   for (size_t i = 0; i < steps.size(); ++i) {
     if (stop.load()) {
       logf("read stopped before request %d\n", static_cast<int>(i));
       return RunResult::Stopped;
     }
-    if (!SendReadStep(link, steps[i])) {
-      // A stop closes the device to end the wait, so the request in hand fails: that is the stop.
-      if (stop.load()) return RunResult::Stopped;
+    const StepResult result = SendWithRetries(link, steps[i], i, stop);
+    if (result == StepResult::Answered) continue;
+    // A stop closes the device to end the wait, so the request in hand fails: that is the stop.
+    if (stop.load()) return RunResult::Stopped;
+    if (result == StepResult::NotSent || unread == nullptr) {
       logf("read request %d got no reply, read ends\n", static_cast<int>(i));
       return RunResult::NoReply;
     }
+    logf("read request %d left unread\n", static_cast<int>(i));
+    unread->push_back(steps[i]);
   }
   return RunResult::Done;
+}
+
+const char* ReadGroupKey(ReadOp op) {
+  switch (op) {
+    case ReadOp::Source: return "read_source";
+    case ReadOp::MainVolume:
+    case ReadOp::SubwooferVolume:
+    case ReadOp::Mute: return "read_main_volume";
+    case ReadOp::Acc:
+    case ReadOp::UsbPowerPin:
+    case ReadOp::AmpMute:
+    case ReadOp::RemOut:
+    case ReadOp::SpkOhm:
+    case ReadOp::NoiseGate:
+    case ReadOp::SpeakerConfig: return "read_system";
+    case ReadOp::ValidScenes:
+    case ReadOp::SceneName: return "read_scenes";
+    case ReadOp::Delay: return "read_delays";
+    case ReadOp::ChType: return "read_roles";
+    case ReadOp::ChSolo:
+    case ReadOp::MuteCh:
+    case ReadOp::Phase: return "read_output_switches";
+    case ReadOp::ChLink:
+    case ReadOp::ChLock: return "read_links";
+    case ReadOp::Filter: return "read_crossovers";
+    case ReadOp::PeqBypass:
+    case ReadOp::Eq: return "read_eq";
+    case ReadOp::Trim: return "read_trims";
+    case ReadOp::MixCh:
+    case ReadOp::InputMixTrim:
+    case ReadOp::MixSource2: return "read_mixer";
+    case ReadOp::OutputBridge: return "read_bridges";
+  }
+  return "read_system";
+}
+
+std::vector<std::string> ReadGroupKeys(const std::vector<ReadStep>& steps) {
+  std::vector<std::string> keys;
+  for (const ReadStep& step : steps) {
+    const std::string key = ReadGroupKey(step.op);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  return keys;
 }
 
 }  // namespace rm

@@ -4,6 +4,7 @@
 // for its reply. Keeping the list apart from running it lets the order be checked without a device.
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "link/device_link.h"
@@ -30,18 +31,37 @@ struct ReadStep {
 // How running a list of requests ended.
 enum class RunResult : uint8_t {
   Done,
-  NoReply,  // a request was not sent, or no reply report came within its time-out
+  NoReply,  // a request could not be sent, or (where gaps are not allowed) stayed without its reply
   Stopped,  // the stop flag was seen between two requests
 };
+
+// How one request ended.
+enum class StepResult : uint8_t {
+  Answered,    // its own reply came
+  Unanswered,  // sent, but its reply was bad (failed checksum, NOT_READY), late or missing
+  NotSent,     // the device could not be written to
+};
+
+// A request whose reply is bad, late or missing is sent again, up to this many times in all.
+inline constexpr int kReadAttempts = 3;
 
 // Steps 4-14 of the initial read (everything after the handshake), scene 0.
 std::vector<ReadStep> InitialReadPlan();
 // The requests of a scene-slot read after its ReadScene and pause, with scene argument n.
 std::vector<ReadStep> SceneSlotReadPlan(uint8_t n);
 
-// Sends one step's request and reads its reply; true when it was sent and a reply report came.
-bool SendReadStep(DeviceLink& link, const ReadStep& step);
-// Runs the steps in order; stops at the first one without a reply, or when stop is set.
-RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop);
+// Sends one step's request and waits for its own reply.
+StepResult SendReadStep(DeviceLink& link, const ReadStep& step);
+// Runs the steps in order, each tried up to kReadAttempts times. Without `unread` the run ends at
+// the first step left unanswered; with it, such steps are listed there and the run goes on, so one
+// request the amplifier does not answer does not make the whole read fail. A step that cannot be
+// sent (the device is gone) always ends the run.
+RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop,
+                      std::vector<ReadStep>* unread = nullptr);
+
+// The language key naming the group of settings a step reads ("read_trims", "read_eq", ...).
+const char* ReadGroupKey(ReadOp op);
+// The groups of the steps, each once, in the order of the steps.
+std::vector<std::string> ReadGroupKeys(const std::vector<ReadStep>& steps);
 
 }  // namespace rm

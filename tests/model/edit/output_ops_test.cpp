@@ -139,13 +139,26 @@ TEST(OutputOps, UsbOptionPicksTheOfferedUsbSource) {
     bool switched;
   };
   const Case cases[] = {{7, true, 8, true}, {8, false, 7, true}, {8, true, 8, false}, {2, true, 2, false}};
+  // The USB power pin as the amplifier holds it: 0 with the option set, 1 without.
+  auto amp_pin = [](SyncRig<>& rig) {
+    return rig.amp.with_device([](sim::AmpDevice& d) {
+      const std::vector<uint8_t>& v = d.settings().scalar(CMD_MCU, 0x95);
+      return v.empty() ? -1 : static_cast<int>(v[0]);
+    });
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
     SyncRig<> rig;
+    ASSERT_TRUE(rig.connect());
+    const int other = c.set ? 1 : 0;
+    rig.amp.with_device([&](sim::AmpDevice& d) { d.settings().scalar(CMD_MCU, 0x95) = {static_cast<uint8_t>(other)}; });
+    ASSERT_EQ(amp_pin(rig), other);
     rig.manager.LiveProfile().currentSource = c.source;
     const std::optional<int> switched = SetUsbOption(rig.manager, rig.link, c.set);
-    EXPECT_EQ(switched.has_value(), c.switched) << c.source;
+    EXPECT_EQ(switched.has_value(), c.switched);
     EXPECT_EQ(rig.manager.LiveProfile().currentSource, c.want_source);
     EXPECT_EQ(rig.manager.Device().usbUdpOrScp, c.set);
+    EXPECT_TRUE(test::eventually([&] { return amp_pin(rig) == (c.set ? 0 : 1); })) << "pin " << amp_pin(rig);
   }
 }
 

@@ -28,6 +28,8 @@ struct VersionCase {
   bool no_force_marker;
   std::vector<std::string> messages;  // message boxes shown
   int questions;                      // "${update_tips}" asked
+  bool answer_yes;                    // the answer to it
+  int upgrades;                       // forced upgrades started
 };
 
 class Versions : public ::testing::TestWithParam<VersionCase> {};
@@ -39,21 +41,24 @@ TEST_P(Versions, ConnectAcceptsWarnsOrAsksToUpgrade) {
   o.slave_version = v.slave;
   SyncRig<> rig(o);
   if (v.no_force_marker) rig.markers.insert("noForceUpdate.ini");
-  rig.view.answer_yes = false;
+  rig.view.answer_yes = v.answer_yes;
   ASSERT_TRUE(rig.connect());
   EXPECT_EQ(rig.view.button(), ConnectButton::Connected);
   EXPECT_EQ(rig.view.message_keys(), v.messages);
   EXPECT_EQ(static_cast<int>(rig.view.questions.size()), v.questions);
+  EXPECT_EQ(rig.view.forced_upgrades, v.upgrades);
   for (const MessageRequest& q : rig.view.questions) EXPECT_EQ(q.key, "update_tips");
   for (const MessageRequest& m : rig.view.messages) EXPECT_EQ(m.args, (std::vector<int>{v.master, v.slave}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sync, Versions,
-    ::testing::Values(VersionCase{"v1_28", 1, 28, false, {}, 0}, VersionCase{"v1_27", 1, 27, false, {}, 1},
-                      VersionCase{"v1_27_no_force", 1, 27, true, {}, 0},
-                      VersionCase{"v1_29", 1, 29, false, {"dsp_fw_new_tips"}, 0},
-                      VersionCase{"v2_0", 2, 0, false, {"dsp_fw_new_tips"}, 0}),
+    ::testing::Values(VersionCase{"v1_28", 1, 28, false, {}, 0, true, 0},
+                      VersionCase{"v1_27_no", 1, 27, false, {}, 1, false, 0},
+                      VersionCase{"v1_27_yes", 1, 27, false, {}, 1, true, 1},
+                      VersionCase{"v1_27_no_force", 1, 27, true, {}, 0, true, 0},
+                      VersionCase{"v1_29", 1, 29, false, {"dsp_fw_new_tips"}, 0, true, 0},
+                      VersionCase{"v2_0", 2, 0, false, {"dsp_fw_new_tips"}, 0, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connection, AYesToTheForcedUpgradeStartsIt) {
@@ -197,8 +202,8 @@ TEST_P(MidReadFailure, EndsInACleanDisconnectedState) {
   ExpectCleanlyDisconnected(rig);
   EXPECT_EQ(rig.view.message_keys(), std::vector<std::string>{"device_connect_fail"});
   EXPECT_FALSE(rig.posted(WM_CONNECT_DONE));
-  // The read stopped at the failing request instead of going on with the rest.
-  EXPECT_LT(rig.amp.commands_received(), 60u);
+  // The read stopped at the first request that could not be sent instead of going on with the rest.
+  EXPECT_LT(rig.amp.commands_received(), static_cast<size_t>(GetParam().faults.unplug_after_commands + 5));
 }
 
 sim::FaultPlan DropEqReply() {
@@ -213,8 +218,8 @@ sim::FaultPlan UnplugAfter(int n) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, MidReadFailure,
-                         ::testing::Values(MidReadCase{"dropped_reply", DropEqReply()},
-                                           MidReadCase{"unplugged", UnplugAfter(40)}),
+                         ::testing::Values(MidReadCase{"unplugged", UnplugAfter(40)},
+                                           MidReadCase{"unplugged_later", UnplugAfter(100)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connection, ClosingTheWindowDuringTheReadReturnsPromptly) {

@@ -42,6 +42,10 @@ void Customise(SceneProfile& p) {
     }
     p.mixMask.set(kPushSource, c, static_cast<uint32_t>((c * 37 + 11) & 0xFF));
   }
+  // Out of the device's range: clamped before they are sent.
+  p.Band(0, 0)->eqGain = 20.0f;
+  p.Band(0, 1)->eqFactor = 0.1f;
+  p.Band(0, 2)->freq = 5;
   for (int s = 0; s < kSourceCount; ++s) {
     for (int j = 0; j < InputCount(s) + 2; ++j)
       for (int o = 0; o < kOutputCount; ++o) p.inputMix.level.at(s)->set(j, o, -((s + 2 * j + o) % 30) - 1);
@@ -118,6 +122,10 @@ TEST(ProfilePush, CurrentProfileReachesTheAmplifier) {
       EXPECT_EQ(got_band.type, want_band.type) << b;
     }
   }
+  // The out-of-range bands arrive clamped: +20 dB as 12 dB, Q 0.1 as 0.5, 5 Hz as 20 Hz.
+  EXPECT_NEAR(live.Band(0, 0)->eqGain, 12.0f, 0.06);
+  EXPECT_NEAR(live.Band(0, 1)->eqFactor, 0.5f, 0.006);
+  EXPECT_EQ(live.Band(0, 2)->freq, 20);
   for (int s = 0; s < kSourceCount; ++s) {
     const int rows = InputCount(s) > 0 ? InputCount(s) + 2 : 0;
     for (int j = 0; j < rows; ++j)

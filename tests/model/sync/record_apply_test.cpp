@@ -30,6 +30,8 @@ struct RecordCase {
   uint8_t kind;
   std::function<std::unique_ptr<Record>(uint32_t scene)> make;
   Effect live_effect;
+  // Checks each field the record carries, as written by hand in make.
+  std::function<void(const SceneProfile&)> expect;
 };
 
 std::vector<RecordCase> SceneRecords() {
@@ -41,44 +43,60 @@ std::vector<RecordCase> SceneRecords() {
            r.lp_slope = 3;
          });
        },
-       kFilterChanged},
+       kFilterChanged,
+       [](const SceneProfile& p) {
+         const CrossoverConfig& x = p.outputs.at(2)->crossover;
+         EXPECT_EQ(x.hp.type, 1);
+         EXPECT_EQ(x.hp.fs, 90);
+         EXPECT_EQ(x.hp.slope, 2);
+         EXPECT_EQ(x.lp.type, 2);
+         EXPECT_EQ(x.lp.fs, 3000);
+         EXPECT_EQ(x.lp.slope, 3);
+       }},
       {"eq_band", DSP_EQ_CH,
        [](uint32_t s) {
          return Make<EqBandUpdate>([s](EqBandUpdate& r) {
            r.scene = s, r.channel = 5, r.band = 10, r.freq = 777, r.Q = 2.5f, r.gain = -4.5f, r.type = 1;
          });
        },
-       kEqBandChanged},
+       kEqBandChanged,
+       [](const SceneProfile& p) {
+         EXPECT_EQ(*p.Band(5, 10), (EqBand{-4.5f, 2.5f, 777, 1, 1}));
+       }},
       {"delay", DSP_DELAY_CH,
        [](uint32_t s) {
          return Make<DelayUpdate>([s](DelayUpdate& r) { r.scene = s, r.channel = 9, r.delay = 3.25f; });
        },
-       kDelayChanged},
+       kDelayChanged, [](const SceneProfile& p) { EXPECT_FLOAT_EQ(p.outputs.at(9)->delay, 3.25f); }},
       {"trim", DSP_TRIM_CH,
        [](uint32_t s) { return Make<TrimUpdate>([s](TrimUpdate& r) { r.scene = s, r.channel = 0, r.trim = -9; }); },
-       kTrimChanged},
+       kTrimChanged, [](const SceneProfile& p) { EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -9.0f); }},
       {"mute", DSP_MUTE_CH,
        [](uint32_t s) {
          return Make<ChannelValueUpdate>([s](ChannelValueUpdate& r) { r.scene = s, r.channel = 4, r.value = 1; });
        },
-       kOutputMuteChanged},
+       kOutputMuteChanged, [](const SceneProfile& p) { EXPECT_EQ(p.outputs.at(4)->mute, 1u); }},
       {"role", DSP_CH_TYPE,
        [](uint32_t s) {
          return Make<ChannelValueUpdate>([s](ChannelValueUpdate& r) { r.scene = s, r.channel = 7, r.value = 19; });
        },
-       kRolesChanged},
+       kRolesChanged, [](const SceneProfile& p) { EXPECT_EQ(p.outputRole.value_or(7, -1), 19); }},
       {"eq_bypass", DSP_EQ_BYPASS,
        [](uint32_t s) {
          return Make<ChannelValueUpdate>([s](ChannelValueUpdate& r) { r.scene = s, r.channel = 1, r.value = 1; });
        },
-       kEqBypassChanged},
+       kEqBypassChanged, [](const SceneProfile& p) { EXPECT_EQ(p.outputs.at(1)->bypass, 1); }},
       {"mix", DSP_MIX_CH,
        [](uint32_t s) {
          return Make<MixUpdate>([s](MixUpdate& r) { r.scene = s, r.source = 4, r.channel = 6, r.input_mask = 0xA5; });
        },
-       kMixChanged},
+       kMixChanged, [](const SceneProfile& p) { EXPECT_EQ(p.mixMask.value_or(4, 6, 0), 0xA5u); }},
       {"link", DSP_CH_LINK,
-       [](uint32_t s) { return Make<LinkUpdate>([s](LinkUpdate& r) { r.scene = s, r.link = 1; }); }, kLinkChanged},
+       [](uint32_t s) { return Make<LinkUpdate>([s](LinkUpdate& r) { r.scene = s, r.link = 1; }); }, kLinkChanged,
+       [](const SceneProfile& p) {
+         EXPECT_EQ(p.linkOn, 1);
+         EXPECT_EQ(p.lockOn, 1);
+       }},
       {"input_mix", DSP_INPUT_MIX_CH_TRIM,
        [](uint32_t s) {
          return Make<InputMixTrimBlock>([s](InputMixTrimBlock& r) {
@@ -86,13 +104,23 @@ std::vector<RecordCase> SceneRecords() {
            r.trims[0] = -5, r.trims[1] = -6, r.trims[2] = -7;
          });
        },
-       kStoredOnly},
+       kStoredOnly,
+       [](const SceneProfile& p) {
+         EXPECT_EQ(p.inputMix.level.at(5)->value_or(3, 2, 0), -5);
+         EXPECT_EQ(p.inputMix.level.at(5)->value_or(3, 3, 0), -6);
+         EXPECT_EQ(p.inputMix.level.at(5)->value_or(3, 4, 0), -7);
+         EXPECT_EQ(p.inputMix.level.at(5)->value_or(3, 5, 99), 0) << "outside the record's outputs";
+       }},
       {"bridge", DSP_OUPUT_BRIDGE,
        [](uint32_t s) {
          return Make<BridgeBlock>(
              [s](BridgeBlock& r) { r.scene = static_cast<uint8_t>(s), r.count = 5, r.values[2] = 1; });
        },
-       kBridgeChanged},
+       kBridgeChanged,
+       [](const SceneProfile& p) {
+         EXPECT_EQ(p.bridge.value_or(2, 0), 1);
+         EXPECT_EQ(p.bridge.value_or(1, 9), 0);
+       }},
   };
 }
 
@@ -106,6 +134,7 @@ TEST_P(SceneRecord, SceneThreeChangesSlotThreeOnly) {
   EXPECT_EQ(applied.scene, 3);
   EXPECT_TRUE(m.LiveProfile() == SceneProfile());
   EXPECT_FALSE(*m.Profile(3) == SceneProfile());
+  GetParam().expect(*m.Profile(3));
   for (int n = 1; n <= 10; ++n) {
     if (n != 3) {
       EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n;
@@ -120,6 +149,7 @@ TEST_P(SceneRecord, SceneZeroChangesTheLiveProfileAndSaysWhat) {
   EXPECT_TRUE(applied.has(GetParam().live_effect));
   EXPECT_FALSE(applied.has(kSceneSlotChanged));
   EXPECT_FALSE(m.LiveProfile() == SceneProfile());
+  GetParam().expect(m.LiveProfile());
   for (int n = 1; n <= 10; ++n) EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n;
 }
 
