@@ -58,7 +58,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   auto_save_ = add(std::make_unique<AutoSavePanel>(*screen_));
   bridges_ = add(std::make_unique<BridgePanel>(*screen_));
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
-  curve_ = add(std::make_unique<CurvePanel>(*screen_));
+  curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, backend_->clock()));
+  screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<FocusPanel>(*screen_));
 
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
