@@ -38,7 +38,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
-  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }});
+  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }, {}});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},

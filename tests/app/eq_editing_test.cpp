@@ -176,7 +176,8 @@ TEST_F(EqEditingTest, CurveDragsEditTheFocusedOutputOnTheAmplifier) {
                 QString::number(window_->manager().LiveProfile().Band(0, band)->eqGain, 'f', 1));
     }
     // A disabled band with a stored gain: hovering and clicking it change and send nothing.
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(find(QStringLiteral("pt_enable_12"))), Qt::LeftButton);
+    // click(): at scale 200 the box's indicator does not cover the middle of its 36-pixel row.
+    qobject_cast<QAbstractButton*>(find(QStringLiteral("pt_enable_12")))->click();
     drain();
     ASSERT_EQ(window_->manager().LiveProfile().Band(0, 12)->enable, 0);
     const size_t before = amp_->commands_received();
@@ -203,7 +204,8 @@ TEST_F(EqEditingTest, RewExportThenImportIntoAnotherOutputGivesEqualBands) {
   QTest::mouseClick(qobject_cast<QAbstractButton*>(find(QStringLiteral("ch_enable_2"))), Qt::LeftButton);
   ASSERT_EQ(window_->manager().Device().focusedOutput, 2);
   ui::FileDialog::set_next_file(path);
-  ui::MessageBox::set_next_answer(1);
+  ui::MessageBox::set_next_answer(1);  // replace the bands
+  ui::MessageBox::set_next_answer(0);  // the import's summary
   QTest::mouseClick(qobject_cast<QAbstractButton*>(find(QStringLiteral("btn_rew_import"))), Qt::LeftButton);
   drain();
   const SceneProfile& p = window_->manager().LiveProfile();
@@ -216,6 +218,7 @@ TEST_F(EqEditingTest, RewExportThenImportIntoAnotherOutputGivesEqualBands) {
   other.write("shopping list\n");
   other.close();
   ui::FileDialog::set_next_file(other.fileName());
+  ui::MessageBox::set_next_answer(0);
   QTest::mouseClick(qobject_cast<QAbstractButton*>(find(QStringLiteral("btn_rew_import"))), Qt::LeftButton);
   ASSERT_TRUE(ui::MessageBox::last_shown());
   EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("not REW filter text")));
