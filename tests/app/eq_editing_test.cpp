@@ -17,7 +17,9 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
+#include "link/messages.h"
 #include "link/dsp_subcommands.h"
+#include "link/update_records.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
 #include "sim/amp_profile.h"
@@ -189,6 +191,30 @@ TEST_F(EqEditingTest, CurveDragsEditTheFocusedOutputOnTheAmplifier) {
     EXPECT_EQ(window_->manager().LiveProfile().Band(0, 12)->enable, 0);
     window_.reset();
   }
+}
+
+// The row's type mark takes the band type's colour, from the combo and from a device report.
+TEST_F(EqEditingTest, BandTypeColoursTheRowFromTheComboAndFromAReport) {
+  open(96);
+  const QPoint p = curve()->bandMarker(4).point;
+  QTest::mouseClick(curve(), Qt::LeftButton, Qt::NoModifier, p);
+  ASSERT_EQ(curve()->currentBand(), 4);
+  ASSERT_TRUE(window_->control(QStringLiteral("comb_eq_type")).enabled());
+  choose(QStringLiteral("comb_eq_type"), 1);
+  drain();
+  EXPECT_EQ(amp_band(0, 4).type, 1);
+  EXPECT_EQ(window_->control(QStringLiteral("eq_type_%d"), 4).text_color(), 0xFF0088FFu);
+  EXPECT_FALSE(window_->control(QStringLiteral("eq_gain_%d"), 4).enabled());
+  auto r = std::make_unique<EqBandUpdate>();
+  r->channel = 0;
+  r->band = 7;
+  r->freq = 450;
+  r->Q = 2.0f;
+  r->type = 4;
+  PostedMessage message{WindowSlot::Main, WM_READ_DSP_VALUE, DSP_EQ_CH, std::move(r)};
+  window_->controller().HandleMessage(message);
+  EXPECT_EQ(window_->control(QStringLiteral("eq_type_%d"), 7).text_color(), 0xFFFF0000u);
+  EXPECT_EQ(window_->control(QStringLiteral("eq_type_%d"), 4).text_color(), 0xFF0088FFu);
 }
 
 TEST_F(EqEditingTest, RewExportThenImportIntoAnotherOutputGivesEqualBands) {
