@@ -39,7 +39,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
-  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }});
+  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }, {}});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -59,7 +59,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   auto_save_ = add(std::make_unique<AutoSavePanel>(*screen_));
   bridges_ = add(std::make_unique<BridgePanel>(*screen_));
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
-  curve_ = add(std::make_unique<CurvePanel>(*screen_));
+  curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, backend_->clock()));
+  screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));
 

@@ -30,6 +30,23 @@ TEST(SkinLayouts, RowLayoutsHaveIndexedNames) {
   }
 }
 
+// The band rows' frequency, Q and gain edits are read like every other edit: same font as the
+// crossover frequency edit of the main window.
+TEST(SkinLayouts, BandEditsUseTheFontOfTheOtherEdits) {
+  Window main;
+  ASSERT_TRUE(main.load_layout("xml/Main_dlg.ui"));
+  QWidget* reference = main.find("hp_freq");
+  ASSERT_NE(reference, nullptr);
+  Window row;
+  ASSERT_TRUE(row.load_layout("xml/row_eq_band.ui"));
+  for (const char* name : {"eq_freq_%d", "eq_q_%d", "eq_gain_%d"}) {
+    QWidget* edit = row.find(name);
+    ASSERT_NE(edit, nullptr) << name;
+    EXPECT_EQ(edit->font().pointSizeF(), reference->font().pointSizeF()) << name;
+    EXPECT_EQ(edit->font().pixelSize(), reference->font().pixelSize()) << name;
+  }
+}
+
 // The main window is 1230 x 650 at 100 % and scales with the DPI.
 TEST(SkinLayouts, MainWindowSizeFollowsTheDpi) {
   struct Case {

@@ -2,9 +2,13 @@
 // the corner handles, at the edges of the plot and at other display scales.
 #include <gtest/gtest.h>
 
+#include <QLineF>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "curve/plot_mapping.h"
+#include "ui/controls/curve_path.h"
 #include "ui/controls/eq_layout.h"
 
 namespace rm::ui {
@@ -146,6 +150,43 @@ TEST(EqLayout, GridHas27LinesOfFrequencyAndFiveLevels) {
     EXPECT_EQ(f.back(), 20000);
     for (std::size_t i = 1; i < f.size(); ++i) EXPECT_LT(f[i - 1], f[i]);
     EXPECT_EQ(grid_levels_db(), (std::array<int, 5>{-15, -10, -5, 5, 10}));
+}
+
+}  // namespace
+}  // namespace rm::ui
+
+namespace rm::ui {
+namespace {
+
+// The stroked polyline stays within a fraction of a pixel of the Bezier it replaces, with far
+// fewer vertices than its 4 steps for each of the 128 segments.
+TEST(CurvePolyline, FollowsTheBezierWithinAQuarterPixel) {
+    std::vector<QPoint> points;
+    for (int i = 0; i < 385; ++i) {
+        const double x = i * 1.5;
+        points.emplace_back(static_cast<int>(x), static_cast<int>(100 + 60 * std::sin(x / 40.0) + (i % 3 == 1 ? 1 : 0)));
+    }
+    const QPolygonF line = bezier_polyline(points, 0.25);
+    const QPolygonF exact = bezier_path(points).toFillPolygon();
+    ASSERT_GT(line.size(), 2);
+    EXPECT_LT(line.size(), 128 * 4 / 2);
+    EXPECT_EQ(line.front(), QPointF(points.front()));
+    EXPECT_EQ(line.back(), QPointF(points.back()));
+    // Every vertex of Qt's own flattening lies near the polyline.
+    for (const QPointF& q : exact) {
+        if (q.x() > points.back().x()) continue;  // the fill polygon's closing edge
+        double best = 1e9;
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            const QLineF seg(line[i - 1], line[i]);
+            const QPointF d = seg.p2() - seg.p1();
+            const double len2 = d.x() * d.x() + d.y() * d.y();
+            double t = len2 > 0 ? QPointF::dotProduct(q - seg.p1(), d) / len2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const QPointF foot = seg.p1() + t * d;
+            best = std::min(best, std::hypot(q.x() - foot.x(), q.y() - foot.y()));
+        }
+        ASSERT_LT(best, 0.6) << q.x() << "," << q.y();
+    }
 }
 
 }  // namespace

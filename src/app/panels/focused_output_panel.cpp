@@ -1,81 +1,104 @@
 #include "app/panels/focused_output_panel.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QStandardItemModel>
+
+#include "link/device_link.h"
+#include "model/edit/crossover_ops.h"
+#include "model/edit/eq_ops.h"
+#include "model/edit/eq_page.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/units/output_gain.h"
+#include "rew/rew_filters.h"
+#include "ui/controls/ui_equalizer.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
 
 namespace rm::app {
 namespace {
 
 using namespace ui::event;
 
-void show_crossover(ui::Window& w, const ChannelSettings& ch) {
-  const FilterConfig& hp = ch.crossover.hp;
-  const FilterConfig& lp = ch.crossover.lp;
-  w.control(QStringLiteral("hp_type")).set_current(hp.type);
-  w.control(QStringLiteral("hp_slop")).set_current(hp.slope);
-  w.control(QStringLiteral("hp_freq")).set_text(QStringLiteral("%1Hz").arg(hp.fs));
-  w.control(QStringLiteral("lp_type")).set_current(lp.type);
-  w.control(QStringLiteral("lp_slop")).set_current(lp.slope);
-  w.control(QStringLiteral("lp_freq")).set_text(QStringLiteral("%1Hz").arg(lp.fs));
+// A REW file is a few kilobytes; anything far larger is not one and is not read whole.
+constexpr qint64 kMaxRewFileBytes = 1 << 20;
+
+QString text_of(const std::string& s) { return QString::fromStdString(s); }
+
+CrossoverSide side_of(const QString& name) {
+  return name.startsWith(QLatin1String("hp")) ? CrossoverSide::kHighPass : CrossoverSide::kLowPass;
+}
+
+void show_crossover(ui::Window& w, const CrossoverPageState& x) {
+  w.control(QStringLiteral("hp_type")).set_current(x.hpType);
+  w.control(QStringLiteral("hp_slop")).set_current(x.hpSlope);
+  w.control(QStringLiteral("hp_freq")).set_text(text_of(x.hpText));
+  w.control(QStringLiteral("lp_type")).set_current(x.lpType);
+  w.control(QStringLiteral("lp_slop")).set_current(x.lpSlope);
+  w.control(QStringLiteral("lp_freq")).set_text(text_of(x.lpText));
 }
 
 void show_bands(ui::Window& w, const SceneProfile& p, int c, bool peq_mode) {
-  const ChannelSettings& ch = *p.outputs.at(c);
-  const int count = p.BandCount(c);
+  const auto rows = EqPageRows(p, c, peq_mode);
   for (int i = 0; i < kMaxBandCount; ++i) {
-    const EqBand* band = i < count ? p.Band(c, i) : nullptr;
-    const bool active = band && !ch.bypass && band->enable;
-    const float gain = active ? band->eqGain : 0.0f;
-    w.control(QStringLiteral("eq_container_%d"), i).set_enabled(band != nullptr);
-    w.control(QStringLiteral("eq_freq_%d"), i).set_enabled(band && peq_mode);
-    w.control(QStringLiteral("eq_q_%d"), i).set_enabled(band && peq_mode);
-    w.control(QStringLiteral("eq_freq_%d"), i).set_text(band ? QString::number(band->freq) : QStringLiteral("0"));
-    w.control(QStringLiteral("eq_q_%d"), i).set_text(band ? QString::number(band->eqFactor, 'f', 2) : QStringLiteral("0"));
-    w.control(QStringLiteral("eq_gain_%d"), i).set_text(QString::number(gain, 'f', 1));
-    w.control(QStringLiteral("eq_slider_%d"), i).set_value(static_cast<int>(gain * 10.0f));
-    w.control(QStringLiteral("pt_enable_%d"), i).set_selected(active && gain != 0.0f);
+    const EqRowState& row = rows[static_cast<size_t>(i)];
+    w.control(QStringLiteral("eq_container_%d"), i).set_enabled(row.enabled);
+    w.control(QStringLiteral("eq_freq_%d"), i).set_enabled(row.freqEditable && row.enabled);
+    w.control(QStringLiteral("eq_q_%d"), i).set_enabled(row.freqEditable && row.enabled);
+    for (const char* pattern : {"eq_gain_%d", "eq_slider_%d", "pt_enable_%d"}) {
+      w.control(QLatin1String(pattern), i).set_enabled(row.enabled && row.gainEditable);
+    }
+    w.control(QStringLiteral("eq_freq_%d"), i).set_text(text_of(row.freqText));
+    w.control(QStringLiteral("eq_q_%d"), i).set_text(text_of(row.qText));
+    w.control(QStringLiteral("eq_gain_%d"), i).set_text(text_of(row.gainText));
+    w.control(QStringLiteral("eq_slider_%d"), i).set_value(row.slider);
+    w.control(QStringLiteral("pt_enable_%d"), i).set_selected(row.checked);
+    w.control(QStringLiteral("eq_type_%d"), i).set_text_color(row.typeColour);
   }
 }
 
 }  // namespace
 
 FocusedOutputPanel::FocusedOutputPanel(MainScreen& screen) : Panel(screen) {
+  using P = FocusedOutputPanel;
   notify_routes_ = {
-      {"btn_reset_eq", kClick, nullptr, "SetOutputEqReset"},
-      {"btn_bypass", kClick, nullptr, "SetOutputBypass"},
+      {"btn_reset_eq", kClick, on(&P::on_reset_eq), "SetOutputEqReset"},
+      {"btn_bypass", kClick, on(&P::on_bypass), "SetOutputBypass"},
       {"btn_reset_output", kClick, nullptr, "SetOutputReset"},
       {"btn_lock_output", kClick, nullptr, "SetOutpuLock"},
       {"btn_link_output", kClick, nullptr, "SetOutputLink"},
       {"btn_reset_link", kClick, nullptr, "link reset"},
-      {"btn_arg_eq", kClick, nullptr, "GEQ/PEQ mode"},
-      {"pt_enable_*", kClick, nullptr, "OnEqEnable"},
-      {"eq_slider_%d", kValueChanged, nullptr, "band slider"},
-      {"eq_slider_%d", kMoveValueChanged, nullptr, "band slider"},
+      {"btn_arg_eq", kClick, on(&P::on_eq_mode), "GEQ/PEQ mode"},
+      {"btn_rew_import", kClick, on(&P::on_rew_import), "REW import"},
+      {"btn_rew_export", kClick, on(&P::on_rew_export), "REW export"},
+      {"pt_enable_*", kClick, on(&P::on_band_enable), "OnEqEnable"},
+      {"eq_slider_%d", kValueChanged, on(&P::on_band_slider), "band slider"},
+      {"eq_slider_%d", kMoveValueChanged, on(&P::on_band_slider), "band slider"},
       // One step up or down of an edit's value.
-      {"eq_freq_%d", kValueChangedUp, nullptr, "SetEqFreqUp"},
-      {"eq_freq_%d", kValueChangedDown, nullptr, "SetEqFreqUp"},
-      {"eq_q_%d", kValueChangedUp, nullptr, "SetEqQUp"},
-      {"eq_q_%d", kValueChangedDown, nullptr, "SetEqQUp"},
-      {"eq_gain_%d", kValueChangedUp, nullptr, "SetEqGainUp"},
-      {"eq_gain_%d", kValueChangedDown, nullptr, "SetEqGainUp"},
-      {"hp_freq", kValueChangedUp, nullptr, "SetHpFreqUp"},
-      {"hp_freq", kValueChangedDown, nullptr, "SetHpFreqUp"},
-      {"lp_freq", kValueChangedUp, nullptr, "SetLpFreqUp"},
-      {"lp_freq", kValueChangedDown, nullptr, "SetLpFreqUp"},
+      {"eq_freq_%d", kValueChangedUp, on(&P::on_band_step), "SetEqFreqUp"},
+      {"eq_freq_%d", kValueChangedDown, on(&P::on_band_step), "SetEqFreqUp"},
+      {"eq_q_%d", kValueChangedUp, on(&P::on_band_step), "SetEqQUp"},
+      {"eq_q_%d", kValueChangedDown, on(&P::on_band_step), "SetEqQUp"},
+      {"eq_gain_%d", kValueChangedUp, on(&P::on_band_step), "SetEqGainUp"},
+      {"eq_gain_%d", kValueChangedDown, on(&P::on_band_step), "SetEqGainUp"},
+      {"hp_freq", kValueChangedUp, on(&P::on_crossover_step), "SetHpFreqUp"},
+      {"hp_freq", kValueChangedDown, on(&P::on_crossover_step), "SetHpFreqUp"},
+      {"lp_freq", kValueChangedUp, on(&P::on_crossover_step), "SetLpFreqUp"},
+      {"lp_freq", kValueChangedDown, on(&P::on_crossover_step), "SetLpFreqUp"},
       // Return and leaving an edit commit its text (Return on a band edit moves the focus instead).
-      {"hp_freq", kReturn, nullptr, "set HP freq"},
-      {"lp_freq", kReturn, nullptr, "set LP freq"},
-      {"eq_freq_%d", kKillFocus, nullptr, "SetChEqEdit"},
-      {"eq_q_%d", kKillFocus, nullptr, "SetChEqEdit"},
-      {"eq_gain_%d", kKillFocus, nullptr, "SetChEqEdit"},
-      {"hp_freq", kKillFocus, nullptr, "set HP freq"},
-      {"lp_freq", kKillFocus, nullptr, "set LP freq"},
-      {"comb_eq_type", kItemSelect, nullptr, "band type"},
-      {"hp_type", kItemSelect, nullptr, "set HP type"},
-      {"lp_type", kItemSelect, nullptr, "set LP type"},
-      {"hp_slop", kItemSelect, nullptr, "set HP slope"},
-      {"lp_slop", kItemSelect, nullptr, "set LP slope"},
+      {"hp_freq", kReturn, on(&P::on_crossover_freq), "set HP freq"},
+      {"lp_freq", kReturn, on(&P::on_crossover_freq), "set LP freq"},
+      {"eq_freq_%d", kKillFocus, on(&P::on_band_edit), "SetChEqEdit"},
+      {"eq_q_%d", kKillFocus, on(&P::on_band_edit), "SetChEqEdit"},
+      {"eq_gain_%d", kKillFocus, on(&P::on_band_edit), "SetChEqEdit"},
+      {"hp_freq", kKillFocus, on(&P::on_crossover_freq), "set HP freq"},
+      {"lp_freq", kKillFocus, on(&P::on_crossover_freq), "set LP freq"},
+      {"comb_eq_type", kItemSelect, on(&P::on_band_type), "band type"},
+      {"hp_type", kItemSelect, on(&P::on_crossover_type), "set HP type"},
+      {"lp_type", kItemSelect, on(&P::on_crossover_type), "set LP type"},
+      {"hp_slop", kItemSelect, on(&P::on_crossover_slope), "set HP slope"},
+      {"lp_slop", kItemSelect, on(&P::on_crossover_slope), "set LP slope"},
   };
 }
 
@@ -87,20 +110,186 @@ void FocusedOutputPanel::build() {
   }
 }
 
+int FocusedOutputPanel::focused() const { return manager().Device().focusedOutput; }
+
+bool FocusedOutputPanel::peq_mode() const { return control(QStringLiteral("btn_arg_eq")).selected(); }
+
 void FocusedOutputPanel::refresh() {
   const SceneProfile& p = manager().LiveProfile();
-  const int c = manager().Device().focusedOutput;
-  const ChannelSettings& focused = *p.outputs.at(c);
+  const int c = focused();
+  const ChannelSettings& ch = *p.outputs.at(c);
   control(QStringLiteral("label_channel_name")).set_text(QString::fromStdString(OutputLabel(c)));
-  const int gain_slider = OutputGainToSlider(focused.gain);
+  const int gain_slider = OutputGainToSlider(ch.gain);
   control(QStringLiteral("slider_ch_volume")).set_value(gain_slider);
   control(QStringLiteral("edit_ch_volume")).set_text(QString::fromStdString(FormatOutputGain(gain_slider)));
-  control(QStringLiteral("ch_mute")).set_selected(focused.mute != 0);
-  show_crossover(window(), focused);
-  const bool peq_mode = control(QStringLiteral("btn_arg_eq")).selected();
-  show_bands(window(), p, c, peq_mode);
-  control(QStringLiteral("btn_bypass"))
-      .set_text(focused.bypass ? QStringLiteral("${restore_eq}") : QStringLiteral("${bypass_eq}"));
+  control(QStringLiteral("ch_mute")).set_selected(ch.mute != 0);
+  const CrossoverPageState x = CrossoverPage(p, c);
+  show_crossover(window(), x);
+  show_odd_slopes(QStringLiteral("hp_slop"), x.hpOddSlopes);
+  show_odd_slopes(QStringLiteral("lp_slop"), x.lpOddSlopes);
+  const bool peq = peq_mode();
+  control(QStringLiteral("btn_arg_eq")).set_text(peq ? QStringLiteral("${peq_mode}") : QStringLiteral("${geq_mode}"));
+  show_bands(window(), p, c, peq);
+  control(QStringLiteral("btn_bypass")).set_text(QLatin1String(BypassButtonKey(p, c)));
+}
+
+// Slope items 1, 3, 5 and 7 (the odd orders) are not offered for a type-2 filter.
+void FocusedOutputPanel::show_odd_slopes(const QString& combo, bool enabled) {
+  auto* box = control(combo).as<QComboBox>();
+  auto* model = box ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr;
+  if (!model) return;
+  for (int item : {1, 3, 5, 7}) {
+    if (QStandardItem* it = model->item(item)) it->setEnabled(enabled);
+  }
+}
+
+void FocusedOutputPanel::after_band_edit(int band) {
+  refresh();
+  if (screen_.update_equalizer) screen_.update_equalizer(band);
+}
+
+void FocusedOutputPanel::on_band_edit(const ui::Notification& n) {
+  const int b = n.index;
+  const int c = focused();
+  if (b < 0 || b >= manager().LiveProfile().BandCount(c)) return;
+  const BandRowEntry e = ParseBandRow(ShownBand(manager().LiveProfile(), c, b),
+                                      control(QStringLiteral("eq_freq_%d"), b).text().toStdString(),
+                                      control(QStringLiteral("eq_q_%d"), b).text().toStdString(),
+                                      control(QStringLiteral("eq_gain_%d"), b).text().toStdString());
+  SetBand(manager(), link(), c, b, e.values);
+  after_band_edit(b);
+}
+
+void FocusedOutputPanel::on_band_slider(const ui::Notification& n) {
+  const int b = n.index;
+  const int c = focused();
+  if (b < 0 || b >= manager().LiveProfile().BandCount(c)) return;
+  const int slider = control(QStringLiteral("eq_slider_%d"), b).value();
+  const BandRowEntry e = ParseBandRow(ShownBand(manager().LiveProfile(), c, b),
+                                      control(QStringLiteral("eq_freq_%d"), b).text().toStdString(),
+                                      control(QStringLiteral("eq_q_%d"), b).text().toStdString(),
+                                      QString::number(slider / 10.0, 'f', 1).toStdString());
+  SetBand(manager(), link(), c, b, e.values);
+  after_band_edit(b);
+}
+
+void FocusedOutputPanel::on_band_step(const ui::Notification& n) {
+  const bool up = n.event == QLatin1String(kValueChangedUp);
+  const BandStep step = n.pattern == QLatin1String("eq_freq_%d") ? BandStep::kFreq
+                        : n.pattern == QLatin1String("eq_q_%d")  ? BandStep::kQ
+                                                                 : BandStep::kGain;
+  StepBand(manager(), link(), focused(), n.index, step, up);
+  after_band_edit(n.index);
+}
+
+void FocusedOutputPanel::on_band_enable(const ui::Notification& n) {
+  ToggleBandEnable(manager(), link(), focused(), n.index);
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_band_type(const ui::Notification& n) {
+  auto* curve = control(QStringLiteral("equalizer")).as<ui::UIEqualizer>();
+  const int b = curve ? curve->currentBand() : -1;
+  if (b < 0) return;
+  SetBandType(manager(), link(), focused(), b, control(n.name).current());
+  after_band_edit(b);
+}
+
+void FocusedOutputPanel::on_crossover_freq(const ui::Notification& n) {
+  SetCrossoverFrequencyText(manager(), link(), focused(), side_of(n.name), control(n.name).text().toStdString());
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_crossover_step(const ui::Notification& n) {
+  StepCrossoverFrequency(manager(), link(), focused(), side_of(n.name), n.event == QLatin1String(kValueChangedUp));
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_crossover_type(const ui::Notification& n) {
+  SetCrossoverType(manager(), link(), focused(), side_of(n.name), control(n.name).current());
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_crossover_slope(const ui::Notification& n) {
+  SetCrossoverSlope(manager(), link(), focused(), side_of(n.name), control(n.name).current());
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_reset_eq(const ui::Notification&) {
+  if (ui::MessageBox::question(&window(), QStringLiteral("${reset_all_eq_tips}")) != 1) return;
+  ResetOutputEq(manager(), link(), focused());
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_bypass(const ui::Notification&) {
+  const int c = focused();
+  bool bypass = false;
+  switch (BypassButtonQuestion(manager().LiveProfile(), c)) {
+    case BypassQuestion::kBypassAll:
+      bypass = ui::MessageBox::question(&window(), QStringLiteral("${bypass_all_eq_tips}")) == 1;
+      if (!bypass) return;
+      break;
+    case BypassQuestion::kRestoreAll:
+      if (ui::MessageBox::question(&window(), QStringLiteral("${restore_all_eq_tips}")) != 1) return;
+      break;
+    case BypassQuestion::kNone:
+      break;
+  }
+  SetOutputEqBypass(manager(), link(), c, bypass);
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_eq_mode(const ui::Notification& n) {
+  // The click has already toggled the button: checked asks for PEQ, unchecked for GEQ.
+  ui::Control button = control(n.name);
+  const bool want_peq = button.selected();
+  const QString tips = want_peq ? QStringLiteral("${peq_mode_tips}") : QStringLiteral("${geq_mode_tips}");
+  if (ui::MessageBox::question(&window(), tips) != 1) button.set_selected(!want_peq);
+  if (auto* curve = control(QStringLiteral("equalizer")).as<ui::UIEqualizer>()) curve->setDragAllDirection(peq_mode());
+  after_band_edit(-1);
+}
+
+void FocusedOutputPanel::on_rew_export(const ui::Notification&) {
+  const int c = focused();
+  const QString name = QString::fromStdString(OutputLabel(c));
+  const QString path = ui::FileDialog::save_file(&window(), QStringLiteral("${rew_export}"),
+                                                 QStringLiteral("REW filter text (*.txt)"), name + QStringLiteral(".txt"));
+  if (path.isEmpty()) return;
+  const auto row = manager().LiveProfile().BandRow(c);
+  const rew::RewExport out = rew::WriteRewFilters(row, name.toStdString());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(QByteArray::fromStdString(out.text)) != static_cast<qint64>(out.text.size())) {
+    ui::MessageBox::notice(&window(), QStringLiteral("${rew_write_failed}"));
+    return;
+  }
+  if (!out.skipped.empty()) {
+    QString text = QStringLiteral("${rew_export_skipped}");
+    for (const std::string& s : out.skipped) text += QLatin1Char('\n') + QString::fromStdString(s);
+    ui::MessageBox::notice(&window(), text);
+  }
+}
+
+void FocusedOutputPanel::on_rew_import(const ui::Notification&) {
+  const int c = focused();
+  const QString path =
+      ui::FileDialog::open_file(&window(), QStringLiteral("${rew_import}"), QStringLiteral("REW filter text (*.txt)"));
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ui::MessageBox::notice(&window(), QStringLiteral("${rew_read_failed}"));
+    return;
+  }
+  const QByteArray bytes = file.read(kMaxRewFileBytes);
+  const rew::RewImport in = rew::ReadRewFilters(bytes.toStdString(), manager().LiveProfile().BandCount(c));
+  if (in.error) {
+    ui::MessageBox::notice(&window(), QString::fromStdString(*in.error));
+    return;
+  }
+  if (ui::MessageBox::question(&window(), QStringLiteral("${rew_import_tips}")) != 1) return;
+  ReplaceBands(manager(), link(), c, in.bands);
+  after_band_edit(-1);
+  ui::MessageBox::notice(&window(), QString::fromStdString(rew::DescribeImport(in)));
 }
 
 }  // namespace rm::app

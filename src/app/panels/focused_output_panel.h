@@ -1,6 +1,8 @@
 #pragma once
 // The focused output's area of the main screen: its name, gain and mute, its crossover and its EQ
-// band rows with the band and output buttons (reset, bypass, lock, link, GEQ/PEQ).
+// band rows with the band and output buttons (reset, bypass, lock, link, GEQ/PEQ, REW import and
+// export). The edits are the model's (model/edit/crossover_ops, eq_ops); this panel reads the
+// controls, calls them and draws what they changed.
 #include "app/panels/panel.h"
 
 namespace rm::app {
@@ -12,6 +14,27 @@ class FocusedOutputPanel final : public Panel {
   void build() override;
   // Crossover, EQ rows, gain and bypass text of the focused output.
   void refresh() override;
+  // PEQ mode (band frequencies and Q typed, points dragged freely) or GEQ mode.
+  bool peq_mode() const;
+
+ private:
+  int focused() const;
+  void after_band_edit(int band);
+  void on_band_edit(const ui::Notification& n);
+  void on_band_slider(const ui::Notification& n);
+  void on_band_step(const ui::Notification& n);
+  void on_band_enable(const ui::Notification& n);
+  void on_band_type(const ui::Notification& n);
+  void on_crossover_freq(const ui::Notification& n);
+  void on_crossover_step(const ui::Notification& n);
+  void on_crossover_type(const ui::Notification& n);
+  void on_crossover_slope(const ui::Notification& n);
+  void on_reset_eq(const ui::Notification& n);
+  void on_bypass(const ui::Notification& n);
+  void on_eq_mode(const ui::Notification& n);
+  void on_rew_import(const ui::Notification& n);
+  void on_rew_export(const ui::Notification& n);
+  void show_odd_slopes(const QString& combo, bool enabled);
 };
 
 }  // namespace rm::app

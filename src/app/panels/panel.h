@@ -50,6 +50,9 @@ struct MainScreen {
   int current_speaker = 0;
   // Makes output c the focused one and redraws the screen for it.
   std::function<void(int)> focus_output;
+  // UpdateEqualizer: recomputes the curves an edit of the focused output touched and feeds the
+  // curve control, with band `selected` (-1 none) current.
+  std::function<void(int)> update_equalizer;
 };
 
 class Panel {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include "ui/controls/eq_layout.h"
 
@@ -49,6 +50,18 @@ void stroke_curve(QPainter& p, const QPainterPath& path, const QColor& color, qr
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+}
+
+void stroke_polyline(QPainter& p, const QPolygonF& line, const QColor& color, qreal width, bool dashed) {
+    if (dashed) {
+        p.setPen(QPen(color, width, Qt::DashLine, Qt::RoundCap, Qt::MiterJoin));
+        p.drawPolyline(line);
+        return;
+    }
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    QVarLengthArray<QLineF, 512> segments;
+    for (qsizetype i = 1; i < line.size(); ++i) segments.append(QLineF(line[i - 1], line[i]));
+    p.drawLines(segments.constData(), static_cast<int>(segments.size()));
 }
 
 }  // namespace rm::ui

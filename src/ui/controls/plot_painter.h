@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include "ui/controls/plot_frame.h"
 
@@ -26,5 +27,7 @@ QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const 
 
 // Strokes a prepared curve path anti-aliased.
 void stroke_curve(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, bool dashed);
+// Strokes a curve's polyline anti-aliased, as stroke_curve would its path.
+void stroke_polyline(QPainter& p, const QPolygonF& line, const QColor& color, qreal width, bool dashed);
 
 }  // namespace rm::ui

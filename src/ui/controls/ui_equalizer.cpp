@@ -1,5 +1,6 @@
 #include "ui/controls/ui_equalizer.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "ui/display_scale.h"
 #include "ui/image.h"
 #include "ui/text_manager.h"
+#include "ui/window.h"
 
 namespace rm::ui {
 
@@ -25,10 +27,24 @@ QFont pixel_font(const QFont& base, int pixel_size, bool bold) {
     return f;
 }
 
+const QColor kAxisLabelColor = QColor::fromRgba(0xFF8C96A3);
+
+// Frequencies and levels written on the grid so that values can be read off the plot.
+constexpr std::array<std::pair<int, const char*>, 8> kFrequencyLabels = {
+    {{50, "50"}, {100, "100"}, {200, "200"}, {500, "500"}, {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}}};
+constexpr std::array<std::pair<int, const char*>, 6> kLevelLabels = {
+    {{10, "+10"}, {5, "+5"}, {0, "0"}, {-5, "-5"}, {-10, "-10"}, {-15, "-15"}}};
+
+// The point kept inside the plot, so that a drag beyond its edges stops at them.
+QPoint inside(const PlotFrame& area, QPoint p) {
+    return {std::clamp(p.x(), area.left, area.right - 1), std::clamp(p.y(), area.top, area.bottom - 1)};
+}
+
 }  // namespace
 
 UIEqualizer::UIEqualizer(QWidget* parent) : QWidget(parent), bypass_text_(QStringLiteral("${all_bypass}")) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 void UIEqualizer::setBands(std::span<const EqualizerBand> bands, int count, int current) {
@@ -139,6 +155,10 @@ float UIEqualizer::currentBandGain() const {
     return current_band_ >= 0 ? bands_[static_cast<std::size_t>(current_band_)].gain : 0.0f;
 }
 
+int UIEqualizer::currentBandType() const {
+    return current_band_ >= 0 ? bands_[static_cast<std::size_t>(current_band_)].type : 0;
+}
+
 float UIEqualizer::currentBandQ() const {
     return current_band_ >= 0 ? bands_[static_cast<std::size_t>(current_band_)].q : 0.0f;
 }
@@ -165,8 +185,15 @@ void UIEqualizer::resizeEvent(QResizeEvent* event) {
     invalidateGeometry();
 }
 
+void UIEqualizer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The axis labels are drawn in the control's font.
+    if (event->type() == QEvent::FontChange) invalidateGeometry();
+}
+
 void UIEqualizer::invalidateGeometry() {
     for (ChannelCurve& c : channels_) c.dirty = true;
+    grid_cache_ = QPixmap();
     invalidateLayer();
 }
 
@@ -205,7 +232,14 @@ void UIEqualizer::paintEvent(QPaintEvent*) {
 }
 
 void UIEqualizer::rebuildLayer(const PlotFrame& area, qreal device_pixel_ratio, const QString& bypass_text) {
-    layer_cache_ = render_plot_grid(area, device_pixel_ratio);
+    // The grid and its labels change only with the size and the scale.
+    if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != device_pixel_ratio) {
+        grid_cache_ = render_plot_grid(area, device_pixel_ratio);
+        QPainter g(&grid_cache_);
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        paintAxisLabels(g, area);
+    }
+    layer_cache_ = grid_cache_;
     QPainter p(&layer_cache_);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -235,7 +269,7 @@ void UIEqualizer::paintOtherCurves(QPainter& p) {
     for (int ch = 0; ch < kChannels; ++ch) {
         const ChannelCurve& c = channels_[static_cast<std::size_t>(ch)];
         if (ch == current_channel_ || !c.shown) continue;
-        stroke_curve(p, c.paths.magnitude, curve_color_or(colors_, ch, kDefaultOtherColor), width, false);
+        stroke_polyline(p, c.paths.magnitude_line, curve_color_or(colors_, ch, kDefaultOtherColor), width, false);
     }
 }
 
@@ -243,8 +277,8 @@ void UIEqualizer::paintCurrentCurve(QPainter& p) {
     const ChannelCurve& cur = channels_[static_cast<std::size_t>(current_channel_)];
     const QColor color = curve_color_or(colors_, current_channel_, kDefaultCurrentColor);
     const qreal width = 2 * scale() / 100.0;
-    stroke_curve(p, cur.paths.magnitude, color, width, false);
-    if (phase_shown_) stroke_curve(p, cur.paths.phase, color, width, true);
+    stroke_polyline(p, cur.paths.magnitude_line, color, width, false);
+    if (phase_shown_) stroke_polyline(p, cur.paths.phase_line, color, width, true);
 }
 
 void UIEqualizer::paintBands(QPainter& p, const PlotFrame& area) {
@@ -275,6 +309,212 @@ void UIEqualizer::paintCornerHandles(QPainter& p, const PlotFrame& area) {
     if (!hp.isNull()) p.drawText(hp, Qt::AlignCenter, QStringLiteral("H"));
     const QRect lp = lp_handle_rect(area, lp_freq_);
     if (!lp.isNull()) p.drawText(lp, Qt::AlignCenter, QStringLiteral("L"));
+}
+
+void UIEqualizer::send(const QString& name) {
+    notify_owner(this, name);
+    Q_EMIT notified(name);
+}
+
+int UIEqualizer::bandAt(QPoint p) const {
+    const PlotFrame area = plotFrame();
+    for (int i = 0; i < band_count_; ++i) {
+        if (band_marker(area, bands_[static_cast<std::size_t>(i)]).hit.contains(p)) return i;
+    }
+    return -1;
+}
+
+bool UIEqualizer::onQHandle(QPoint p) const {
+    if (!drag_all_direction_ || current_band_ < 0) return false;
+    const PlotFrame area = plotFrame();
+    const EqualizerBand& band = bands_[static_cast<std::size_t>(current_band_)];
+    const CurrentBandDecor d = current_band_decor(area, band, band_marker(area, band).point, true);
+    return d.q_left.contains(p) || d.q_right.contains(p);
+}
+
+void UIEqualizer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    if (onQHandle(p)) {
+        setCursor(Qt::SizeHorCursor);
+        capture_ = kFactorCaptured;
+        return;
+    }
+    if (const int band = bandAt(p); band >= 0) {
+        current_band_ = band;
+        text_ = QString::asprintf("%d", band);
+        setCursor(drag_all_direction_ ? Qt::SizeAllCursor : Qt::SizeVerCursor);
+        capture_ = kIndexCaptured;
+        update();
+        return;
+    }
+    if (hpHandleRect().contains(p)) {
+        setCursor(Qt::SizeHorCursor);
+        current_band_ = -1;
+        capture_ = kHpCaptured;
+        update();
+    } else if (lpHandleRect().contains(p)) {
+        setCursor(Qt::SizeHorCursor);
+        current_band_ = -1;
+        capture_ = kLpCaptured;
+        update();
+    }
+}
+
+bool UIEqualizer::dragBand(QPoint p) {
+    const PlotFrame area = plotFrame();
+    EqualizerBand& band = bands_[static_cast<std::size_t>(current_band_)];
+    const QPoint at = inside(area, p);
+    const QPoint now = band_marker(area, band).point;
+    // A value changes only when the mouse leaves the pixel that shows it: a click on a band, or a
+    // vertical drag, must not move it by the rounding of pixels to values.
+    float gain = band.gain;
+    if (at.y() != now.y()) {
+        // The device holds tenths of a dB; finer steps would only send the same value again.
+        gain = std::clamp(static_cast<float>(std::round(area.db_of_y(at.y()) * 10.0) / 10.0), -18.0f, 12.0f);
+    }
+    int freq = band.freq;
+    if (drag_all_direction_ && at.x() != now.x()) freq = std::clamp(area.freq_of_x(at.x()), 20, 20000);
+    rm::logf("freq (%d) gain(%.2f) \n", freq, static_cast<double>(gain));
+    rm::logf("INDEX_CAPTURED move x(%d) y(%d) \n", p.x(), p.y());
+    const bool freq_changed = freq != band.freq;
+    const bool gain_changed = std::fabs(gain - band.gain) > 0.001f;
+    band.freq = freq;
+    if (gain_changed) band.gain = gain;
+    if (gain_changed && gain != 0.0f && all_gains_zero_) {
+        all_gains_zero_ = false;
+        invalidateLayer();
+    }
+    return (drag_all_direction_ && freq_changed) || gain_changed;
+}
+
+bool UIEqualizer::dragQ(QPoint p) {
+    const PlotFrame area = plotFrame();
+    EqualizerBand& band = bands_[static_cast<std::size_t>(current_band_)];
+    const int x = band_marker(area, band).point.x();
+    const int len = std::clamp(std::abs(p.x() - x), area.px(3), area.px(162));
+    rm::logf("len (%d) \n", std::abs(p.x() - x));
+    rm::logf("abs len (%d) \n", len);
+    const float q = std::clamp(static_cast<float>(area.scale * 81 / 100) / static_cast<float>(len), 0.5f, 9.0f);
+    rm::logf("FACTOR_CAPTURED index %d move x(%d) y(%d) \n", current_band_, p.x(), p.y());
+    if (std::fabs(q - band.q) < 0.01f) return false;
+    band.q = q;
+    return true;
+}
+
+bool UIEqualizer::dragCorner(QPoint p) {
+    const PlotFrame area = plotFrame();
+    const int f = std::clamp(area.freq_of_x(inside(area, p).x()), 20, 20000);
+    // A handle stops just short of the other corner, so that a fast drag beyond it still ends
+    // there; a hidden corner does not bound the other one.
+    if (capture_ == kHpCaptured) {
+        rm::logf("HP_CAPTURED move x(%d) y(%d) mCurrentControlIndex(%d) mHpFreq(%d)\n", p.x(), p.y(), current_band_,
+                 hp_freq_);
+        const int hp = lp_freq_ > 0 ? std::min(f, lp_freq_ - 1) : f;
+        if (hp == hp_freq_) return false;
+        hp_freq_ = hp;
+        return true;
+    }
+    rm::logf("LP_CAPTURED move x(%d) y(%d) mCurrentControlIndex(%d) mHpFreq(%d)\n", p.x(), p.y(), current_band_,
+             hp_freq_);
+    const int lp = hp_freq_ > 0 ? std::max(f, hp_freq_ + 1) : f;
+    if (lp == lp_freq_) return false;
+    lp_freq_ = lp;
+    return true;
+}
+
+void UIEqualizer::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    switch (capture_) {
+        case kNone: {
+            const int band = bandAt(p);
+            if (band >= 0) {
+                setCursor(Qt::PointingHandCursor);
+                if (band != current_band_) {
+                    current_band_ = band;
+                    text_ = QString::asprintf("%d", band);
+                    send(QStringLiteral("equalizer_eq"));
+                    update();
+                }
+            } else if (onQHandle(p) || hpHandleRect().contains(p) || lpHandleRect().contains(p)) {
+                setCursor(Qt::SizeHorCursor);
+            } else {
+                setCursor(Qt::ArrowCursor);
+            }
+            return;
+        }
+        case kIndexCaptured:
+            if (dragBand(p)) send(QStringLiteral("equalizer_eq"));
+            break;
+        case kFactorCaptured:
+            if (dragQ(p)) send(QStringLiteral("equalizer_eq"));
+            break;
+        case kHpCaptured:
+            if (dragCorner(p)) send(QStringLiteral("equalizer_hp"));
+            break;
+        case kLpCaptured:
+            if (dragCorner(p)) send(QStringLiteral("equalizer_lp"));
+            break;
+    }
+    update();
+}
+
+void UIEqualizer::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || capture_ == kNone) return;
+    const QPoint p = event->position().toPoint();
+    const Capture was = capture_;
+    capture_ = kNone;
+    switch (was) {
+        case kIndexCaptured:
+            capture_ = kIndexCaptured;  // the final position is taken as a move
+            dragBand(p);
+            capture_ = kNone;
+            setCursor(Qt::PointingHandCursor);
+            send(QStringLiteral("equalizer_eq_release"));
+            break;
+        case kFactorCaptured:
+            capture_ = kFactorCaptured;
+            dragQ(p);
+            capture_ = kNone;
+            setCursor(Qt::ArrowCursor);
+            send(QStringLiteral("equalizer_eq_release"));
+            break;
+        case kHpCaptured:
+        case kLpCaptured:
+            capture_ = was;
+            dragCorner(p);
+            capture_ = kNone;
+            setCursor(Qt::ArrowCursor);
+            send(was == kHpCaptured ? QStringLiteral("equalizer_hp_release") : QStringLiteral("equalizer_lp_release"));
+            break;
+        case kNone:
+            break;
+    }
+    update();
+}
+
+void UIEqualizer::paintAxisLabels(QPainter& p, const PlotFrame& area) {
+    const QFont font = pixel_font(this->font(), area.px(10), false);
+    p.setFont(font);
+    p.setPen(kAxisLabelColor);
+    const int h = QFontMetrics(font).height();
+    const int pad = area.px(3);
+    // Frequencies along the bottom edge, centred on their lines.
+    for (const auto& [hz, text] : kFrequencyLabels) {
+        const int x = area.x_of_freq(hz);
+        p.drawText(QRect(x - area.px(20), area.bottom - h - pad / 2, area.px(40), h), Qt::AlignCenter,
+                   QString::fromLatin1(text));
+    }
+    // Levels at the left edge, just above their lines; the range ends in the right-hand corners.
+    for (const auto& [db, text] : kLevelLabels) {
+        const int y = area.y_of_db(db);
+        p.drawText(QRect(area.left + pad, y - h, area.px(40), h), Qt::AlignLeft | Qt::AlignBottom,
+                   QString::fromLatin1(text));
+    }
+    const QRect corner(area.right - area.px(60) - pad, area.top + pad / 2, area.px(60), h);
+    p.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("+12 dB"));
+    p.drawText(corner.translated(0, area.bottom - area.top - h - pad), Qt::AlignRight | Qt::AlignBottom,
+               QStringLiteral("-18 dB"));
 }
 
 }  // namespace rm::ui

@@ -1,8 +1,15 @@
 #pragma once
 // "Curve": the EQ curve control of the main screen. It shows the response curves of the outputs on
 // a logarithmic frequency grid, the current output's band points with their numbers, the current
-// band's value label and the high-pass ("H") and low-pass ("L") corner handles. It only paints what
-// its owner hands it; the owner feeds it again after every change of the model.
+// band's value label and the high-pass ("H") and low-pass ("L") corner handles, and lets the mouse
+// drag a band point (gain, and its frequency in free-drag mode), a Q handle and the corner handles.
+// It never talks to the amplifier: each edit is stored here and announced to the owner with one of
+// the notifications below; the owner reads the getters, changes the model and feeds the control
+// again.
+//   "equalizer_eq"          hover selects another band; a dragged band or Q handle changed
+//   "equalizer_eq_release"  the button is released after dragging a band point or a Q handle
+//   "equalizer_hp", "equalizer_hp_release", "equalizer_lp", "equalizer_lp_release"
+//                           a corner handle moved to a new frequency / was released
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -26,6 +33,8 @@ class UIEqualizer : public QWidget {
 
 public:
     static constexpr int kChannels = 10;
+    // What the mouse holds.
+    enum Capture { kNone = 0, kIndexCaptured = 1, kFactorCaptured = 2, kHpCaptured = 3, kLpCaptured = 4 };
     static inline const QColor kDefaultCurrentColor = QColor::fromRgba(0xFF00C000);
     static inline const QColor kDefaultOtherColor = QColor::fromRgba(0xFF646464);
     static inline const QColor kBypassTextColor = QColor::fromRgba(0x77777777);
@@ -59,6 +68,8 @@ public:
     int currentBandFreq() const;
     float currentBandGain() const;
     float currentBandQ() const;
+    int currentBandType() const;
+    int capture() const { return capture_; }
     int hpFreq() const { return hp_freq_; }
     int lpFreq() const { return lp_freq_; }
     int bandCount() const { return band_count_; }
@@ -85,9 +96,17 @@ public:
 
     QSize sizeHint() const override { return {600, 240}; }
 
+Q_SIGNALS:
+    // Every notification, also when the control sits in no window (its owner may listen here).
+    void notified(const QString& name);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct ChannelCurve {
@@ -99,6 +118,15 @@ private:
         ResponsePaths paths;
     };
 
+    void send(const QString& name);
+    // Index of the first band whose hit box holds p, or -1.
+    int bandAt(QPoint p) const;
+    bool onQHandle(QPoint p) const;
+    // The captured band follows the mouse; true when the owner must hear of it.
+    bool dragBand(QPoint p);
+    bool dragQ(QPoint p);
+    bool dragCorner(QPoint p);
+    void paintAxisLabels(QPainter& p, const PlotFrame& area);
     void invalidateGeometry();
     void invalidateOnScaleChange();
     void invalidateLayer();
@@ -121,6 +149,7 @@ private:
     bool all_gains_zero_ = true;
     int hp_freq_ = -1;
     int lp_freq_ = -1;
+    Capture capture_ = kNone;
 
     int cached_scale_ = 0;  // scale the grid and paths were built for
     std::vector<QColor> colors_;
@@ -135,6 +164,7 @@ private:
     // the other shown channels) changes rarely; it is kept in one pixmap so that a repaint while
     // the current channel is edited strokes a single curve.
     QPixmap layer_cache_;
+    QPixmap grid_cache_;  // background, grid and axis labels, the base of the layer
     bool layer_dirty_ = true;
     QString layer_bypass_text_;  // the translated text the layer was drawn with
 };

@@ -1,0 +1,58 @@
+#include "model/edit/edit_sends.h"
+
+#include <array>
+
+#include "link/device_link.h"
+#include "model/equalizer_manager.h"
+#include "model/profile/output_topology.h"
+
+namespace rm {
+namespace {
+
+constexpr uint8_t kLowPassFilter = 1;
+constexpr uint8_t kHighPassFilter = 2;
+
+uint8_t SceneOf(const EqualizerManager& m) { return static_cast<uint8_t>(m.LiveProfile().scene); }
+
+}  // namespace
+
+bool SendBand(EqualizerManager& m, DeviceLink& link, int c, int b) {
+  const EqBand* band = m.LiveProfile().Band(c, b);
+  if (!band) return false;
+  const EqBand sent = LimitedForSend(*band);
+  const float gain = sent.enable == 1 ? sent.eqGain : 0.0f;
+  return link.EQ_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(b), static_cast<uint16_t>(sent.freq),
+                      sent.eqFactor, gain, sent.type, false);
+}
+
+bool SendFilter(EqualizerManager& m, DeviceLink& link, int c, CrossoverSide side) {
+  const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
+  if (!ch) return false;
+  const bool hp = side == CrossoverSide::kHighPass;
+  const FilterConfig& f = hp ? ch->crossover.hp : ch->crossover.lp;
+  return link.Filter_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(c), hp ? kHighPassFilter : kLowPassFilter,
+                          static_cast<uint16_t>(f.fs), static_cast<uint8_t>(f.slope), static_cast<uint8_t>(f.type),
+                          false);
+}
+
+bool SendEqBypass(EqualizerManager& m, DeviceLink& link, int c) {
+  const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
+  if (!ch) return false;
+  const std::array<int32_t, 1> value{ch->bypass};
+  return link.PEQ_Bypass_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), value, false);
+}
+
+std::vector<int> GroupMembers(const EqualizerManager& m, int c, int partner, bool sameClassOnly) {
+  std::vector<int> out;
+  const SceneProfile& p = m.LiveProfile();
+  const int g = p.synchronizeGroup.value_or(c, 0);
+  if (g <= 0) return out;
+  for (int j = 0; j < kOutputCount; ++j) {
+    if (j == c || j == partner || *p.synchronizeGroup.at(j) != g) continue;
+    if (sameClassOnly && !SameClass(c, j)) continue;
+    out.push_back(j);
+  }
+  return out;
+}
+
+}  // namespace rm
