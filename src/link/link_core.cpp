@@ -213,6 +213,7 @@ bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, cons
 bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
   const int64_t start = clock_.now_ms();
   logf("ReadHIDData timestart = %ld\n", static_cast<long>(start));
+  last_not_ready_ = false;
   int n = -1;
   for (;;) {
     if (!open_.load()) {
@@ -320,6 +321,7 @@ void LinkCore::packet_process(uint8_t length, uint8_t cls, const uint8_t* body) 
     logf("packet_process: packet_length(0x%02x) too short, dropped\n", length);
     return;
   }
+  if (length >= 4 && body[1] == OP_ACK && body[2] == ACK_NOT_READY) last_not_ready_ = true;
   if (decoders_[cls]) decoders_[cls](body, static_cast<size_t>(length - 3));
 }
 

@@ -110,6 +110,9 @@ class LinkCore {
   void stop();
   // Bytes of the last report read (0 after a failed read).
   int last_read_length() const { return last_read_length_.load(); }
+  // Whether the last report read acknowledged a command with ACK_NOT_READY: the device did not
+  // take it.
+  bool last_reply_not_ready() const { return last_not_ready_.load(); }
 
   // Decoders are registered once, before traffic starts.
   void set_decoder(uint8_t cls, Decoder decoder);
@@ -155,6 +158,7 @@ class LinkCore {
   static constexpr int64_t kNoWriteYet = INT64_MIN / 2;
   std::atomic<int64_t> last_write_ms_{kNoWriteYet};
   std::atomic<int> last_read_length_{0};
+  std::atomic<bool> last_not_ready_{false};
   std::mutex open_mutex_;  // serialises open and close
 
   std::mutex receive_mutex_;  // around push-and-drain of the ring buffer

@@ -21,6 +21,8 @@ struct DeviceState {
   // Preferences: whether phase and mute edits follow the link partner.
   int32_t mLinkPhase = 1;
   int32_t mLinkMute = 1;
+  // The scene slot last loaded, saved or deleted, or the one the amplifier reported; 0 or less: none.
+  int32_t currentSceneId = 0;
   bool operator==(const DeviceState&) const = default;
 };
 
