@@ -141,7 +141,7 @@ class SceneWindowTest : public AppTest {
     std::string field = name;
     field.resize(16, '\0');
     ASSERT_TRUE(link.SetSceneName(static_cast<uint8_t>(n), field));
-    ASSERT_TRUE(link.SaveScene(static_cast<uint8_t>(n), 1));
+    ASSERT_TRUE(link.SaveScene(static_cast<uint8_t>(n), 0));  // the live settings into slot n
   }
 
   ManualClock clock_;

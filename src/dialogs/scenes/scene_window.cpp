@@ -10,9 +10,9 @@
 #include "model/edit/scene_slots.h"
 #include "model/sync/scene_threads.h"
 #include "model/units/scene_name_codec.h"
-#include "ui/loading_window.h"
 #include "ui/message_box.h"
 #include "ui/name_entry.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs {

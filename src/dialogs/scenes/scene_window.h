@@ -7,15 +7,12 @@
 
 #include "model/equalizer_manager.h"
 #include "model/sync/main_view.h"
+#include "ui/loading_window.h"
 #include "ui/worker_thread.h"
 #include "ui/window.h"
 
 namespace rm {
 class DeviceLink;
-}
-
-namespace rm::ui {
-class LoadingWindow;
 }
 
 namespace rm::dialogs {
