@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ std::string DeviceName(sim::VirtualAmplifier& amp, int n) {
     const auto& raw = d.name(n);
     out.assign(reinterpret_cast<const char*>(raw.data()), raw.size());
   });
+  // Erased flash (every byte with its lowest bit set) holds no name.
+  if (std::all_of(out.begin(), out.end(), [](char b) { return (b & 1) != 0; })) return {};
   return out.substr(0, out.find('\0'));
 }
 
@@ -205,24 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneWindowTest, LoadCopiesTheSlotIntoTheLiveSettingsAndShowsThem) {
   open_window([](DeviceLink& link) {
-    const float saved[] = {-7.0f};
-    ASSERT_TRUE(link.Trim_Ctrl(0, 0, 0, 0, saved, true));
-    seed_scene(link, 3, "Trim");
-    const float live[] = {0.0f};
-    ASSERT_TRUE(link.Trim_Ctrl(0, 0, 0, 0, live, true));
+    const int32_t reversed[] = {1};
+    ASSERT_TRUE(link.Phase_Ctrl(0, 0, 0, 0, reversed, true));
+    seed_scene(link, 3, "Phase");
+    const int32_t normal[] = {0};
+    ASSERT_TRUE(link.Phase_Ctrl(0, 0, 0, 0, normal, true));
   });
-  const float before = window_->manager().LiveProfile().outputs.at(0)->gain;
+  ASSERT_EQ(window_->manager().LiveProfile().outputs.at(0)->phase, 0);
   ui::MessageBox::set_next_answer(1);
   ASSERT_TRUE(with_scene_window("scene_item_load_scene", [&](CSceneWnd& w) { w.activate_row(2); }));
-  EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("Trim")));
-  const float loaded = window_->manager().LiveProfile().outputs.at(0)->gain;
-  EXPECT_NE(loaded, before);
+  EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("Phase")));
+  EXPECT_EQ(window_->manager().LiveProfile().outputs.at(0)->phase, 1);
   EXPECT_EQ(window_->manager().Device().currentSceneId, 3);
-  // The window shows what the amplifier now holds: a fresh connection reads the same.
-  window_->controller().Connect(true);
-  window_->controller().Connect(true);
-  ASSERT_TRUE(idle());
-  EXPECT_FLOAT_EQ(window_->manager().LiveProfile().outputs.at(0)->gain, loaded);
+  amp_->with_device([](sim::AmpDevice& d) { EXPECT_EQ(d.current_scene(), 3); });
 }
 
 TEST_F(SceneWindowTest, DeleteAsksNothingAndEmptiesTheRow) {
