@@ -27,6 +27,8 @@
 #include "app_fixture.h"
 #include "dialogs/scenes/scene_window.h"
 #include "link/device_link.h"
+#include "link/dsp_subcommands.h"
+#include "sim/amp_profile.h"
 #include "model/edit/scene_slots.h"
 #include "model/sync/connection_controller.h"
 #include "model/units/scene_name_codec.h"
@@ -286,6 +288,46 @@ TEST_F(SceneWindowTest, WholeLoadAsksBacksUpThenPushes) {
   EqualizerManager backed_up;
   ASSERT_TRUE(ReadWholeFile(backups.filePath(files.front()).toStdString(), backed_up).ok());
   EXPECT_EQ(backed_up.SceneName(1), std::optional<std::string>("Before"));
+}
+
+TEST_F(SceneWindowTest, WholeSaveReadsTheSlotsFromTheAmplifierFirst) {
+  const std::string chinese = EncodeSceneName("主驾场景").bytes;
+  open_window([&](DeviceLink& link) { seed_scene(link, 2, chinese); });
+  // The model's slot 2 differs from the amplifier's until the save reads it.
+  window_->manager().SetSceneName(2, "stale");
+  ui::FileDialog::set_next_file(QDir::current().filePath(QStringLiteral("all")));  // no extension given
+  ui::MessageBox::set_next_answer(1);
+  menu_item("scene_item_save_whole");
+  const QString file = QDir::current().filePath(QStringLiteral("all.wpf"));
+  ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() == 1; }));
+  EXPECT_EQ(ui::MessageBox::last_shown()->text, tr(QStringLiteral("profile_save_ok")));
+  EqualizerManager read;
+  ASSERT_TRUE(ReadWholeFile(file.toStdString(), read).ok());
+  EXPECT_EQ(QString::fromStdString(SceneSlotText(read, 2)), QStringLiteral("主驾场景"));
+}
+
+TEST_F(SceneWindowTest, SceneFileSavedThenLoadedIsPushed) {
+  open_window();
+  window_->manager().LiveProfile().outputs.at(0)->phase = 1;
+  ui::FileDialog::set_next_file(QDir::current().filePath(QStringLiteral("one.spf")));
+  ui::MessageBox::set_next_answer(1);
+  menu_item("scene_item_save_file");
+  EXPECT_EQ(ui::MessageBox::last_shown()->text, tr(QStringLiteral("profile_save_ok")));
+
+  window_->manager().LiveProfile().outputs.at(0)->phase = 0;
+  ui::FileDialog::set_next_file(QDir::current().filePath(QStringLiteral("one.spf")));
+  menu_item("scene_item_load_file");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(window_->manager().LiveProfile().outputs.at(0)->phase, 1);
+  const sim::ChannelFamily* phases = sim::find_channel_family(DSP_PHASE_CH);
+  ASSERT_NE(phases, nullptr);
+  amp_->with_device([&](sim::AmpDevice& d) { EXPECT_EQ(*d.live().entry(*phases, 0, 0), 1); });
+
+  // A file that cannot be written says so.
+  ui::FileDialog::set_next_file(QDir::current().filePath(QStringLiteral("missing/folder/two.spf")));
+  ui::MessageBox::set_next_answer(1);
+  menu_item("scene_item_save_file");
+  EXPECT_EQ(ui::MessageBox::last_shown()->text, tr(QStringLiteral("profile_create_error")));
 }
 
 TEST_F(SceneWindowTest, AutoSaveWritesAtOnceAndAnEntryLoadsItsFile) {
