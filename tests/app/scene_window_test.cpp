@@ -130,7 +130,7 @@ class SceneWindowTest : public AppTest {
     ScenePanel::set_window_hook([&](CSceneWnd& w) {
       opened = true;
       // The current-scene query is answered first.
-      EXPECT_TRUE(pump_until([&] { return !w.busy(); }));
+      EXPECT_TRUE(pump_until([&] { return w.current_scene_asked(); }));
       use(w);
       EXPECT_TRUE(pump_until([&] { return !w.busy() && !w.loading_shown(); }));
     });

@@ -80,7 +80,8 @@ bool CSceneWnd::open() {
   // The query waits for its reply: it goes out on the worker; the reply comes as message 1250.
   DeviceLink* link = &link_;
   worker_.start<bool>(
-      this, [link](const std::atomic<bool>&) { return link->Get_Current_Scene(); }, [](bool) {});
+      this, [link](const std::atomic<bool>&) { return link->Get_Current_Scene(); },
+      [this](bool) { current_scene_asked_ = true; });
   return true;
 }
 

@@ -46,6 +46,8 @@ class CSceneWnd final : public ui::Window {
   QString row_text(int row) const;
   bool loading_shown() const { return loading_ != nullptr; }
   bool busy() const { return worker_.running(); }
+  // The current-scene query sent on opening has been answered (or timed out) and handled.
+  bool current_scene_asked() const { return current_scene_asked_; }
 
   // Acting on a row as a double click does.
   void activate_row(int row);
@@ -69,6 +71,7 @@ class CSceneWnd final : public ui::Window {
   SceneMode mode_;
   int selected_ = -1;
   int highlighted_ = -1;
+  bool current_scene_asked_ = false;
   QPointer<ui::LoadingWindow> loading_;
   ui::WorkerThread worker_;
 };
