@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "link/messages.h"
 #include "model/equalizer_manager.h"
+#include "model/sync/connection_controller.h"
 #include "ui/display_scale.h"
 #include "ui/file_dialog.h"
 #include "ui/menu.h"
@@ -389,7 +390,7 @@ TEST_F(MainWindowRoutingTest, PostedMessagesReachTheirOperations) {
       {WM_CONNECT_FAIL, "connect fail"},             {WM_CONNECT_DONE, "FinishConnect"},
       {WM_DISCONNECT, "Disconnect"},                 {WM_FORCE_UPDATE, "forced firmware upgrade"},
       {WM_DSP_FW_NEWER, "firmware newer notice"},    {WM_SHOW_LOADING, "show loading window"},
-      {WM_CLOSE_LOADING, "close loading window"},
+      {WM_CLOSE_LOADING, "close loading window"},   {WM_PUSH_INCOMPLETE, "push not taken: re-read"},
   };
   for (const auto& c : cases) {
     ui::MessageBox::set_next_answer(1);
