@@ -25,6 +25,7 @@ const std::vector<MessageRoute>& CMainWnd::message_routes() {
       {WM_SHOW_LOADING, &W::on_controller_message, "show loading window"},
       {WM_CLOSE_LOADING, &W::on_controller_message, "close loading window"},
       {WM_REFRESH_FROM_MODEL, &W::on_controller_message, "Refresh window from model"},
+      {WM_PUSH_INCOMPLETE, &W::on_controller_message, "push not taken: re-read"},
   };
   return routes;
 }

@@ -6,6 +6,8 @@
 
 #include "app/panels/auto_save_panel.h"
 #include "app/panels/bridge_panel.h"
+#include "app/panels/scene_file_panel.h"
+#include "app/panels/scene_panel.h"
 #include "app/panels/curve_panel.h"
 #include "app/panels/dialogs_panel.h"
 #include "app/panels/focus_panel.h"
@@ -56,9 +58,11 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   focused_ = add(std::make_unique<FocusedOutputPanel>(*screen_));
   strips_ = add(std::make_unique<OutputStripsPanel>(*screen_, *focused_, backend_->clock()));
   speakers_ = add(std::make_unique<SpeakerMapPanel>(*screen_));
-  auto_save_ = add(std::make_unique<AutoSavePanel>(*screen_));
+  auto_save_ = add(std::make_unique<AutoSavePanel>(*screen_, *controller_, *this));
   bridges_ = add(std::make_unique<BridgePanel>(*screen_));
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
+  add(std::make_unique<ScenePanel>(*screen_, *controller_, *this));
+  add(std::make_unique<SceneFilePanel>(*screen_, *controller_, *this));
   curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, backend_->clock()));
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
@@ -236,6 +240,7 @@ void CMainWnd::on_timer(int id) {
       break;
     case kAutoSaveTimer:
       last_operation_ = QStringLiteral("STATUS_ATUO_SAVE_TIMER");
+      auto_save_->on_timer();
       break;
     default:
       break;

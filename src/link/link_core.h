@@ -141,6 +141,9 @@ class LinkCore {
   // How the calling thread's last command read through this link ended (dispatch, Hand_Connect,
   // ReadReplyTo).
   ReplyStatus last_reply() const;
+  // Whether the calling thread's last command was refused with ACK_NOT_READY: the device did not
+  // take it.
+  bool last_reply_not_ready() const { return last_reply() == ReplyStatus::Refused; }
 
   // Decoders are registered once, before traffic starts.
   void set_decoder(uint8_t cls, Decoder decoder);

@@ -14,7 +14,9 @@
 #include "app_fixture.h"
 #include "link/messages.h"
 #include "model/equalizer_manager.h"
+#include "model/sync/connection_controller.h"
 #include "ui/display_scale.h"
+#include "ui/file_dialog.h"
 #include "ui/menu.h"
 #include "ui/notifications.h"
 
@@ -344,6 +346,8 @@ TEST_F(MainWindowRoutingTest, MenuItemsReachTheirOperations) {
       {"advance_item_compressors_on", "compressor dialog"},
       {"option_item_language_ru", "language change"},
   };
+  // The four file items open a file dialog: each is cancelled.
+  for (int i = 0; i < 4; ++i) ui::FileDialog::set_next_file(QString());
   for (const RouteCase& c : items) {
     auto record = std::make_unique<ui::MenuItemRecord>();
     record->name = QLatin1String(c.control);
@@ -365,6 +369,7 @@ TEST_F(MainWindowRoutingTest, ItemsOfTheRealMenusReachTheWindow) {
       {"xml/link_group_menu.xml", "link_group_2", "synchronize group"},
       {"xml/delay_link_group_menu.xml", "delay_link_group_1", "delay link group"},
   };
+  ui::FileDialog::set_next_file(QString());  // the scene file item's dialog, cancelled
   for (const auto& c : cases) {
     ui::Menu menu(window_.get(), QLatin1String(c.file));
     ASSERT_TRUE(menu.loaded()) << c.file;
@@ -385,7 +390,7 @@ TEST_F(MainWindowRoutingTest, PostedMessagesReachTheirOperations) {
       {WM_CONNECT_FAIL, "connect fail"},             {WM_CONNECT_DONE, "FinishConnect"},
       {WM_DISCONNECT, "Disconnect"},                 {WM_FORCE_UPDATE, "forced firmware upgrade"},
       {WM_DSP_FW_NEWER, "firmware newer notice"},    {WM_SHOW_LOADING, "show loading window"},
-      {WM_CLOSE_LOADING, "close loading window"},
+      {WM_CLOSE_LOADING, "close loading window"},   {WM_PUSH_INCOMPLETE, "push not taken: re-read"},
   };
   for (const auto& c : cases) {
     ui::MessageBox::set_next_answer(1);

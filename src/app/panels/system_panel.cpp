@@ -80,13 +80,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"option_item_language_en", on(&P::on_language), "language change"},
       {"option_item_language_cn", on(&P::on_language), "language change"},
       {"option_item_language_ru", on(&P::on_language), "language change"},
-      {"scene_item_load_scene", nullptr, "LoadSenceConfigFromDSP"},
-      {"scene_item_saveas_scene", nullptr, "SaveSenceConfigToDSP"},
-      {"scene_item_delete_scene", nullptr, "DeleteDSPSenceConfig"},
-      {"scene_item_load_file", nullptr, "scene file load"},
-      {"scene_item_save_file", nullptr, "scene file save"},
-      {"scene_item_load_whole", nullptr, "whole-configuration file load"},
-      {"scene_item_save_whole", nullptr, "whole-configuration file save"},
       {"advance_item_autocal", nullptr, "automatic calibration dialog"},
   };
 }

@@ -34,6 +34,8 @@ struct DeviceState {
   // Latest clip readings of the current source's inputs and of the outputs.
   CheckedArray<int32_t, kClipChannels> inputClip;
   CheckedArray<int32_t, kClipChannels> outputClip;
+  // The scene slot last loaded, saved or deleted, or the one the amplifier reported; 0 or less: none.
+  int32_t currentSceneId = 0;
   bool operator==(const DeviceState&) const = default;
 };
 

@@ -288,6 +288,9 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
     case WM_REFRESH_FROM_MODEL:
       OnRefreshFromModel();
       return true;
+    case WM_PUSH_INCOMPLETE:
+      OnPushIncomplete();
+      return true;
     default:
       return false;
   }
@@ -297,9 +300,13 @@ void ConnectionController::StartCurSceneThread() {
   auto profile = std::make_shared<SceneProfile>(manager_.LiveProfile());
   StartWorker([this, profile] {
     logf("SetCurSceneThread start!\n");
-    SetReadCurProfileToMCU(link_, *profile, stop_);
-    Post(WM_REFRESH_FROM_MODEL);
-    Post(WM_CLOSE_LOADING);
+    if (SetReadCurProfileToMCU(link_, *profile, stop_) == PushResult::NoReply) {
+      Post(WM_CLOSE_LOADING);
+      Post(WM_PUSH_INCOMPLETE);
+    } else {
+      Post(WM_REFRESH_FROM_MODEL);
+      Post(WM_CLOSE_LOADING);
+    }
     logf("SetCurSceneThread end!\n");
   });
 }
@@ -313,12 +320,31 @@ void ConnectionController::StartWholeProfileThread() {
   }
   StartWorker([this, whole] {
     logf("SetWholeProfileThread start!\n");
-    SetReadWholeProfileToMCU(link_, *whole, stop_);
+    if (SetReadWholeProfileToMCU(link_, *whole, stop_) == PushResult::NoReply) {
+      Post(WM_CLOSE_LOADING);
+      Post(WM_PUSH_INCOMPLETE);
+      logf("SetWholeProfileThread end!\n");
+      return;
+    }
     Post(WM_REFRESH_FROM_MODEL);
     // The device stores ten scenes meanwhile.
     link_.clock().wait_for([this] { return stop_.load(); }, kWholePushStoreMs);
     Post(WM_CLOSE_LOADING);
     logf("SetWholeProfileThread end!\n");
+  });
+}
+
+void ConnectionController::OnPushIncomplete() {
+  // The device holds part of what was pushed: say so, then show what it really holds.
+  view_.ShowMessage(MessageRequest{kPushIncompleteKey, {}, false});
+  if (!link_.is_open()) return;
+  view_.ShowLoading();
+  StartWorker([this] {
+    logf("Reread after push start!\n");
+    const InitialReadResult result = PC_UI_Status_Init(link_, stop_);
+    if (result != InitialReadResult::Stopped) Post(WM_REFRESH_FROM_MODEL);
+    Post(WM_CLOSE_LOADING);
+    logf("Reread after push end!\n");
   });
 }
 

@@ -21,6 +21,9 @@ namespace rm {
 
 // Posted by the push threads when they are done: refresh every control from the model.
 inline constexpr uint32_t WM_REFRESH_FROM_MODEL = 1276;
+// Posted by the push threads when the device did not take the whole push (no acknowledgement, or
+// NOT_READY): tell the user and re-read the device.
+inline constexpr uint32_t WM_PUSH_INCOMPLETE = 1277;
 
 // Upgrade status values of the link that make connection events ignored.
 inline constexpr int32_t UPG_ENTER = 16;
@@ -38,6 +41,8 @@ inline constexpr int64_t kWholePushStoreMs = 20000;
 inline constexpr const char* kNoPermissionKey = "device_no_permission";
 // Language key of the question asked when settings could not be read: connect anyway, or not.
 inline constexpr const char* kSettingsNotReadKey = "settings_not_read";
+// Language key of the message shown when a push was not taken whole.
+inline constexpr const char* kPushIncompleteKey = "push_incomplete";
 
 class ConnectionController {
  public:
@@ -91,6 +96,7 @@ class ConnectionController {
   void CheckFirmwareVersion();
   void OnForceUpdate();
   void OnRefreshFromModel();
+  void OnPushIncomplete();
 
   EqualizerManager& manager_;
   DeviceLink& link_;

@@ -29,6 +29,10 @@ class Pusher {
       // A stop closes the device to end the wait, so the command in hand fails: that is the stop.
       result_ = stop_.load() ? PushResult::Stopped : PushResult::NoReply;
       if (result_ == PushResult::NoReply) logf("push command got no reply, push ends\n");
+    } else if (link_.last_reply_not_ready()) {
+      // The device refused the command: what follows would build on a value it does not hold.
+      result_ = PushResult::NoReply;
+      logf("push command answered NOT_READY, push ends\n");
     }
   }
   PushResult result() const { return result_; }

@@ -13,7 +13,9 @@ namespace rm {
 
 enum class PushResult : uint8_t {
   Done,
-  NoReply,  // a command was not sent or not answered within its time-out: the push ends there
+  // A command was not sent, not answered within its time-out, or answered NOT_READY: the push
+  // ends there.
+  NoReply,
   Stopped,
 };
 
