@@ -2,6 +2,8 @@
 // Device-wide state the controller keeps besides the profiles.
 #include <cstdint>
 
+#include "model/units/delay_units.h"
+
 namespace rm {
 
 // Speaker impedance button states.
@@ -21,6 +23,8 @@ struct DeviceState {
   // Preferences: whether phase and mute edits follow the link partner.
   int32_t mLinkPhase = 1;
   int32_t mLinkMute = 1;
+  // Unit of the delay edits and labels (comb_ch_unit); values are always held in ms.
+  DelayUnit delayUnit = DelayUnit::kMilliseconds;
   bool operator==(const DeviceState&) const = default;
 };
 
