@@ -13,6 +13,7 @@
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
 #include "app/panels/system_panel.h"
+#include "model/edit/role_ops.h"
 #include "base/log.h"
 #include "link/command_table.h"
 #include "link/device_link.h"
@@ -38,7 +39,14 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
-  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }});
+  screen_ = std::make_unique<MainScreen>(MainScreen{
+      *this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); },
+      [this] {
+        show_live_profile();
+        system_->show_device_switches();
+        system_->show_effect_switch(controller_->Reports());
+      },
+      [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); }});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -274,7 +282,8 @@ void CMainWnd::focus_output(int c) {
   if (c < 0 || c >= kOutputCount) return;
   screen_->current_channel = c;
   for (int ch = 0; ch < kOutputCount; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == c);
-  manager_->SetFocusedOutput(c);
+  // Every focus change tells the device the focused output's mute.
+  SetCurChannelChange(*manager_, *link_, c);
   show_live_profile();
 }
 

@@ -8,6 +8,8 @@
 
 class QUrl;
 
+#include "model/edit/system_ops.h"
+
 namespace rm {
 struct DeviceReports;
 }
@@ -40,6 +42,17 @@ class SystemPanel final : public Panel {
   void on_advance_menu(const ui::Notification& n);
   void on_about(const ui::MenuItemRecord& item);
   void on_language(const ui::MenuItemRecord& item);
+  // The amplifier's switches, main volume and mute, ACC, the input source and its noise filter.
+  void on_device_switch(const ui::Notification& n);
+  void on_effect_switch(const ui::Notification& n);
+  void on_noise_filter(const ui::Notification& n);
+  void on_main_mute(const ui::Notification& n);
+  void on_main_volume(const ui::Notification& n);
+  void on_acc(const ui::Notification& n);
+  void on_input_source(const ui::Notification& n);
+  void show_noise_filter();
+  // The ACC slider's range from the layout.
+  AccRange acc_range() const;
 
   const std::function<void(const QUrl&)>& open_url_;
 };
