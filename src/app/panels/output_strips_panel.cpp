@@ -120,6 +120,7 @@ void OutputStripsPanel::show_output(int c) {
 void OutputStripsPanel::show_delay_link_group(int c) {
   const int g = manager().LiveProfile().delayLinkGroup.value_or(c, 0);
   ui::Control button = control(QStringLiteral("delay_link_%d"), c);
+  button.set_text(g >= 1 ? QString::number(g) : QString());
   button.set_text_color(GroupColour(g));
   button.set_selected(g >= 1);
 }
@@ -142,6 +143,8 @@ void OutputStripsPanel::show_link_and_lock() {
 void OutputStripsPanel::show_synchronize_group(int c) {
   const int g = *manager().LiveProfile().synchronizeGroup.at(c);
   ui::Control button = control(QStringLiteral("ch_synchronize_%d"), c);
+  // The group number in the group's colour, so members of one group are seen together.
+  button.set_text(g >= 1 ? QString::number(g) : QString());
   button.set_text_color(GroupColour(g));
   button.set_selected(g >= 1);
 }
