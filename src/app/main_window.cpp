@@ -46,7 +46,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
         system_->show_device_switches();
         system_->show_effect_switch(controller_->Reports());
       },
-      [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); }});
+      [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
+      [this](int steps) { wait_for_queue(steps); }});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -242,9 +243,25 @@ void CMainWnd::on_timer(int id) {
     case kAutoSaveTimer:
       last_operation_ = QStringLiteral("STATUS_ATUO_SAVE_TIMER");
       break;
+    case kQueueWatchTimer:
+      on_queue_watch_timer();
+      break;
     default:
       break;
   }
+}
+
+void CMainWnd::wait_for_queue(int steps) {
+  ShowLoading();
+  queue_watch_.emplace(steps);
+  start_timer(kQueueWatchTimer, kQueueWaitStepMs);
+}
+
+void CMainWnd::on_queue_watch_timer() {
+  if (queue_watch_ && queue_watch_->Tick(link_->idle()) == QueueIdleWatch::State::kWaiting) return;
+  kill_timer(kQueueWatchTimer);
+  queue_watch_.reset();
+  CloseLoading();
 }
 
 // Polls the main volume after a source switch until the device reports it, at most ten times. The

@@ -191,6 +191,10 @@ TEST_F(OutputControlsTest, FocusedPhaseButtonFollowsTheFocusedOutput) {
 
 TEST_F(OutputControlsTest, BridgeCopiesAndUnbridgeEmptiesBothOutputs) {
   click("bridge_checkbox_1");
+  // The loading window stays until the link has sent the copy.
+  EXPECT_TRUE(window_->timer_running(kQueueWatchTimer));
+  EXPECT_TRUE(pump_until([&] { return !window_->timer_running(kQueueWatchTimer); }));
+  EXPECT_TRUE(window_->link().idle());
   const SceneProfile& p = window_->manager().LiveProfile();
   EXPECT_TRUE(pump_until([&] { return amp_->with_device([](sim::AmpDevice& d) { return d.live().bridge[1]; }) == 1; }));
   EXPECT_EQ(*p.outputRole.at(3), *p.outputRole.at(2));

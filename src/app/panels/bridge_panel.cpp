@@ -3,6 +3,7 @@
 #include "app/panels/row_grid.h"
 #include "model/edit/bridge_ops.h"
 #include "model/edit/output_ops.h"
+#include "model/edit/queue_wait.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 
@@ -45,6 +46,7 @@ void BridgePanel::on_bridge(const ui::Notification& n) {
   if (k < 0 || k >= kBridgePairCount) return;
   SetBridge(manager(), link(), k, control(n.name).selected(), true);
   if (screen_.redraw) screen_.redraw();
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kBridgeQueueWaitSteps);
 }
 
 }  // namespace rm::app

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "model/edit/delay_ops.h"
 #include "model/edit/output_reset.h"
+#include "model/edit/queue_wait.h"
 #include "model/equalizer_manager.h"
 #include "ui/message_box.h"
 #include "model/profile/output_topology.h"
@@ -131,6 +132,7 @@ void FocusedOutputPanel::on_reset_output(const ui::Notification&) {
   if (answer != 1 && answer != 2) return;
   SetOutputReset(manager(), link(), answer == 1 ? ResetChoice::kDefault : ResetChoice::kEmptied);
   if (screen_.redraw) screen_.redraw();
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kResetQueueWaitSteps);
 }
 
 void FocusedOutputPanel::on_lock(const ui::Notification&) {

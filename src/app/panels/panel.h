@@ -57,6 +57,9 @@ struct MainScreen {
   std::function<void()> start_main_volume_poll;
   // The device's reports the DSP effect and noise options are kept in.
   std::function<DeviceReports&()> reports;
+  // Shows the loading window until the link has sent what an edit queued, looking every 100 ms at
+  // most the given number of times.
+  std::function<void(int)> wait_for_queue;
   // The language's text for "${off}", which the edit boxes show and read back.
   static QString shown_off();
 };
