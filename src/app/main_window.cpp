@@ -45,6 +45,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
         show_live_profile();
         system_->show_device_switches();
         system_->show_effect_switch(controller_->Reports());
+        system_->show_noise_filter();
       },
       [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
       [this](int steps) { wait_for_queue(steps); }});

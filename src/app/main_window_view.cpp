@@ -195,6 +195,7 @@ void CMainWnd::run_record_routines(const ApplyResult& a) {
 void CMainWnd::RefreshFromModel() {
   show_live_profile();
   system_->show_device_switches();
+  system_->show_noise_filter();
   refresh_through_routines();
 }
 

@@ -32,6 +32,8 @@ class SystemPanel final : public Panel {
   void show_device_switches();
   // The "DSP ON"/"DSP OFF" option, shown once the device has reported it.
   void show_effect_switch(const DeviceReports& reports);
+  // The input noise filter option from the reported threshold.
+  void show_noise_filter();
 
  private:
   void on_minimize(const ui::Notification& n);
@@ -50,7 +52,6 @@ class SystemPanel final : public Panel {
   void on_main_volume(const ui::Notification& n);
   void on_acc(const ui::Notification& n);
   void on_input_source(const ui::Notification& n);
-  void show_noise_filter();
   // The ACC slider's range from the layout.
   AccRange acc_range() const;
 
