@@ -16,6 +16,7 @@
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
 #include "app/panels/system_panel.h"
+#include "model/edit/role_ops.h"
 #include "base/log.h"
 #include "link/command_table.h"
 #include "link/device_link.h"
@@ -41,7 +42,16 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
-  screen_ = std::make_unique<MainScreen>(MainScreen{*this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); }, {}});
+  screen_ = std::make_unique<MainScreen>(MainScreen{
+      *this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); },
+      [this] {
+        show_live_profile();
+        system_->show_device_switches();
+        system_->show_effect_switch(controller_->Reports());
+        system_->show_noise_filter();
+      },
+      [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
+      [this](int steps) { wait_for_queue(steps); }, {}});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -242,9 +252,25 @@ void CMainWnd::on_timer(int id) {
       last_operation_ = QStringLiteral("STATUS_ATUO_SAVE_TIMER");
       auto_save_->on_timer();
       break;
+    case kQueueWatchTimer:
+      on_queue_watch_timer();
+      break;
     default:
       break;
   }
+}
+
+void CMainWnd::wait_for_queue(int steps) {
+  ShowLoading();
+  queue_watch_.emplace(steps);
+  start_timer(kQueueWatchTimer, kQueueWaitStepMs);
+}
+
+void CMainWnd::on_queue_watch_timer() {
+  if (queue_watch_ && queue_watch_->Tick(link_->idle()) == QueueIdleWatch::State::kWaiting) return;
+  kill_timer(kQueueWatchTimer);
+  queue_watch_.reset();
+  CloseLoading();
 }
 
 // Polls the main volume after a source switch until the device reports it, at most ten times. The
@@ -282,7 +308,8 @@ void CMainWnd::focus_output(int c) {
   if (c < 0 || c >= kOutputCount) return;
   screen_->current_channel = c;
   for (int ch = 0; ch < kOutputCount; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == c);
-  manager_->SetFocusedOutput(c);
+  // Every focus change tells the device the focused output's mute.
+  SetCurChannelChange(*manager_, *link_, c);
   show_live_profile();
 }
 

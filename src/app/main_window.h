@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/device_backend.h"
@@ -18,6 +19,7 @@
 #include "app/main_timers.h"
 #include "app/panels/panel.h"
 #include "base/instance_lock.h"
+#include "model/edit/queue_wait.h"
 #include "model/sync/main_view.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -144,6 +146,8 @@ class CMainWnd final : public ui::Window, public MainView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void wait_for_queue(int steps);
+  void on_queue_watch_timer();
   void build_screen();
   void show_refusal();
   void on_menu_item(const ui::MenuItemRecord& item);
@@ -182,6 +186,8 @@ class CMainWnd final : public ui::Window, public MainView {
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ConnectionController> controller_;
   std::unique_ptr<MainScreen> screen_;
+  // The send queue the loading window waits for (kQueueWatchTimer); none while no wait runs.
+  std::optional<QueueIdleWatch> queue_watch_;
   // The window's own routes: the connection and the factory reset the controller runs.
   std::vector<NotifyRoute> notify_routes_;
   std::vector<MenuRoute> menu_routes_;

@@ -12,7 +12,9 @@
 #include "app/panels/system_panel.h"
 #include "base/log.h"
 #include "link/device_link.h"
+#include "model/edit/link_ops.h"
 #include "model/edit/output_ops.h"
+#include "model/edit/source_ops.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/sync/connection_controller.h"
@@ -181,12 +183,22 @@ void CMainWnd::run_record_routines(const ApplyResult& a) {
     if (a.has(kOutputSoloChanged)) SetOutputSolo(m, *link_, a.output, ch.solo != 0, Spread::kSelfOnly);
   }
   if (a.has(kRolesChanged)) speakers_->show_icons();
-  if (a.has(kUsbOptionChanged) && SetUsbOption(m, *link_, m.Device().usbUdpOrScp)) show_source();
+  if (a.has(kUsbOptionChanged)) {
+    // The other USB source goes to the device as well, and its main volume is polled.
+    MainVolumePoll poll;
+    const bool connected = connect_state_ == ConnectButton::Connected;
+    if (SelectUsbOption(m, *link_, poll, m.Device().usbUdpOrScp, connected)) {
+      if (poll.left() > 0) start_main_volume_poll();
+      show_source();
+    }
+  }
+  if (a.has(kLinkChanged) || a.has(kLockChanged)) RefreshLinkState(m);
 }
 
 void CMainWnd::RefreshFromModel() {
   show_live_profile();
   system_->show_device_switches();
+  system_->show_noise_filter();
   refresh_through_routines();
 }
 
@@ -206,6 +218,9 @@ void CMainWnd::refresh_through_routines() {
     strips_->show_synchronize_group(c);
   }
   control(QStringLiteral("btn_link_output")).set_enabled(LinkButtonEnabled(m));
+  // The partner table and the lock follow the link switch the profile carries.
+  RefreshLinkState(m);
+  strips_->show_link_and_lock();
   bridges_->send_flags();
   bridges_->refresh();
 }

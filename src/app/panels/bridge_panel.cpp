@@ -1,7 +1,9 @@
 #include "app/panels/bridge_panel.h"
 
 #include "app/panels/row_grid.h"
+#include "model/edit/bridge_ops.h"
 #include "model/edit/output_ops.h"
+#include "model/edit/queue_wait.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 
@@ -14,7 +16,7 @@ constexpr int kBridgeColumns = 3;
 
 BridgePanel::BridgePanel(MainScreen& screen) : Panel(screen) {
   notify_routes_ = {
-      {"bridge_checkbox_*", ui::event::kClick, nullptr, "bridge"},
+      {"bridge_checkbox_*", ui::event::kClick, on(&BridgePanel::on_bridge), "bridge"},
   };
 }
 
@@ -37,6 +39,14 @@ void BridgePanel::refresh() {
 void BridgePanel::send_flags() {
   const SceneProfile& p = manager().LiveProfile();
   for (int k = 0; k < kBridgePairCount; ++k) SetBridgeFlag(manager(), link(), k, *p.bridge.at(k) != 0, true);
+}
+
+void BridgePanel::on_bridge(const ui::Notification& n) {
+  const int k = n.index;
+  if (k < 0 || k >= kBridgePairCount) return;
+  SetBridge(manager(), link(), k, control(n.name).selected(), true);
+  if (screen_.redraw) screen_.redraw();
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kBridgeQueueWaitSteps);
 }
 
 }  // namespace rm::app

@@ -12,6 +12,9 @@ class BridgePanel final : public Panel {
   void refresh() override;
   // Sends every pair's flag through its routine, as a click would.
   void send_flags();
+
+ private:
+  void on_bridge(const ui::Notification& n);
 };
 
 }  // namespace rm::app

@@ -1,6 +1,7 @@
 #include "app/panels/focus_panel.h"
 
 #include "app/panels/focus_cycle.h"
+#include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 
 namespace rm::app {
@@ -38,7 +39,8 @@ FocusPanel::FocusPanel(MainScreen& screen) : Panel(screen) {
 
 void FocusPanel::on_edit_cycle(const ui::Notification& n) {
   FocusCycleState state;
-  state.band_count = ClassBandCount(screen_.current_channel);
+  // The EQ rows show the focused output, whichever channel's edit was last entered.
+  state.band_count = ClassBandCount(manager().Device().focusedOutput);
   state.first_freq_enabled = control(QStringLiteral("eq_freq_0")).enabled();
   state.last_q_enabled = control(QStringLiteral("eq_q_%d"), state.band_count - 1).enabled();
   const QString next = next_in_cycle(n.name, n.event == QLatin1String(kValueChangedRight), state);
@@ -46,7 +48,7 @@ void FocusPanel::on_edit_cycle(const ui::Notification& n) {
 }
 
 void FocusPanel::on_eq_return(const ui::Notification& n) {
-  const QString next = next_on_return(n.name, ClassBandCount(screen_.current_channel));
+  const QString next = next_on_return(n.name, ClassBandCount(manager().Device().focusedOutput));
   if (!next.isEmpty()) control(next).set_focus();
 }
 

@@ -8,7 +8,12 @@
 #include "model/edit/crossover_ops.h"
 #include "model/edit/eq_ops.h"
 #include "model/edit/eq_page.h"
+#include "base/clock.h"
+#include "model/edit/delay_ops.h"
+#include "model/edit/output_reset.h"
+#include "model/edit/queue_wait.h"
 #include "model/equalizer_manager.h"
+#include "ui/message_box.h"
 #include "model/profile/output_topology.h"
 #include "model/units/output_gain.h"
 #include "rew/rew_filters.h"
@@ -65,10 +70,10 @@ FocusedOutputPanel::FocusedOutputPanel(MainScreen& screen) : Panel(screen) {
   notify_routes_ = {
       {"btn_reset_eq", kClick, on(&P::on_reset_eq), "SetOutputEqReset"},
       {"btn_bypass", kClick, on(&P::on_bypass), "SetOutputBypass"},
-      {"btn_reset_output", kClick, nullptr, "SetOutputReset"},
-      {"btn_lock_output", kClick, nullptr, "SetOutpuLock"},
-      {"btn_link_output", kClick, nullptr, "SetOutputLink"},
-      {"btn_reset_link", kClick, nullptr, "link reset"},
+      {"btn_reset_output", kClick, on(&P::on_reset_output), "SetOutputReset"},
+      {"btn_lock_output", kClick, on(&P::on_lock), "SetOutpuLock"},
+      {"btn_link_output", kClick, on(&P::on_link), "SetOutputLink"},
+      {"btn_reset_link", kClick, on(&P::on_reset_groups), "link reset"},
       {"btn_arg_eq", kClick, on(&P::on_eq_mode), "GEQ/PEQ mode"},
       {"btn_rew_import", kClick, on(&P::on_rew_import), "REW import"},
       {"btn_rew_export", kClick, on(&P::on_rew_export), "REW export"},
@@ -123,6 +128,10 @@ void FocusedOutputPanel::refresh() {
   control(QStringLiteral("slider_ch_volume")).set_value(gain_slider);
   control(QStringLiteral("edit_ch_volume")).set_text(QString::fromStdString(FormatOutputGain(gain_slider)));
   control(QStringLiteral("ch_mute")).set_selected(ch.mute != 0);
+  // The focused output's phase button follows the output like its mute.
+  ui::Control phase = control(QStringLiteral("ch_phase"));
+  phase.set_selected(ch.phase != 0);
+  phase.set_text(ch.phase ? QStringLiteral("${reverse phase}") : QStringLiteral("${positive_phase}"));
   const CrossoverPageState x = CrossoverPage(p, c);
   show_crossover(window(), x);
   show_odd_slopes(QStringLiteral("hp_slop"), x.hpOddSlopes);
@@ -290,6 +299,97 @@ void FocusedOutputPanel::on_rew_import(const ui::Notification&) {
   ReplaceBands(manager(), link(), c, in.bands);
   after_band_edit(-1);
   ui::MessageBox::notice(&window(), QString::fromStdString(rew::DescribeImport(in)));
+}
+
+bool FocusedOutputPanel::ask(std::string_view key) {
+  const QString text = QLatin1String("${") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) +
+                       QLatin1Char('}');
+  return ui::MessageBox::question(&window(), text) == 1;
+}
+
+void FocusedOutputPanel::on_reset_output(const ui::Notification&) {
+  // "${default}" (1), "${cancel}" (0 or closed), "${emptied}" (2).
+  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${empty_output_tips}"),
+                                          {QStringLiteral("${default}"), QStringLiteral("${cancel}"),
+                                           QStringLiteral("${emptied}")});
+  if (answer != 1 && answer != 2) return;
+  SetOutputReset(manager(), link(), answer == 1 ? ResetChoice::kDefault : ResetChoice::kEmptied);
+  if (screen_.redraw) screen_.redraw();
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kResetQueueWaitSteps);
+}
+
+void FocusedOutputPanel::on_lock(const ui::Notification&) {
+  SetOutpuLock(manager(), link(), [this](std::string_view key) { return ask(key); });
+  if (screen_.redraw) screen_.redraw();
+}
+
+void FocusedOutputPanel::on_link(const ui::Notification&) {
+  // Every volume sent by the link is immediate, so the limiter's clock is never consulted for a delay.
+  VolumeLimiter limiter(steady_clock());
+  const LinkResult r = SetOutputLink(manager(), link(), limiter, [this]() -> std::optional<LinkCopy> {
+    // "${copy_left_to_right}" (1), "${cancel}" (0 or closed), "${copy_right_to_left}" (2).
+    const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${link_tips}"),
+                                            {QStringLiteral("${copy_left_to_right}"), QStringLiteral("${cancel}"),
+                                             QStringLiteral("${copy_right_to_left}")});
+    if (answer == 1) return LinkCopy::kLeftToRight;
+    if (answer == 2) return LinkCopy::kRightToLeft;
+    return std::nullopt;
+  });
+  if (r.outcome == LinkOutcome::kNotLinkable) ui::MessageBox::notice(&window(), QStringLiteral("${not_linkable_tips}"));
+  if (screen_.redraw) screen_.redraw();
+}
+
+void FocusedOutputPanel::on_reset_groups(const ui::Notification&) {
+  ResetOutputGroups(manager());
+  if (screen_.redraw) screen_.redraw();
+}
+
+bool FocusedOutputPanel::ask(std::string_view key) {
+  const QString text = QLatin1String("${") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) +
+                       QLatin1Char('}');
+  return ui::MessageBox::question(&window(), text) == 1;
+}
+
+void FocusedOutputPanel::on_bypass(const ui::Notification&) {
+  SetOutputBypass(manager(), link(), [this](std::string_view key) { return ask(key); });
+  if (screen_.redraw) screen_.redraw();
+}
+
+void FocusedOutputPanel::on_reset_output(const ui::Notification&) {
+  // "${default}" (1), "${cancel}" (0 or closed), "${emptied}" (2).
+  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${empty_output_tips}"),
+                                          {QStringLiteral("${default}"), QStringLiteral("${cancel}"),
+                                           QStringLiteral("${emptied}")});
+  if (answer != 1 && answer != 2) return;
+  SetOutputReset(manager(), link(), answer == 1 ? ResetChoice::kDefault : ResetChoice::kEmptied);
+  if (screen_.redraw) screen_.redraw();
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kResetQueueWaitSteps);
+}
+
+void FocusedOutputPanel::on_lock(const ui::Notification&) {
+  SetOutpuLock(manager(), link(), [this](std::string_view key) { return ask(key); });
+  if (screen_.redraw) screen_.redraw();
+}
+
+void FocusedOutputPanel::on_link(const ui::Notification&) {
+  // Every volume sent by the link is immediate, so the limiter's clock is never consulted for a delay.
+  VolumeLimiter limiter(steady_clock());
+  const LinkResult r = SetOutputLink(manager(), link(), limiter, [this]() -> std::optional<LinkCopy> {
+    // "${copy_left_to_right}" (1), "${cancel}" (0 or closed), "${copy_right_to_left}" (2).
+    const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${link_tips}"),
+                                            {QStringLiteral("${copy_left_to_right}"), QStringLiteral("${cancel}"),
+                                             QStringLiteral("${copy_right_to_left}")});
+    if (answer == 1) return LinkCopy::kLeftToRight;
+    if (answer == 2) return LinkCopy::kRightToLeft;
+    return std::nullopt;
+  });
+  if (r.outcome == LinkOutcome::kNotLinkable) ui::MessageBox::notice(&window(), QStringLiteral("${not_linkable_tips}"));
+  if (screen_.redraw) screen_.redraw();
+}
+
+void FocusedOutputPanel::on_reset_groups(const ui::Notification&) {
+  ResetOutputGroups(manager());
+  if (screen_.redraw) screen_.redraw();
 }
 
 }  // namespace rm::app

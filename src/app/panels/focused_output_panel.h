@@ -1,8 +1,11 @@
 #pragma once
+
 // The focused output's area of the main screen: its name, gain and mute, its crossover and its EQ
 // band rows with the band and output buttons (reset, bypass, lock, link, GEQ/PEQ, REW import and
 // export). The edits are the model's (model/edit/crossover_ops, eq_ops); this panel reads the
 // controls, calls them and draws what they changed.
+#include <string_view>
+
 #include "app/panels/panel.h"
 
 namespace rm::app {
@@ -35,6 +38,12 @@ class FocusedOutputPanel final : public Panel {
   void on_rew_import(const ui::Notification& n);
   void on_rew_export(const ui::Notification& n);
   void show_odd_slopes(const QString& combo, bool enabled);
+  // The whole-output buttons: output reset, lock, link and the reset of the groups.
+  void on_reset_output(const ui::Notification& n);
+  void on_lock(const ui::Notification& n);
+  void on_link(const ui::Notification& n);
+  void on_reset_groups(const ui::Notification& n);
+  bool ask(std::string_view key);
 };
 
 }  // namespace rm::app

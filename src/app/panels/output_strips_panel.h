@@ -31,6 +31,7 @@ class OutputStripsPanel final : public Panel {
   // the role buttons follow the lock.
   void show_link_and_lock();
   void show_synchronize_group(int c);
+  void show_delay_link_group(int c);
   // CACHE_TIMER: the deferred volume send.
   void on_cache_timer();
   int output_menu_channel() const { return output_menu_channel_; }
@@ -46,6 +47,13 @@ class OutputStripsPanel final : public Panel {
   void on_delay_link_menu(const ui::Notification& n);
   // A pick in the synchronize group menu of the output whose button opened it.
   void on_synchronize_pick(const ui::MenuItemRecord& item);
+  void on_delay_link_pick(const ui::MenuItemRecord& item);
+  void on_role_pick(const ui::MenuItemRecord& item);
+  void on_input_button(const ui::Notification& n);
+  void on_volume_edit(const ui::Notification& n);
+  void on_delay(const ui::Notification& n);
+  void on_speaker_delay_step(const ui::Notification& n);
+  void on_delay_unit(const ui::Notification& n);
 
   // The output a notification names: its row index, or the focused output for the shared controls.
   int output_of(const ui::Notification& n) const;
@@ -55,6 +63,7 @@ class OutputStripsPanel final : public Panel {
   std::unique_ptr<VolumeLimiter> volume_limiter_;
   int output_menu_channel_ = -1;
   int synchronize_menu_channel_ = -1;
+  int delay_link_menu_channel_ = -1;
 };
 
 }  // namespace rm::app

@@ -1,5 +1,7 @@
 #include "app/panels/panel.h"
 
+#include "ui/text_manager.h"
+
 namespace rm::app {
 
 bool route_matches(const char* route, const QString& pattern, const QString& name) {
@@ -7,5 +9,7 @@ bool route_matches(const char* route, const QString& pattern, const QString& nam
   if (text.endsWith(QLatin1Char('*'))) return name.startsWith(text.chopped(1));
   return pattern == text;
 }
+
+QString MainScreen::shown_off() { return ui::TextManager::instance().translate(QStringLiteral("${off}")); }
 
 }  // namespace rm::app

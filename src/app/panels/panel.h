@@ -15,6 +15,7 @@
 namespace rm {
 class DeviceLink;
 class EqualizerManager;
+struct DeviceReports;
 }  // namespace rm
 
 namespace rm::app {
@@ -50,9 +51,20 @@ struct MainScreen {
   int current_speaker = 0;
   // Makes output c the focused one and redraws the screen for it.
   std::function<void(int)> focus_output;
+  // Redraws every area from the live profile (after an edit that changed many outputs).
+  std::function<void()> redraw;
+  // Arms GET_MAIN_VOLUME_TIMER after a source switch.
+  std::function<void()> start_main_volume_poll;
+  // The device's reports the DSP effect and noise options are kept in.
+  std::function<DeviceReports&()> reports;
+  // Shows the loading window until the link has sent what an edit queued, looking every 100 ms at
+  // most the given number of times.
+  std::function<void(int)> wait_for_queue;
   // UpdateEqualizer: recomputes the curves an edit of the focused output touched and feeds the
   // curve control, with band `selected` (-1 none) current.
   std::function<void(int)> update_equalizer;
+  // The language's text for "${off}", which the edit boxes show and read back.
+  static QString shown_off();
 };
 
 class Panel {

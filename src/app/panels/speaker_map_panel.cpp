@@ -1,7 +1,11 @@
 #include "app/panels/speaker_map_panel.h"
 
+#include <algorithm>
+
 #include "app/panels/row_grid.h"
 #include "app/panels/speaker_map.h"
+#include "model/edit/delay_ops.h"
+#include "model/edit/role_ops.h"
 #include "model/equalizer_manager.h"
 #include "ui/layout_loader.h"
 
@@ -31,10 +35,10 @@ void renumber_from_one(QWidget* host) {
 SpeakerMapPanel::SpeakerMapPanel(MainScreen& screen) : Panel(screen) {
   notify_routes_ = {
       {"speaker_*", kClick, on(&SpeakerMapPanel::on_speaker), "speaker click"},
-      {"spk_delay_%d", kValueChangedUp, nullptr, "SetChDelayUp"},
-      {"spk_delay_%d", kValueChangedDown, nullptr, "SetChDelayUp"},
-      {"spk_delay_%d", kReturn, nullptr, "speaker delay edit"},
-      {"spk_delay_%d", kKillFocus, nullptr, "speaker delay edit"},
+      {"spk_delay_%d", kValueChangedUp, on(&SpeakerMapPanel::on_speaker_delay), "SetChDelayUp"},
+      {"spk_delay_%d", kValueChangedDown, on(&SpeakerMapPanel::on_speaker_delay), "SetChDelayUp"},
+      {"spk_delay_%d", kReturn, on(&SpeakerMapPanel::on_speaker_delay), "speaker delay edit"},
+      {"spk_delay_%d", kKillFocus, on(&SpeakerMapPanel::on_speaker_delay), "speaker delay edit"},
   };
 }
 
@@ -53,16 +57,14 @@ void SpeakerMapPanel::build() {
 
 void SpeakerMapPanel::refresh() {
   const SceneProfile& p = manager().LiveProfile();
-  const int role = *p.outputRole.at(manager().Device().focusedOutput);
+  // The focused output's position lights, and its partner's.
+  const std::vector<int> lit = LitSpeakerPositions(manager());
   for (int n = 1; n <= kSpeakerCount; ++n) {
-    control(QStringLiteral("speaker_%d"), n).set_selected(n == role);
-    QString delay;
-    for (int out = 0; out < kOutputCount; ++out) {
-      if (*p.outputRole.at(out) == n) {
-        delay = QString::number(p.outputs.at(out)->delay, 'f', 3);
-        break;
-      }
-    }
+    control(QStringLiteral("speaker_%d"), n).set_selected(std::find(lit.begin(), lit.end(), n) != lit.end());
+    const int out = OutputOfSpeaker(p, n);
+    const QString delay =
+        out < 0 ? QString()
+                : QString::fromStdString(FormatSpeakerDelay(p.outputs.at(out)->delay, manager().Device().delayUnit));
     control(QStringLiteral("spk_delay_%d"), n).set_text(delay);
   }
 }
@@ -82,7 +84,22 @@ void SpeakerMapPanel::show_icons() {
 }
 
 void SpeakerMapPanel::on_speaker(const ui::Notification& n) {
-  if (n.index >= 1 && n.index <= kSpeakerCount) screen_.current_speaker = n.index;
+  if (n.index < 1 || n.index > kSpeakerCount) return;
+  screen_.current_speaker = n.index;
+  // The first output driving the position is focused; a position nobody drives does nothing.
+  const int c = OutputOfSpeaker(manager().LiveProfile(), n.index);
+  if (c >= 0) screen_.focus_output(c);
+}
+
+void SpeakerMapPanel::on_speaker_delay(const ui::Notification& n) {
+  const int c = OutputOfSpeaker(manager().LiveProfile(), n.index);
+  if (c < 0) return;
+  if (n.event == QLatin1String(kValueChangedUp) || n.event == QLatin1String(kValueChangedDown)) {
+    SetChDelayUp(manager(), link(), c, n.event == QLatin1String(kValueChangedUp));
+  } else {
+    SetSpeakerDelay(manager(), link(), n.index, control(n.name).text().toStdString());
+  }
+  if (screen_.redraw) screen_.redraw();
 }
 
 }  // namespace rm::app

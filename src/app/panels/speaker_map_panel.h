@@ -17,6 +17,7 @@ class SpeakerMapPanel final : public Panel {
 
  private:
   void on_speaker(const ui::Notification& n);
+  void on_speaker_delay(const ui::Notification& n);
 };
 
 }  // namespace rm::app

@@ -12,6 +12,8 @@
 #include "app/language.h"
 #include "app/startup.h"
 #include "base/log.h"
+#include "model/edit/source_ops.h"
+#include "model/edit/system_ops.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/source_table.h"
 #include "model/sync/record_apply.h"
@@ -47,31 +49,32 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"minbtn", kClick, on(&P::on_minimize), "minimise"},
       {"web_btn_1", kClick, on(&P::on_website), "open web page"},
       {"btnDpi", kClick, on(&P::on_dpi_button), "set display scale"},
-      {"btn_amp_onoff", kClick, nullptr, "amplifier on/off"},
-      {"btn_rem_out1_onoff", kClick, nullptr, "remote output 1"},
-      {"btn_rem_out2_onoff", kClick, nullptr, "remote output 2"},
-      {"btn_2ohm_spk", kClick, nullptr, "speaker impedance"},
-      {"btn_noise_gate", kClick, nullptr, "noise gate"},
-      {"option_dsp_onoff", kClick, nullptr, "DSP effect on/off"},
+      {"btn_amp_onoff", kClick, on(&P::on_device_switch), "amplifier on/off"},
+      {"btn_rem_out1_onoff", kClick, on(&P::on_device_switch), "remote output 1"},
+      {"btn_rem_out2_onoff", kClick, on(&P::on_device_switch), "remote output 2"},
+      {"btn_2ohm_spk", kClick, on(&P::on_device_switch), "speaker impedance"},
+      {"btn_noise_gate", kClick, on(&P::on_device_switch), "noise gate"},
+      {"option_dsp_onoff", kClick, on(&P::on_effect_switch), "DSP effect on/off"},
+      {"option_input_noise", kClick, on(&P::on_noise_filter), "input noise threshold"},
       {"btn_option", kClick, on(&P::on_option_menu), "option menu"},
       {"btn_scene", kClick, on(&P::on_scene_menu), "scene menu"},
       {"btn_advance", kClick, on(&P::on_advance_menu), "advanced menu"},
       {"btn_irc", kClick, nullptr, "automatic calibration dialog"},
-      {"main_mute", kSelectChanged, nullptr, "main mute"},
-      {"slider_main_volume", kValueChanged, nullptr, "main volume"},
-      {"slider_main_volume", kMoveValueChanged, nullptr, "main volume"},
-      {"slider_acc", kValueChanged, nullptr, "ACC"},
-      {"slider_acc", kMoveValueChanged, nullptr, "ACC"},
-      {"edit_main_volume", kValueChangedUp, nullptr, "SetMainVolumeUp"},
-      {"edit_main_volume", kValueChangedDown, nullptr, "SetMainVolumeUp"},
-      {"edit_acc", kValueChangedUp, nullptr, "SetAccUp"},
-      {"edit_acc", kValueChangedDown, nullptr, "SetAccUp"},
+      {"main_mute", kSelectChanged, on(&P::on_main_mute), "main mute"},
+      {"slider_main_volume", kValueChanged, on(&P::on_main_volume), "main volume"},
+      {"slider_main_volume", kMoveValueChanged, on(&P::on_main_volume), "main volume"},
+      {"slider_acc", kValueChanged, on(&P::on_acc), "ACC"},
+      {"slider_acc", kMoveValueChanged, on(&P::on_acc), "ACC"},
+      {"edit_main_volume", kValueChangedUp, on(&P::on_main_volume), "SetMainVolumeUp"},
+      {"edit_main_volume", kValueChangedDown, on(&P::on_main_volume), "SetMainVolumeUp"},
+      {"edit_acc", kValueChangedUp, on(&P::on_acc), "SetAccUp"},
+      {"edit_acc", kValueChangedDown, on(&P::on_acc), "SetAccUp"},
       // Return and leaving the edit commit its text.
-      {"edit_main_volume", kReturn, nullptr, "SetMainVolumeEdit"},
-      {"edit_acc", kReturn, nullptr, "SetAccEdit"},
-      {"edit_main_volume", kKillFocus, nullptr, "SetMainVolumeEdit"},
-      {"edit_acc", kKillFocus, nullptr, "SetAccEdit"},
-      {"btn_input_source", kItemSelect, nullptr, "SetInputSource"},
+      {"edit_main_volume", kReturn, on(&P::on_main_volume), "SetMainVolumeEdit"},
+      {"edit_acc", kReturn, on(&P::on_acc), "SetAccEdit"},
+      {"edit_main_volume", kKillFocus, on(&P::on_main_volume), "SetMainVolumeEdit"},
+      {"edit_acc", kKillFocus, on(&P::on_acc), "SetAccEdit"},
+      {"btn_input_source", kItemSelect, on(&P::on_input_source), "SetInputSource"},
   };
   menu_routes_ = {
       {"option_item_firmware_upgrade", nullptr, "firmware upgrade window"},
@@ -97,6 +100,7 @@ void SystemPanel::refresh() {
   show_source();
   show_main_volume();
   show_acc();
+  show_noise_filter();
 }
 
 void SystemPanel::show_source() {
@@ -134,6 +138,82 @@ void SystemPanel::show_effect_switch(const DeviceReports& reports) {
   ui::Control effect = control(QStringLiteral("option_dsp_onoff"));
   effect.set_selected(reports.dspEffectOn != 0);
   effect.set_text(reports.dspEffectOn != 0 ? QStringLiteral("DSP ON") : QStringLiteral("DSP OFF"));
+}
+
+void SystemPanel::show_noise_filter() {
+  if (!screen_.reports) return;
+  const bool open = NoiseFilterOpen(screen_.reports());
+  ui::Control option = control(QStringLiteral("option_input_noise"));
+  option.set_selected(open);
+  option.set_text(open ? QStringLiteral("${noise_open}") : QStringLiteral("${noise_close}"));
+}
+
+AccRange SystemPanel::acc_range() const {
+  const auto* slider = control(QStringLiteral("slider_acc")).as<QAbstractSlider>();
+  return slider ? AccRange{slider->minimum(), slider->maximum()} : AccRange{};
+}
+
+void SystemPanel::on_device_switch(const ui::Notification& n) {
+  EqualizerManager& m = manager();
+  const DeviceState& d = m.Device();
+  // Each button shows the state before the click; the new state is its inverse.
+  if (n.name == QLatin1String("btn_amp_onoff")) SetAmpOnOff(m, link(), d.ampOn);
+  if (n.name == QLatin1String("btn_rem_out1_onoff")) SetRemoteOutput(m, link(), 1, !d.remoteOut1);
+  if (n.name == QLatin1String("btn_rem_out2_onoff")) SetRemoteOutput(m, link(), 2, !d.remoteOut2);
+  if (n.name == QLatin1String("btn_2ohm_spk")) SetSpeakerImpedance(m, link(), d.speakerImpedance == kImpedance2Ohm ? 0 : 1);
+  if (n.name == QLatin1String("btn_noise_gate")) SetNoiseGate(m, link(), !d.noiseGate);
+  show_device_switches();
+}
+
+void SystemPanel::on_effect_switch(const ui::Notification& n) {
+  if (!screen_.reports) return;
+  SetDspEffect(manager(), link(), screen_.reports(), control(n.name).selected());
+  show_effect_switch(screen_.reports());
+}
+
+void SystemPanel::on_noise_filter(const ui::Notification& n) {
+  if (!screen_.reports) return;
+  SetInputNoiseFilter(link(), screen_.reports(), control(n.name).selected());
+  show_noise_filter();
+}
+
+void SystemPanel::on_main_mute(const ui::Notification& n) {
+  SetMainMute(manager(), link(), control(n.name).selected());
+  show_main_volume();
+}
+
+void SystemPanel::on_main_volume(const ui::Notification& n) {
+  if (n.event == QLatin1String(kValueChangedUp) || n.event == QLatin1String(kValueChangedDown)) {
+    SetMainVolumeUp(manager(), link(), n.event == QLatin1String(kValueChangedUp));
+  } else if (n.name == QLatin1String("edit_main_volume")) {
+    // Anything but a number or the shown "off" text brings the stored value back.
+    SetMainVolumeEdit(manager(), link(), control(n.name).text().toStdString(), MainScreen::shown_off().toStdString());
+  } else if (control(n.name).value() != manager().LiveProfile().mainVolume) {
+    SetMainVolume(manager(), link(), control(n.name).value());
+  }
+  show_main_volume();
+}
+
+void SystemPanel::on_acc(const ui::Notification& n) {
+  const AccRange range = acc_range();
+  if (n.event == QLatin1String(kValueChangedUp) || n.event == QLatin1String(kValueChangedDown)) {
+    SetAccUp(manager(), link(), n.event == QLatin1String(kValueChangedUp), range);
+  } else if (n.name == QLatin1String("edit_acc")) {
+    SetAccEdit(manager(), link(), control(n.name).text().toStdString(), range, MainScreen::shown_off().toStdString());
+  } else if (control(n.name).value() != manager().LiveProfile().acc) {
+    SetAcc(manager(), link(), control(n.name).value(), range);
+  }
+  show_acc();
+}
+
+void SystemPanel::on_input_source(const ui::Notification& n) {
+  const int s = control(n.name).current();
+  if (s < 0 || s == manager().LiveProfile().currentSource) return;
+  MainVolumePoll poll;
+  const bool connected = manager().LiveProfile().model != kModelDisconnected;
+  const SourceSwitch sw = SetInputSource(manager(), link(), poll, s, connected);
+  if (sw.sent && screen_.start_main_volume_poll) screen_.start_main_volume_poll();
+  if (screen_.redraw) screen_.redraw();
 }
 
 void SystemPanel::on_minimize(const ui::Notification&) { window().showMinimized(); }

@@ -8,6 +8,8 @@
 
 class QUrl;
 
+#include "model/edit/system_ops.h"
+
 namespace rm {
 struct DeviceReports;
 }
@@ -30,6 +32,8 @@ class SystemPanel final : public Panel {
   void show_device_switches();
   // The "DSP ON"/"DSP OFF" option, shown once the device has reported it.
   void show_effect_switch(const DeviceReports& reports);
+  // The input noise filter option from the reported threshold.
+  void show_noise_filter();
 
  private:
   void on_minimize(const ui::Notification& n);
@@ -40,6 +44,16 @@ class SystemPanel final : public Panel {
   void on_advance_menu(const ui::Notification& n);
   void on_about(const ui::MenuItemRecord& item);
   void on_language(const ui::MenuItemRecord& item);
+  // The amplifier's switches, main volume and mute, ACC, the input source and its noise filter.
+  void on_device_switch(const ui::Notification& n);
+  void on_effect_switch(const ui::Notification& n);
+  void on_noise_filter(const ui::Notification& n);
+  void on_main_mute(const ui::Notification& n);
+  void on_main_volume(const ui::Notification& n);
+  void on_acc(const ui::Notification& n);
+  void on_input_source(const ui::Notification& n);
+  // The ACC slider's range from the layout.
+  AccRange acc_range() const;
 
   const std::function<void(const QUrl&)>& open_url_;
 };

@@ -8,6 +8,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "model/units/output_gain.h"
+#include "model/edit/output_sends.h"
 #include "model/profile/output_topology.h"
 #include "model/profile/profile_ops.h"
 
@@ -15,15 +16,13 @@ namespace rm {
 namespace {
 
 constexpr uint8_t kLastOutput = kOutputCount - 1;
-constexpr uint8_t kLowPassFilter = 1;
-constexpr uint8_t kHighPassFilter = 2;
 
 constexpr std::array<uint32_t, 7> kGroupColours = {0xFF666666, 0xFF0088FF, 0xFF00AEAE, 0xFF0000E3,
                                                    0xFFFF0000, 0xFFFF8040, 0xFF8600FF};
 
 bool ValidOutput(int c) { return c >= 0 && c < kOutputCount; }
 
-uint8_t SceneOf(const EqualizerManager& m) { return static_cast<uint8_t>(m.LiveProfile().scene); }
+uint8_t SceneOf(const EqualizerManager& m) { return LiveScene(m); }
 
 // The outputs an edit of c reaches: c, its bridged mate, and (when the preference links them) the
 // other members of c's synchronize group except the focused partner.
@@ -46,12 +45,6 @@ std::array<int32_t, kOutputCount> Solos(const SceneProfile& p) {
   std::array<int32_t, kOutputCount> v{};
   for (int c = 0; c < kOutputCount; ++c) v[static_cast<size_t>(c)] = p.outputs.at(c)->solo;
   return v;
-}
-
-void SendAllTrims(EqualizerManager& m, DeviceLink& link) {
-  std::array<float, kOutputCount> trims{};
-  for (int c = 0; c < kOutputCount; ++c) trims[static_cast<size_t>(c)] = TrimSendValue(m.LiveProfile().outputs.at(c)->gain);
-  link.Trim_Ctrl(SceneOf(m), 0, 0, kLastOutput, trims, false);
 }
 
 void SendAllMutes(EqualizerManager& m, DeviceLink& link) {
@@ -131,20 +124,11 @@ ChangedOutputs SetSynchronizeGroup(EqualizerManager& m, DeviceLink& link, int c,
   logf("channel %d synchronize seleted %d\n", c, g);
   p.synchronizeGroup.set(c, g);
   if (g > 0) {
-    const CrossoverConfig& x = p.outputs.at(c)->crossover;
-    const auto ch = static_cast<uint8_t>(c);
     for (int j = 0; j < kOutputCount; ++j) {
-      if (j == c || *p.synchronizeGroup.at(j) != g) continue;
-      link.Filter_Ctrl(SceneOf(m), 0, ch, kLowPassFilter, static_cast<uint16_t>(x.lp.fs),
-                       static_cast<uint8_t>(x.lp.slope), static_cast<uint8_t>(x.lp.type), false);
-      link.Filter_Ctrl(SceneOf(m), 0, ch, kHighPassFilter, static_cast<uint16_t>(x.hp.fs),
-                       static_cast<uint8_t>(x.hp.slope), static_cast<uint8_t>(x.hp.type), false);
+      if (j != c && *p.synchronizeGroup.at(j) == g) SendFilters(m, link, c);
     }
     // Each gain at the precision the model holds (the edit box shows it truncated to whole dB).
-    for (int j = 0; j < kOutputCount; ++j) {
-      const std::array<float, 1> trim{TrimSendValue(p.outputs.at(j)->gain)};
-      link.Trim_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(j), static_cast<uint8_t>(j), trim, false);
-    }
+    for (int j = 0; j < kOutputCount; ++j) SendTrim(m, link, j);
   }
   ChangedOutputs outs{c};
   if (p.IsBridged(c)) {
@@ -232,6 +216,20 @@ VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimite
     if (flags.user) SendAllMutes(m, link);
   }
   return result;
+}
+
+std::optional<VolumeResult> SetChVolumeEdit(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c,
+                                            std::string_view text, std::string_view shownOff) {
+  if (!ValidOutput(c)) return std::nullopt;
+  const std::optional<float> gain = ParseOutputGain(text, shownOff);
+  if (!gain) return std::nullopt;
+  return SetOutputVolume(m, link, limiter, c, OutputGainToSlider(*gain), VolumeFlags{true, false, false});
+}
+
+VolumeResult SetChVolumeUp(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, bool up) {
+  if (!ValidOutput(c)) return {};
+  const int step = up ? kOutputGainSliderStep : -kOutputGainSliderStep;
+  return SetOutputVolume(m, link, limiter, c, GainSlider(m.LiveProfile(), c) + step, VolumeFlags{true, false, false});
 }
 
 VolumeResult SendPendingVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter) {

@@ -6,6 +6,7 @@
 // caller redraws the outputs it names. No widgets here; UI thread only.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace rm {
@@ -36,7 +37,9 @@ bool SetBridgeFlag(EqualizerManager& m, DeviceLink& link, int k, bool on, bool s
 
 // Synchronize group g of output c (and its bridged mate). Joining a group sends c's low- and
 // high-pass filters once for each other member already in it, then every output's gain one output
-// at a time. Returns the outputs whose group changed.
+// at a time. A group links the edits made after joining (gain and delay differences, mute and phase
+// with their preferences, crossover and band edits); joining takes over nothing from the members,
+// so an output tuned on its own keeps its crossover and bands. Returns the outputs whose group changed.
 ChangedOutputs SetSynchronizeGroup(EqualizerManager& m, DeviceLink& link, int c, int g);
 // Colour of synchronize and delay link group g (0 = none; groups beyond 6 show as none).
 uint32_t GroupColour(int g);
@@ -85,6 +88,12 @@ struct VolumeResult {
 // the limiter lets it through, Trim_Ctrl for outputs 0-9 (and with user, Mute_Ch_Ctrl for 0-9).
 VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, int slider,
                              VolumeFlags flags);
+// The volume edit of output c: whole dB ("${off}" or its shown text = -60 dB) through the output
+// volume as a user edit. None for anything else: the edit shows the stored gain again, nothing is sent.
+std::optional<VolumeResult> SetChVolumeEdit(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c,
+                                            std::string_view text, std::string_view shownOff);
+// SetChVolumeUp: the volume of output c one step (1 dB) up or down, as a user edit.
+VolumeResult SetChVolumeUp(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, bool up);
 // CACHE_TIMER: sends the deferred output's current volume, if any.
 VolumeResult SendPendingVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter);
 

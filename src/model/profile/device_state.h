@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/profile/checked_array.h"
+#include "model/units/delay_units.h"
 
 namespace rm {
 
@@ -36,6 +37,8 @@ struct DeviceState {
   CheckedArray<int32_t, kClipChannels> outputClip;
   // The scene slot last loaded, saved or deleted, or the one the amplifier reported; 0 or less: none.
   int32_t currentSceneId = 0;
+  // Unit of the delay edits and labels (comb_ch_unit); values are always held in ms.
+  DelayUnit delayUnit = DelayUnit::kMilliseconds;
   bool operator==(const DeviceState&) const = default;
 };
 

@@ -84,6 +84,8 @@ class ConnectionController {
   bool UpgradeUnderWay() const;
   bool WorkerRunning() const { return worker_running_.load(); }
   const DeviceReports& Reports() const { return reports_; }
+  // The window's edits of reported switches (DSP effect, input noise filter) keep them here.
+  DeviceReports& Reports() { return reports_; }
 
  private:
   void StartWorker(std::function<void()> body);

@@ -97,7 +97,9 @@ void ApplyChannelValue(Target& t, uint8_t kind, const ChannelValueUpdate& r) {
       return;
     case DSP_CH_TYPE:
       logf("DSP_CH_TYPE ch(%d), type(%d)\n", c, static_cast<int>(r.value));
+      // The device's report is the role as assigned: bridging alone never reports one.
       t.profile->outputRole.set(c, static_cast<int32_t>(r.value));
+      t.profile->assignedRole.set(c, static_cast<int32_t>(r.value));
       t.mark(kRolesChanged);
       return;
     case DSP_EQ_BYPASS:

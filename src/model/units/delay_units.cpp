@@ -56,6 +56,11 @@ std::string FormatDelay(double ms, DelayUnit unit) {
   return text;
 }
 
+std::string FormatSpeakerDelay(double ms, DelayUnit unit) {
+  const std::string text = FormatDelay(ms, unit);
+  return text.substr(0, text.find(' '));
+}
+
 double DelayFromTyped(double value, DelayUnit unit) {
   const int steps = UnitSteps(unit);
   if (steps == 0) return ClampDelayMs(value);

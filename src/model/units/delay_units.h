@@ -20,6 +20,8 @@ std::optional<DelayUnit> DelayUnitFromIndex(int index);
 double ClampDelayMs(double ms);
 // "%.3f ms", "%d cm" or "%d in" of the limited delay.
 std::string FormatDelay(double ms, DelayUnit unit);
+// A speaker position's delay label: the bare number in the unit, "%d" for cm and in, "%.3f" for ms.
+std::string FormatSpeakerDelay(double ms, DelayUnit unit);
 // A number typed in a unit as milliseconds: cm and in are limited and truncated to whole units first.
 double DelayFromTyped(double value, DelayUnit unit);
 // Typed text (number, optionally followed by its unit) as milliseconds; none when it is no number.

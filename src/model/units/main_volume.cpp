@@ -38,8 +38,8 @@ std::string FormatMainVolume(int position) {
   return text;
 }
 
-std::optional<int> ParseMainVolume(std::string_view text) {
-  if (IsOffText(text)) return kMainVolumeMin;
+std::optional<int> ParseMainVolume(std::string_view text, std::string_view shownOff) {
+  if (IsOffText(text, shownOff)) return kMainVolumeMin;
   const auto v = ParseNumberWithUnit(text);
   if (!v) return std::nullopt;
   return static_cast<int>(std::clamp(*v, static_cast<double>(kMainVolumeMin), static_cast<double>(kMainVolumeMax)));

@@ -18,7 +18,8 @@ double MainVolumeSendValue(int position);
 int MainVolumePositionFromDb(double db);
 // Edit text: "${off}" at position 0, else the position as "%g".
 std::string FormatMainVolume(int position);
-// Typed text: "${off}" is 0; a number is truncated and kept within 0..40; anything else: none.
-std::optional<int> ParseMainVolume(std::string_view text);
+// Typed text: "${off}" or its shown translation is 0; a number is truncated and kept within 0..40;
+// anything else: none.
+std::optional<int> ParseMainVolume(std::string_view text, std::string_view shownOff);
 
 }  // namespace rm

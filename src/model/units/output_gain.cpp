@@ -29,8 +29,8 @@ std::string FormatOutputGain(int slider) {
   return text;
 }
 
-std::optional<float> ParseOutputGain(std::string_view text) {
-  if (IsOffText(text)) return kOutputMinGainDb;
+std::optional<float> ParseOutputGain(std::string_view text, std::string_view shownOff) {
+  if (IsOffText(text, shownOff)) return kOutputMinGainDb;
   const auto v = ParseNumberWithUnit(text, "dB");
   if (!v) return std::nullopt;
   return static_cast<float>(

@@ -16,8 +16,9 @@ float OutputGainFromSlider(int slider);
 int OutputGainToSlider(double gainDb);
 // "${off}" at the slider minimum, else "%ddB" of the gain truncated toward zero.
 std::string FormatOutputGain(int slider);
-// Typed text: "${off}" is -60 dB; a number (optionally followed by "dB") is kept within -60..0.
-std::optional<float> ParseOutputGain(std::string_view text);
+// Typed text: "${off}" or its shown translation is -60 dB; a number (optionally followed by "dB")
+// is kept within -60..0; anything else: none.
+std::optional<float> ParseOutputGain(std::string_view text, std::string_view shownOff);
 // The attenuation sent for a gain: its negation.
 float TrimSendValue(float gainDb);
 

@@ -223,6 +223,49 @@ TEST(OutputOps, VolumeDragSendsAtMostOneTrimPer200MsAndTheTimerSendsTheLast) {
   EXPECT_FALSE(SendPendingVolume(rig.manager, rig.link, limiter).sent);
 }
 
+// What the volume edit shows is what it reads back, in every language; anything else is refused and
+// sends nothing.
+TEST(OutputOps, VolumeEditAndUpDown) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  SceneProfile& p = rig.manager.LiveProfile();
+  ManualClock drag;
+  VolumeLimiter limiter(drag);
+  struct Case {
+    const char* text;
+    const char* shown;
+    std::optional<float> gain;
+  };
+  const Case cases[] = {{"-12", "OFF", -12.0f}, {"OFF", "OFF", -60.0f}, {"关", "关", -60.0f},
+                        {"ВЫКЛ", "Выкл", -60.0f}, {"-3dB", "关", -3.0f}, {"5", "OFF", 0.0f},
+                        {"OFF", "Выкл", std::nullopt}, {"loud", "OFF", std::nullopt}, {"", "OFF", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    p.outputs.at(4)->gain = -20.0f;
+    drag.advance(1000);
+    ASSERT_TRUE(test::eventually([&] { return rig.link.idle(); }));
+    const size_t before = rig.amp.commands_received();
+    const std::optional<VolumeResult> r = SetChVolumeEdit(rig.manager, rig.link, limiter, 4, c.text, c.shown);
+    ASSERT_EQ(r.has_value(), c.gain.has_value());
+    EXPECT_FLOAT_EQ(p.outputs.at(4)->gain, c.gain.value_or(-20.0f));
+    if (!c.gain) {
+      EXPECT_TRUE(rig.link.idle());
+      EXPECT_EQ(rig.amp.commands_received(), before);
+      continue;
+    }
+    EXPECT_TRUE(r->sent);
+    EXPECT_TRUE(AmpReaches(rig, DSP_TRIM_CH, 4, static_cast<int>(-*c.gain)));
+  }
+  p.outputs.at(4)->gain = -59.5f;
+  drag.advance(1000);
+  SetChVolumeUp(rig.manager, rig.link, limiter, 4, false);
+  EXPECT_FLOAT_EQ(p.outputs.at(4)->gain, -60.0f);
+  drag.advance(1000);
+  SetChVolumeUp(rig.manager, rig.link, limiter, 4, true);
+  EXPECT_FLOAT_EQ(p.outputs.at(4)->gain, -59.0f);
+  EXPECT_TRUE(AmpReaches(rig, DSP_TRIM_CH, 4, 59));
+}
+
 // The frame each routine puts on the wire, on the queued path, payload written out by hand.
 TEST(OutputOps, RoutinesSendTheirCommandsByteForByte) {
   struct Case {

@@ -325,5 +325,18 @@ INSTANTIATE_TEST_SUITE_P(Sync, Handshake,
                          ::testing::Values(HandshakeCase{0, 94, true, false}, HandshakeCase{0, 77, true, true},
                                            HandshakeCase{1, 77, false, false}, HandshakeCase{1, 94, false, false}));
 
+// The device reports the role it was given; a bridge copy never reaches it as a report, so the
+// reported role is also the assigned one.
+TEST(RoleReport, SetsRoleAndAssignedRole) {
+  EqualizerManager m;
+  DeviceReports reports;
+  m.LiveProfile().assignedRole.set(7, 4);
+  ReadDspValueCallback(m, reports, DspRecord(DSP_CH_TYPE, Make<ChannelValueUpdate>([](ChannelValueUpdate& r) {
+                                                r.scene = 0, r.channel = 7, r.value = 19;
+                                              })));
+  EXPECT_EQ(*m.LiveProfile().outputRole.at(7), 19);
+  EXPECT_EQ(*m.LiveProfile().assignedRole.at(7), 19);
+}
+
 }  // namespace
 }  // namespace rm::sync_test

@@ -9,6 +9,7 @@
 #include "model/units/delay_units.h"
 #include "model/profile/eq_band.h"
 #include "model/units/main_volume.h"
+#include "model/units/off_text.h"
 #include "model/units/output_gain.h"
 
 namespace rm {
@@ -51,9 +52,35 @@ TEST(MainVolume, TypedTextIsReadAsAnIntegerPosition) {
     const char* text;
     std::optional<int> position;
   };
-  const Row rows[] = {{"${off}", 0}, {" ${off} ", 0}, {"25", 25}, {"25.9", 25}, {"99", 40},
+  const Row rows[] = {{"${off}", 0}, {" ${off} ", 0}, {"OFF", 0}, {"25", 25}, {"25.9", 25}, {"99", 40},
                       {"-3", 0},     {"abc", std::nullopt}, {"", std::nullopt}, {"12x", std::nullopt}};
-  for (const Row& r : rows) EXPECT_EQ(ParseMainVolume(r.text), r.position) << r.text;
+  for (const Row& r : rows) EXPECT_EQ(ParseMainVolume(r.text, "OFF"), r.position) << r.text;
+}
+
+// What an edit box shows at the minimum is read back as the minimum, in each language; another
+// language's word, or any other word, is refused.
+TEST(OffText, EachLanguageReadsBackWhatItShows) {
+  struct Row {
+    const char* shown;   // the translation of "${off}" in the current language
+    const char* typed;
+    bool off;
+  };
+  const Row rows[] = {
+      {"OFF", "OFF", true},      {"OFF", "off", true},       {"OFF", " Off ", true},   {"OFF", "${off}", true},
+      {"关", "关", true},        {"Выкл", "Выкл", true},     {"Выкл", "ВЫКЛ", true},   {"Выкл", "выкл", true},
+      {"OFF", "关", false},      {"关", "OFF", false},       {"Выкл", "OFF", false},   {"OFF", "OF", false},
+      {"OFF", "OFFF", false},    {"Выкл", "Вык", false},     {"", "", false},          {"", "OFF", false},
+      {"OFF", "", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(IsOffText(r.typed, r.shown), r.off) << r.shown << " / " << r.typed;
+  // -60 dB, position 0 and the ACC minimum for the shown word, whatever the language.
+  for (const char* shown : {"OFF", "关", "Выкл"}) {
+    EXPECT_EQ(ParseOutputGain(shown, shown), -60.0f) << shown;
+    EXPECT_EQ(ParseMainVolume(shown, shown), 0) << shown;
+    EXPECT_EQ(ParseAcc(shown, 3, 30, shown), 3) << shown;
+  }
+  EXPECT_EQ(ParseOutputGain("ВЫКЛ", "Выкл"), -60.0f);
+  EXPECT_EQ(ParseOutputGain("OFF", "关"), std::nullopt);
 }
 
 TEST(OutputGain, SliderTenthsGainAndText) {
@@ -83,7 +110,7 @@ TEST(OutputGain, TypedText) {
   };
   const Row rows[] = {{"${off}", -60.0f}, {"-12", -12.0f},  {"-12dB", -12.0f}, {"-7.5 db", -7.5f},
                       {"5", 0.0f},        {"-70", -60.0f}, {"x", std::nullopt}, {"-3 ms", std::nullopt}};
-  for (const Row& r : rows) EXPECT_EQ(ParseOutputGain(r.text), r.gain) << r.text;
+  for (const Row& r : rows) EXPECT_EQ(ParseOutputGain(r.text, "OFF"), r.gain) << r.text;
 }
 
 struct DelayShowCase {
@@ -157,6 +184,23 @@ TEST(Acc, OffAtTheSliderMinimum) {
   EXPECT_EQ(FormatAcc(0, 0), "${off}");
   EXPECT_EQ(FormatAcc(5, 0), "5");
   EXPECT_EQ(FormatAcc(3, 3), "${off}");
+}
+
+TEST(Acc, TypedTextIsKeptWithinTheSlider) {
+  struct Row {
+    const char* text;
+    std::optional<int> value;
+  };
+  const Row rows[] = {{"${off}", 2}, {"OFF", 2}, {"7", 7}, {"7.8", 7}, {"0", 2}, {"99", 20},
+                      {"x", std::nullopt}, {"", std::nullopt}, {"5 s", std::nullopt}};
+  for (const Row& r : rows) EXPECT_EQ(ParseAcc(r.text, 2, 20, "OFF"), r.value) << r.text;
+}
+
+TEST(Delay, SpeakerLabelsAreBareNumbersInTheUnit) {
+  EXPECT_EQ(FormatSpeakerDelay(15.0, DelayUnit::kCentimetres), "519");
+  EXPECT_EQ(FormatSpeakerDelay(7.5, DelayUnit::kInches), "102");
+  EXPECT_EQ(FormatSpeakerDelay(1.2344, DelayUnit::kMilliseconds), "1.234");
+  EXPECT_EQ(FormatSpeakerDelay(20.0, DelayUnit::kMilliseconds), "15.000");
 }
 
 TEST(EqBandLimits, AppliedBeforeSending) {
