@@ -245,7 +245,6 @@ bool LinkCore::ReadHIDData(uint8_t* buffer, int timeout_ms) {
   mine.length = 0;
   const int64_t start = clock_.now_ms();
   logf("ReadHIDData timestart = %ld\n", static_cast<long>(start));
-  last_not_ready_ = false;
   int n = -1;
   for (;;) {
     if (!open_.load()) {
