@@ -7,6 +7,7 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
+#include "model/edit/bridge_ops.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
 #include "ui/notifications.h"
@@ -42,7 +43,9 @@ void DialogsPanel::on_preference(const ui::MenuItemRecord&) {
 }
 
 void DialogsPanel::on_mixer(const ui::MenuItemRecord&) {
-  dialogs::MixerWindow mixer(&window(), manager(), link());
+  // A bridge switched in the mixer runs the same bridge routine, with its copy, as the main screen's.
+  dialogs::MixerWindow mixer(&window(), manager(), link(),
+                             [this](int pair, bool on) { SetBridge(manager(), link(), pair, on, true); });
   mixer.run_modal();
   // Input buttons and bridges follow the mixer's masks and pairs.
   redraw_();
