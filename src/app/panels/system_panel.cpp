@@ -142,7 +142,7 @@ void SystemPanel::show_effect_switch(const DeviceReports& reports) {
 
 void SystemPanel::show_noise_filter() {
   if (!screen_.reports) return;
-  const bool open = NoiseFilterOpen(screen_.reports());
+  const bool open = NoiseFilterOpen(manager().Device());
   ui::Control option = control(QStringLiteral("option_input_noise"));
   option.set_selected(open);
   option.set_text(open ? QStringLiteral("${noise_open}") : QStringLiteral("${noise_close}"));
@@ -173,7 +173,7 @@ void SystemPanel::on_effect_switch(const ui::Notification& n) {
 
 void SystemPanel::on_noise_filter(const ui::Notification& n) {
   if (!screen_.reports) return;
-  SetInputNoiseFilter(link(), screen_.reports(), control(n.name).selected());
+  SetInputNoiseFilter(link(), manager().Device(), control(n.name).selected());
   show_noise_filter();
 }
 

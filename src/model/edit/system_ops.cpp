@@ -114,14 +114,15 @@ void SetNoiseGate(EqualizerManager& m, DeviceLink& link, bool on) {
   link.Noise_Gate_Ctrl(on ? 1 : 0, false);
 }
 
-void SetInputNoiseFilter(DeviceLink& link, DeviceReports& reports, bool checked) {
+void SetInputNoiseFilter(DeviceLink& link, DeviceState& device, bool checked) {
   const auto code = static_cast<int8_t>(static_cast<uint8_t>(checked ? kNoiseFilterOpenCode : kNoiseFilterClosedCode));
-  reports.inputThreshold = code;
+  device.inputThreshold = code;
   link.Input_Ch_Threshold_Ctrl(code, false);
 }
 
-bool NoiseFilterOpen(const DeviceReports& reports) {
-  return reports.inputThreshold > static_cast<int8_t>(static_cast<uint8_t>(kNoiseFilterClosedCode));
+bool NoiseFilterOpen(const DeviceState& device) {
+  // Any threshold above the "off" level filters; the option's two codes are -60 (on) and -100 (off).
+  return device.inputThreshold > kInputThresholdOff;
 }
 
 void SetDspEffect(EqualizerManager& m, DeviceLink& link, DeviceReports& reports, bool on) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "model/profile/device_state.h"
+
 namespace rm {
 
 class DeviceLink;
@@ -49,9 +51,9 @@ void SetSpeakerImpedance(EqualizerManager& m, DeviceLink& link, int state);
 // btn_noise_gate: Noise_Gate_Ctrl.
 void SetNoiseGate(EqualizerManager& m, DeviceLink& link, bool on);
 // The input page's noise option: Input_Ch_Threshold_Ctrl(196) when checked, (156) when not.
-void SetInputNoiseFilter(DeviceLink& link, DeviceReports& reports, bool checked);
+void SetInputNoiseFilter(DeviceLink& link, DeviceState& device, bool checked);
 // Whether the noise option shows checked for a reported threshold.
-bool NoiseFilterOpen(const DeviceReports& reports);
+bool NoiseFilterOpen(const DeviceState& device);
 // The DSP on/off option: the DSP effects switch (scene, state).
 void SetDspEffect(EqualizerManager& m, DeviceLink& link, DeviceReports& reports, bool on);
 

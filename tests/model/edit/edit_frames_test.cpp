@@ -73,16 +73,10 @@ TEST(EditFrames, EachEditSendsItsCommandsByteForByte) {
       {"noise gate on", [](EqualizerManager& m, DeviceLink& l) { SetNoiseGate(m, l, true); },
        {{CMD_DSP, DSP_NOISE_GATE, "01"}}},
       {"noise filter open",
-       [](EqualizerManager&, DeviceLink& l) {
-         DeviceReports r;
-         SetInputNoiseFilter(l, r, true);
-       },
+       [](EqualizerManager& m, DeviceLink& l) { SetInputNoiseFilter(l, m.Device(), true); },
        {{CMD_DSP, DSP_INPUT_THRESHOLD, "C4"}}},
       {"noise filter closed",
-       [](EqualizerManager&, DeviceLink& l) {
-         DeviceReports r;
-         SetInputNoiseFilter(l, r, false);
-       },
+       [](EqualizerManager& m, DeviceLink& l) { SetInputNoiseFilter(l, m.Device(), false); },
        {{CMD_DSP, DSP_INPUT_THRESHOLD, "9C"}}},
       {"DSP effects on in scene 2",
        [](EqualizerManager& m, DeviceLink& l) {

@@ -118,10 +118,10 @@ TEST(SystemOps, SwitchesReachTheAmplifier) {
        [](M m, R) { return m.Device().speakerImpedance == kImpedance2Ohm; }},
       {"noise gate on", [](auto& m, auto& l, auto&) { SetNoiseGate(m, l, true); }, sim::CLS_DSP, DSP_NOISE_GATE, {1},
        [](M m, R) { return m.Device().noiseGate; }},
-      {"noise filter open", [](auto&, auto& l, auto& r) { SetInputNoiseFilter(l, r, true); }, sim::CLS_DSP,
-       DSP_INPUT_THRESHOLD, {196}, [](M, R r) { return NoiseFilterOpen(r) && r.inputThreshold == -60; }},
-      {"noise filter closed", [](auto&, auto& l, auto& r) { SetInputNoiseFilter(l, r, false); }, sim::CLS_DSP,
-       DSP_INPUT_THRESHOLD, {156}, [](M, R r) { return !NoiseFilterOpen(r) && r.inputThreshold == -100; }},
+      {"noise filter open", [](auto& m, auto& l, auto&) { SetInputNoiseFilter(l, m.Device(), true); }, sim::CLS_DSP,
+       DSP_INPUT_THRESHOLD, {196}, [](M m, R) { return NoiseFilterOpen(m.Device()) && m.Device().inputThreshold == -60; }},
+      {"noise filter closed", [](auto& m, auto& l, auto&) { SetInputNoiseFilter(l, m.Device(), false); }, sim::CLS_DSP,
+       DSP_INPUT_THRESHOLD, {156}, [](M m, R) { return !NoiseFilterOpen(m.Device()) && m.Device().inputThreshold == -100; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
