@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_roles.h"
+#include "model/edit/edit_sends.h"
 #include "model/edit/output_sends.h"
 #include "model/profile/profile_ops.h"
 #include "model/edit/role_ops.h"

@@ -7,6 +7,7 @@
 #include "model/edit/bridge_ops.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_roles.h"
+#include "model/edit/edit_sends.h"
 #include "model/edit/output_sends.h"
 #include "model/profile/profile_ops.h"
 #include "model/edit/role_ops.h"

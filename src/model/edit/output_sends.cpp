@@ -35,13 +35,6 @@ void SendBands(EqualizerManager& m, DeviceLink& link, int c) {
   }
 }
 
-void SendEqBypass(EqualizerManager& m, DeviceLink& link, int c) {
-  const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
-  if (!ch) return;
-  const std::array<int32_t, 1> bypass{ch->bypass};
-  link.PEQ_Bypass_Ctrl(LiveScene(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), bypass, false);
-}
-
 void SendTrim(EqualizerManager& m, DeviceLink& link, int c) {
   const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The queued sends the output edits share: one output's filters, bands, EQ bypass, trim, delay and
+// The queued sends the output edits share: one output's filters, bands, trim, delay and
 // role, and the ten trims at once. Each reads the live profile as it stands and sends on the link's
 // queued path with the live scene and source 0.
 #include <cstdint>
@@ -19,8 +19,6 @@ uint8_t LiveScene(const EqualizerManager& m);
 void SendFilters(EqualizerManager& m, DeviceLink& link, int c);
 // EQ_Ctrl for every band in use of output c (limited as before every send).
 void SendBands(EqualizerManager& m, DeviceLink& link, int c);
-// PEQ_Bypass_Ctrl for output c.
-void SendEqBypass(EqualizerManager& m, DeviceLink& link, int c);
 // Trim_Ctrl for output c alone.
 void SendTrim(EqualizerManager& m, DeviceLink& link, int c);
 // Trim_Ctrl for outputs 0-9 in one request.
