@@ -308,7 +308,7 @@ TEST(MixerWindow, CrossSourceRowsReadBackAsWritten) {
     EXPECT_EQ(amp_cross(m.rig, source, n + 1), (std::vector<int>{5, 6, 23}));
     for (const ReadStep& step : InitialReadPlan()) {
       if (step.op == ReadOp::MixSource2 && step.source == source) {
-        ASSERT_TRUE(m.rig.ask([&](DeviceLink& l) { return SendReadStep(l, step); }));
+        ASSERT_TRUE(m.rig.ask([&](DeviceLink& l) { return SendReadStep(l, step) == StepResult::Answered; }));
       }
     }
     const InputMixSettings& wrote = m.rig.manager.LiveProfile().inputMix;
