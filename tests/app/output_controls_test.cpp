@@ -15,6 +15,7 @@
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
 #include "sim/amp_profile.h"
+#include "ui/controls/ui_equalizer.h"
 #include "sim/amp_protocol.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
@@ -187,6 +188,19 @@ TEST_F(OutputControlsTest, FocusedPhaseButtonFollowsTheFocusedOutput) {
   EXPECT_EQ(window_->control(QStringLiteral("ch_phase")).text(), tr("${positive_phase}"));
   click("ch_phase");
   EXPECT_TRUE(pump_until([&] { return amp_entry(DSP_PHASE_CH, 1) == 1; }));
+}
+
+TEST_F(OutputControlsTest, ShowCurveBoxHidesAndShowsTheOutputsCurveOnly) {
+  auto* curve = qobject_cast<ui::UIEqualizer*>(window_->find(QStringLiteral("equalizer")));
+  ASSERT_NE(curve, nullptr);
+  const bool other = curve->channelShown(2);
+  for (const bool shown : {true, false, true}) {
+    window_->control(QStringLiteral("ch_show_3")).set_selected(shown);
+    window_->send_notification(window_->find(QStringLiteral("ch_show_3")), QStringLiteral("selectchanged"));
+    EXPECT_EQ(*window_->manager().LiveProfile().curveShown.at(3), shown ? 1 : 0);
+    EXPECT_EQ(curve->channelShown(3), shown);
+    EXPECT_EQ(curve->channelShown(2), other);
+  }
 }
 
 TEST_F(OutputControlsTest, BridgeCopiesAndUnbridgeEmptiesBothOutputs) {

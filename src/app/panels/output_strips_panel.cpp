@@ -2,6 +2,7 @@
 
 #include "app/panels/focused_output_panel.h"
 #include "app/main_timers.h"
+#include "model/edit/eq_page.h"
 #include "model/edit/delay_ops.h"
 #include "model/edit/output_ops.h"
 #include "model/edit/role_ops.h"
@@ -33,7 +34,7 @@ OutputStripsPanel::OutputStripsPanel(MainScreen& screen, FocusedOutputPanel& foc
       {"ch_enable_*", kClick, on(&P::on_channel_select), "SetCurChannelChange"},
       {"btn_delay_down", kClick, on(&P::on_speaker_delay_step), "SetChDelayUp"},
       {"btn_delay_up", kClick, on(&P::on_speaker_delay_step), "SetChDelayUp"},
-      {"ch_show_%d", kSelectChanged, nullptr, "show curve"},
+      {"ch_show_%d", kSelectChanged, on(&P::on_show_curve), "show curve"},
       {"ch_mute", kSelectChanged, on(&P::on_output_mute), "Mute"},
       {"ch_mute_%d", kSelectChanged, on(&P::on_output_mute), "Mute"},
       {"ch_phase", kSelectChanged, on(&P::on_output_phase), "Phase"},
@@ -302,6 +303,15 @@ void OutputStripsPanel::on_synchronize_pick(const ui::MenuItemRecord& item) {
   for (int changed : SetSynchronizeGroup(manager(), link(), c, g)) show_synchronize_group(changed);
   control(QStringLiteral("btn_link_output")).set_enabled(LinkButtonEnabled(manager()));
   screen_.focus_output(c);
+}
+
+// Show curve: the box is the output's curve-shown flag; nothing goes to the amplifier.
+void OutputStripsPanel::on_show_curve(const ui::Notification& n) {
+  const int c = n.index;
+  if (c < 0 || c >= kOutputCount) return;
+  *manager().LiveProfile().curveShown.at(c) = control(n.name).selected() ? 1 : 0;
+  RecomputeCurves(manager(), c);
+  if (screen_.update_equalizer) screen_.update_equalizer(-1);
 }
 
 }  // namespace rm::app

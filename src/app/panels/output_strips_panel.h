@@ -39,6 +39,7 @@ class OutputStripsPanel final : public Panel {
  private:
   void on_output_role_button(const ui::Notification& n);
   void on_channel_select(const ui::Notification& n);
+  void on_show_curve(const ui::Notification& n);
   void on_output_mute(const ui::Notification& n);
   void on_output_phase(const ui::Notification& n);
   void on_output_solo(const ui::Notification& n);
