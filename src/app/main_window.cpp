@@ -66,14 +66,15 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
     return raw;
   };
   focused_ = add(std::make_unique<FocusedOutputPanel>(*screen_));
-  strips_ = add(std::make_unique<OutputStripsPanel>(*screen_, *focused_, backend_->clock()));
+  const Clock& edit_clock = options_.edit_clock ? *options_.edit_clock : backend_->clock();
+  strips_ = add(std::make_unique<OutputStripsPanel>(*screen_, *focused_, edit_clock));
   speakers_ = add(std::make_unique<SpeakerMapPanel>(*screen_));
   auto_save_ = add(std::make_unique<AutoSavePanel>(*screen_, *controller_, *this));
   bridges_ = add(std::make_unique<BridgePanel>(*screen_));
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
   add(std::make_unique<ScenePanel>(*screen_, *controller_, *this));
   add(std::make_unique<SceneFilePanel>(*screen_, *controller_, *this));
-  curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, backend_->clock()));
+  curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, edit_clock));
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));

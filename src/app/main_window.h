@@ -60,6 +60,9 @@ struct MainWindowOptions {
   bool virtual_amp = false;
   // A refused second instance says nothing on screen (the screenshot run, which has no user to answer).
   bool silent_refusal = false;
+  // The clock of the edit throttles (output volume, curve drags); none: the backend's. A test gives
+  // one that background sleepers cannot move, to place edits at known instants.
+  const Clock* edit_clock = nullptr;
 };
 
 // The window is the controller's view (MainView): the connect button, message boxes, the loading

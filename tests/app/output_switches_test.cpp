@@ -21,6 +21,7 @@
 #include "sim/amp_profile.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
+#include "support/stepped_clock.h"
 
 namespace rm::app::test {
 namespace {
@@ -36,6 +37,8 @@ class OutputSwitchesTest : public AppTest {
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
+    // The link's idle sleeps move clock_; the throttles run on a clock only the test moves.
+    window_options.edit_clock = &edit_clock_;
     window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -65,6 +68,7 @@ class OutputSwitchesTest : public AppTest {
   }
 
   ManualClock clock_;
+  rm::test::SteppedClock edit_clock_;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
