@@ -8,26 +8,14 @@
 # another one only recommends it: `apt-cache depends PKG` tells a hard dependency from a recommendation.
 set -euo pipefail
 
-packages=(
-  # tool chain: cmake only recommends make and a C compiler, and the project enables C and C++
-  cmake make gcc g++ pkg-config
-  # Qt 6: Widgets and Test come with qt6-base-dev; UiTools (qt6-tools-dev) needs OpenGLWidgets, whose
-  # CMake package file is in libqt6opengl6-dev, which qt6-base-dev only recommends
-  qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev
-  # device, file formats, hot-plug
-  libhidapi-dev libcjson-dev libudev-dev
-  # the command-line client's options
-  libcli11-dev
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
-  # the checks of the desktop entry and the AppStream metainfo
-  desktop-file-utils appstream
-  # the Chinese and Russian texts of the window and its screenshots
-  fonts-wqy-microhei
-  # localedef, for the decimal-comma locale the number-format tests run under
-  locales
-  "$@"
-)
+# Why each is here: cmake only recommends make and a C compiler (the project enables C and C++);
+# Widgets and Test come with qt6-base-dev, and UiTools (qt6-tools-dev) needs OpenGLWidgets, whose
+# CMake package file is in libqt6opengl6-dev, which qt6-base-dev only recommends; qt6-svg-dev for the
+# images; hidapi, cJSON and libudev for the device, the files and plug events; CLI11 for the
+# command-line client's options; GoogleTest and Google Benchmark for tests and benchmarks;
+# desktop-file-utils and appstream for the checks of the desktop entry and the metainfo; the font for
+# the Chinese and Russian texts; locales for the decimal-comma locale of the number-format tests.
+packages=(cmake make gcc g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libhidapi-dev libcjson-dev libudev-dev libcli11-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream fonts-wqy-microhei locales "$@")
 
 installed() {
   local status
