@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/backup_step.h"
 #include "app/device_backend.h"
 #include "app/main_timers.h"
 #include "app/main_window.h"
@@ -288,6 +289,35 @@ TEST_F(SceneWindowTest, WholeLoadAsksBacksUpThenPushes) {
   EqualizerManager backed_up;
   ASSERT_TRUE(ReadWholeFile(backups.filePath(files.front()).toStdString(), backed_up).ok());
   EXPECT_EQ(backed_up.SceneName(1), std::optional<std::string>("Before"));
+}
+
+// A backup that cannot be written (the data folder is a file) stops the overwrite, or asks whether
+// to go on where the caller allows it; the answer decides.
+TEST_F(SceneWindowTest, FailedBackupStopsOrAsks) {
+  open_window();
+  QFile blocker(QDir::current().filePath(QStringLiteral("not_a_folder")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
+  struct Case {
+    BackupStep::OnFailure on_failure;
+    int answer;
+    bool go_on;
+    const char* text_key;
+  };
+  for (const Case& c : {Case{BackupStep::OnFailure::Stop, 1, false, "backup_failed"},
+                        Case{BackupStep::OnFailure::Ask, 1, true, "backup_failed_ask"},
+                        Case{BackupStep::OnFailure::Ask, 0, false, "backup_failed_ask"}}) {
+    BackupStep step(*window_, window_->link(), window_->manager(), *window_);
+    ui::MessageBox::set_next_answer(c.answer);
+    std::optional<bool> result;
+    ASSERT_TRUE(step.run(c.on_failure, [&](bool go_on) { result = go_on; }));
+    ASSERT_TRUE(pump_until([&] { return result.has_value(); })) << c.text_key;
+    EXPECT_EQ(*result, c.go_on) << c.text_key;
+    ASSERT_TRUE(ui::MessageBox::last_shown().has_value());
+    EXPECT_EQ(ui::MessageBox::last_shown()->text, tr(QString::fromLatin1(c.text_key)));
+  }
+  qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(SceneWindowTest, WholeSaveReadsTheSlotsFromTheAmplifierFirst) {

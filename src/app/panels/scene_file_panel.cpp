@@ -7,7 +7,6 @@
 #include "base/log.h"
 #include "model/sync/connection_controller.h"
 #include "model/sync/scene_threads.h"
-#include "preset/backup.h"
 #include "preset/preset_file.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -29,7 +28,7 @@ bool Chinese() { return ui::TextManager::instance().current().startsWith(QLatin1
 }  // namespace
 
 SceneFilePanel::SceneFilePanel(MainScreen& screen, ConnectionController& controller, MainView& view)
-    : Panel(screen), controller_(controller), view_(view) {
+    : Panel(screen), controller_(controller), view_(view), backup_(screen.window, screen.link, screen.manager, view) {
   menu_routes_ = {
       {"scene_item_load_file", on(&SceneFilePanel::on_load_scene), "scene file load"},
       {"scene_item_save_file", on(&SceneFilePanel::on_save_scene), "scene file save"},
@@ -138,28 +137,9 @@ void SceneFilePanel::on_load_whole(const ui::MenuItemRecord&) {
 }
 
 void SceneFilePanel::back_up_then_load(std::shared_ptr<WholeFileContent> content) {
-  view_.ShowLoading();
-  DeviceLink* link = &this->link();
-  worker_.start<RunResult>(
-      &window(), [link](const std::atomic<bool>& stop) { return ReadWholeConfiguration(*link, stop); },
-      [this, content](RunResult r) {
-        view_.CloseLoading();
-        BackupResult backup;
-        if (r == RunResult::Done) {
-          if (const auto folder = UserDataFolder()) backup = WriteBackup(WholeContentOf(manager()), *folder);
-          else backup.result = PresetResult::Failed(PresetStatus::CreateError, "no user data folder");
-        } else {
-          backup.result = PresetResult::Failed(PresetStatus::CreateError, "amplifier not read");
-        }
-        if (!backup.result.ok()) {
-          logf("backup before whole load failed: %s\n", backup.result.detail.c_str());
-          view_.ShowMessage(MessageRequest{"backup_failed", {}, false});
-          return;
-        }
-        const QString where = QString::fromStdU16String(backup.path.u16string());
-        ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${backup_saved}")).replace(QLatin1String("%s"), where));
-        store_and_push(*content);
-      });
+  backup_.run(BackupStep::OnFailure::Stop, [this, content](bool go_on) {
+    if (go_on) store_and_push(*content);
+  });
 }
 
 void SceneFilePanel::store_and_push(const WholeFileContent& content) {

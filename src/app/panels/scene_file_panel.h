@@ -2,6 +2,7 @@
 // The file items of the scene menu: a scene file (.spf) or a whole configuration (.wpf) saved or
 // loaded. A loaded file is pushed to the amplifier when one is connected; a whole configuration is
 // read from the amplifier before it is saved, and backed up from it before a load replaces it.
+#include "app/backup_step.h"
 #include "app/panels/panel.h"
 #include "ui/worker_thread.h"
 
@@ -35,6 +36,7 @@ class SceneFilePanel final : public Panel {
   ConnectionController& controller_;
   MainView& view_;
   ui::WorkerThread worker_;
+  BackupStep backup_;
 };
 
 }  // namespace rm::app
