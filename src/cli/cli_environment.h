@@ -24,7 +24,9 @@ enum ExitCode : int {
 };
 
 struct CliEnvironment {
-  Clock& clock = steady_clock();
+  explicit CliEnvironment(Clock& clock_ = steady_clock()) : clock(clock_) {}
+
+  Clock& clock;
   // The real amplifier (hidapi).
   std::function<std::unique_ptr<HidTransport>()> hardware;
   sim::AmpOptions virtualOptions;
