@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/version.h"
 #include "cli/cli_commands.h"
 #include "cli/setting_table.h"
 
@@ -33,6 +34,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
                kProgram};
   app.require_subcommand(1);
   app.fallthrough();
+  app.set_version_flag("--version", std::string(kProgram) + " " + version());
   bool virtualAmp = false, json = false, quiet = false, noBackup = false;
   std::string state;
   CLI::Option* virtualFlag = app.add_flag("--virtual-amp", virtualAmp, "Run on the built-in virtual amplifier");
@@ -90,6 +92,9 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
     app.parse(args);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
+    return kExitDone;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
     return kExitDone;
   } catch (const CLI::ParseError& e) {
     err << kProgram << ": " << e.what() << "\n(see: " << kProgram << " --help)\n";
