@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/setting_table.h"
+#include "model/units/scene_name_codec.h"
 
 namespace rm::cli {
 
@@ -28,8 +29,8 @@ std::vector<Difference> DiffWhole(const WholeProfile& before, const WholeProfile
   std::vector<Difference> out = DiffProfiles(before.live, after.live);
   for (size_t n = 0; n < before.slot_profiles.size(); ++n) {
     const std::string prefix = "scene." + std::to_string(n + 1) + ".";
-    const std::string x = before.names[n].substr(0, before.names[n].find('\0'));
-    const std::string y = after.names[n].substr(0, after.names[n].find('\0'));
+    const std::string x = DecodeSceneName(before.names[n]);
+    const std::string y = DecodeSceneName(after.names[n]);
     if (x != y) out.push_back({prefix + "name", x, y});
     const auto slot = DiffProfiles(before.slot_profiles[n], after.slot_profiles[n], prefix);
     out.insert(out.end(), slot.begin(), slot.end());

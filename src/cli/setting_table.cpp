@@ -49,7 +49,6 @@ std::vector<SettingRow> BuildTable() {
   using K = ValueKind;
   using S = SettingScope;
   using I = SettingId;
-  const std::vector<std::string> onOff;
   return {
       {I::kOutputGain, "output.N.gain", "dB", "-60.0 .. 0.0 (kept in whole dB)", "SetOutputVolume", S::kOutput, K::kNumber, -60, 0, 1, {}},
       {I::kOutputMute, "output.N.mute", "", "on | off", "SetOutputMute", S::kOutput, K::kSwitch, 0, 1, 0, {}},

@@ -120,6 +120,16 @@ TEST(CliCommands, DiffListsEachSettingThatDiffers) {
   EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItemCaseSensitive(doc, "count")), 3);
   cJSON_Delete(doc);
   EXPECT_NE(rig.Run({"diff", b, b}).out.find("no differences"), std::string::npos);
+
+  // Whole configurations: the slots are compared too, their names included.
+  const std::string wa = rig.path("a.wpf").string();
+  const std::string wb = rig.path("b.wpf").string();
+  ASSERT_EQ(rig.Amp({"dump", wa}).code, 0);
+  ASSERT_EQ(rig.Amp({"scene", "save", "3", "Road"}).code, 0);
+  ASSERT_EQ(rig.Amp({"dump", wb}).code, 0);
+  const CliResult whole = rig.Run({"diff", wa, wb});
+  EXPECT_NE(whole.out.find("scene.3.name: - \xE2\x86\x92 Road"), std::string::npos) << whole.out;
+  EXPECT_NE(whole.out.find("scene.3.output.3.gain: 0.0 \xE2\x86\x92 -6.0"), std::string::npos) << whole.out;
 }
 
 TEST(CliCommands, CurveIsTheModelsCurveFromAFileOrTheAmplifier) {
