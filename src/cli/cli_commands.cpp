@@ -13,9 +13,7 @@
 
 namespace rm::cli {
 
-void CommandRun::Note(const std::string& line) {
-  if (!session.quiet) err << line << "\n";
-}
+void CommandRun::Note(const std::string& line) { err << line << "\n"; }
 
 namespace {
 

@@ -23,7 +23,8 @@ struct CommandRun {
   cJSON* doc = nullptr;  // the JSON document's root object
   std::string text;      // the result for people
 
-  // Notes for people on the error stream (where a backup went, what an import skipped).
+  // Notes for people on the error stream (where a backup went, what an import skipped); unlike the
+  // progress lines they are printed under --quiet too.
   void Note(const std::string& line);
 };
 

@@ -42,7 +42,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
       ->type_name("FILE")
       ->needs(virtualFlag);
   app.add_flag("--json", json, "Print one JSON document on stdout");
-  app.add_flag("--quiet", quiet, "No progress or notes on stderr");
+  app.add_flag("--quiet", quiet, "No progress lines on stderr");
   app.add_flag("--no-backup", noBackup, "Do not back up the amplifier before overwriting its scenes");
 
   std::string name, file, fileB, format = "csv", sceneName;
