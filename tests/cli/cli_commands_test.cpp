@@ -282,6 +282,16 @@ TEST(CliCommands, AMissingSilentOrHeldAmplifierEndsWithExitOne) {
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(r.err.empty());
 
+  // Another model answers: refused before anything is read into the settings.
+  rig.env().hardware = [&rig] {
+    sim::AmpOptions other = rig.env().virtualOptions;
+    other.model = 93;
+    return std::unique_ptr<HidTransport>(std::make_unique<sim::VirtualAmplifier>(rig.clock(), other));
+  };
+  r = rig.Run({"info"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not an RM-2260QPRO (model 93)"), std::string::npos) << r.err;
+
   // The window holds the amplifier: the client says so and does not touch it.
   InstanceLock window(rig.env().lockFile, kWindowProgramName);
   ASSERT_TRUE(window.acquire());
