@@ -64,6 +64,7 @@ class CalibrationRun {
   std::vector<uint8_t> poll();
 
   bool result_ready() const { return result_ready_; }
+  bool running() const { return running_; }
   // The device hangs: set once silent_after_polls status polls have been answered.
   bool silent() const { return silent_; }
   const std::vector<int>& channels() const { return channels_; }

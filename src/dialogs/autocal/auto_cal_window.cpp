@@ -12,7 +12,7 @@
 #include "link/update_records.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_roles.h"
-#include "ui/controls/circle_progress.h"
+#include "ui/controls/custom_controls.h"
 #include "ui/controls/ui_equalizer_ac.h"
 #include "ui/message_box.h"
 #include "ui/text_manager.h"
@@ -37,6 +37,8 @@ AutoCalWindow::AutoCalWindow(QWidget* owner, EqualizerManager& manager, DeviceLi
     : ui::Window(owner), manager_(manager), link_(link), before_start_(std::move(before_start)),
       curve_freq_(AutoCalCurveFrequencies()) {
   setObjectName(QStringLiteral("AutoCalWnd"));
+  // The layout names the curve display and the progress ring.
+  ui::register_custom_controls();
   load_layout(QStringLiteral("xml/auto_cal.ui"));
   if (auto* ac = control(QStringLiteral("equalizer_ac")).as<ui::UIEqualizerAc>()) {
     ac->setLegendLabels(QStringLiteral("${lbl_legend_correction}"), QStringLiteral("${lbl_legend_measured}"));
@@ -125,8 +127,10 @@ void AutoCalWindow::on_option(const ui::Notification& n) {
     logf("mIrcModel %02x\n", module_);
     return;
   }
-  if (n.pattern == QLatin1String("ch_checkbox_%d") && n.index >= 0 && n.index < kAutoCalOutputs) {
-    visible_[static_cast<size_t>(n.index)] = on;
+  const QLatin1String box_prefix("ch_checkbox_");
+  const int box = n.name.startsWith(box_prefix) ? n.name.mid(box_prefix.size()).toInt() : -1;
+  if (n.name.startsWith(box_prefix) && box >= 0 && box < kAutoCalOutputs) {
+    visible_[static_cast<size_t>(box)] = on;
     redraw_eq();
     redraw_spectra();
   } else if (n.name == QLatin1String("display_eq")) {
@@ -430,7 +434,7 @@ void AutoCalWindow::close_with(uint8_t on, int result) {
 }
 
 void AutoCalWindow::closeEvent(QCloseEvent* event) {
-  if (in_modal() && !closing_) {
+  if (!closing_) {
     // Closed from the title bar: as the close button, but also while a run goes on.
     event->ignore();
     on_close();

@@ -6,7 +6,9 @@
 namespace rm {
 namespace {
 
-bool answered(DeviceLink& link, bool sent) { return sent || link.last_reply() != ReplyStatus::None; }
+// A command is answered when its reply came, or a refusal; a request's own result only says it
+// went out.
+bool answered(DeviceLink& link, bool) { return link.last_reply() != ReplyStatus::None; }
 
 }  // namespace
 
