@@ -18,13 +18,13 @@ namespace {
 bool valid_channel(int channel) { return channel >= 0 && channel < UIEqualizerAc::kChannels; }
 
 // Spectra are drawn lighter and dashed behind the correction curves of the same hue.
-constexpr int kSpectrumAlpha = 190;
+constexpr int kSpectrumAlpha = 210;
 const QColor kLegendBackground = QColor::fromRgba(0xD0161A1F);
 const QColor kLegendBorder = QColor::fromRgba(0xFF3A4048);
 const QColor kLegendText = QColor::fromRgba(0xFFD7DCE2);
 
 QColor lighter_of(QColor c) {
-    c = c.lighter(135);
+    c = c.lighter(115);
     c.setAlpha(kSpectrumAlpha);
     return c;
 }
