@@ -132,15 +132,16 @@ TEST_F(AutoCalTest, OnlyMeasurableOutputsCanBeChosen) {
       EXPECT_EQ(ac->eqVisible(i), c.selected[static_cast<size_t>(i)]) << c.what << " output " << i;
     }
     EXPECT_FALSE(w->control(QStringLiteral("ch_checkbox_8")).exists());
-    // A disabled box is never measured, even when a test forces it on.
+    // A disabled box is never measured, even when a test forces it on: with no output left, Start only warns.
     if (!c.enabled[0]) {
       choose(*w, QStringLiteral("irc_eq"), true);
       w->control(QStringLiteral("ch_checkbox_0")).set_selected(true);
+      ui::MessageBox::set_next_answer(1);
       click(*w, "start_auto_cal");
       settle(*w);
-      EXPECT_EQ(w->channel_mask(), 0) << c.what;
-      click(*w, "start_auto_cal");  // stop
-      settle(*w);
+      EXPECT_EQ(last_message(), QStringLiteral("${irc_channel_warning_tips}")) << c.what;
+      EXPECT_FALSE(w->running()) << c.what;
+      EXPECT_FALSE(device([](sim::AmpDevice& d) { return d.calibration().running(); })) << c.what;
     }
   }
 }

@@ -165,6 +165,11 @@ void AutoCalWindow::on_start() {
   }
   channels_ = AutoCalChannelMask(chosen);
   logf("mIrcCh = 0x%x\n", channels_);
+  if (channels_ == 0) {
+    // A measurement without outputs would finish with a result that changes nothing.
+    ui::MessageBox::notice(this, QStringLiteral("${irc_channel_warning_tips}"));
+    return;
+  }
   decided_ = false;
   if (!link_.is_open()) {
     ui::MessageBox::notice(this, QStringLiteral("${irc_not_connected}"));
