@@ -210,8 +210,8 @@ void AutoCalWindow::begin_run() {
   logf("AutoCalThread begin\n");
   DeviceLink* link = &link_;
   const AutoCalRequest request{module_, channels_, eq_mode_};
-  worker_.start<bool>(
-      this, [link, request](const std::atomic<bool>&) { return StartAutoCal(*link, request); },
+  run_job<bool>(
+      [link, request](const std::atomic<bool>&) { return StartAutoCal(*link, request); },
       [this](bool started) {
         if (stopping_) {
           send_stop();
@@ -232,8 +232,7 @@ void AutoCalWindow::poll() {
   if (!running_ || stopping_ || busy()) return;
   heard_in_poll_ = false;
   DeviceLink* link = &link_;
-  worker_.start<AutoCalPoll>(
-      this,
+  run_job<AutoCalPoll>(
       [link, wanted = std::exchange(wanted_, {})](const std::atomic<bool>& stop) {
         return PollAutoCal(*link, wanted, stop);
       },
@@ -354,8 +353,8 @@ void AutoCalWindow::request_stop(Fault fault) {
 
 void AutoCalWindow::send_stop() {
   DeviceLink* link = &link_;
-  worker_.start<bool>(
-      this, [link](const std::atomic<bool>&) { return link->is_open() && SendAutoCalControl(*link, kIrcStop, 0); },
+  run_job<bool>(
+      [link](const std::atomic<bool>&) { return link->is_open() && SendAutoCalControl(*link, kIrcStop, 0); },
       [this](bool) { end_run(fault_); });
 }
 
@@ -388,8 +387,8 @@ void AutoCalWindow::decide(uint8_t on) {
   }
   DeviceLink* link = &link_;
   const uint8_t mode = on == kIrcApply ? eq_mode_ : 0;
-  worker_.start<bool>(
-      this, [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
+  run_job<bool>(
+      [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
       [this, on](bool answered) {
         if (!answered) {
           ui::MessageBox::notice(this, link_.is_open() ? QStringLiteral("${irc_no_answer}") : QStringLiteral("${irc_device_lost}"));
@@ -429,8 +428,8 @@ void AutoCalWindow::close_with(uint8_t on, int result) {
   }
   DeviceLink* link = &link_;
   const uint8_t mode = on == kIrcApply ? eq_mode_ : 0;
-  worker_.start<bool>(
-      this, [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
+  run_job<bool>(
+      [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
       [this, result](bool answered) {
         applied_ = result == 1 && answered;
         closing_ = true;

@@ -49,7 +49,8 @@ class AutoCalWindow final : public ui::Window {
   bool completed() const { return completed_; }
   bool applied() const { return applied_; }
   bool decided() const { return decided_; }
-  bool busy() const { return worker_.running(); }
+  // A device job runs, or its result has not been handled yet.
+  bool busy() const { return worker_.running() || pending_results_ > 0; }
   uint32_t module() const { return module_; }
   uint16_t channel_mask() const { return channels_; }
   uint8_t eq_mode() const { return eq_mode_; }
@@ -67,6 +68,18 @@ class AutoCalWindow final : public ui::Window {
     QString key;       // "" when the user stopped the run
     QString argument;  // fills "%s"
   };
+
+  // Runs body on the worker thread and done with its result on the UI thread, after every reply the
+  // body's requests posted.
+  template <class R>
+  void run_job(std::function<R(const std::atomic<bool>&)> body, std::function<void(R)> done) {
+    ++pending_results_;
+    const bool started = worker_.start<R>(this, std::move(body), [this, done = std::move(done)](R result) {
+      --pending_results_;
+      done(std::move(result));
+    });
+    if (!started) --pending_results_;
+  }
 
   void set_up_channels();
   void on_option(const ui::Notification& n);
@@ -117,6 +130,7 @@ class AutoCalWindow final : public ui::Window {
   bool heard_in_poll_ = false;
   int unheard_polls_ = 0;
   Fault fault_;
+  int pending_results_ = 0;
   ui::WorkerThread worker_;
 };
 
