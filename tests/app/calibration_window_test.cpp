@@ -17,7 +17,9 @@
 #include "sim/amp_device.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
+#include "support/log_capture.h"
 #include "ui/message_box.h"
+#include "ui/text_manager.h"
 
 namespace rm::app::test {
 namespace {
@@ -99,6 +101,7 @@ class CalibrationWindowTest : public AppTest {
 };
 
 TEST_F(CalibrationWindowTest, AppliedResultIsReadBackAfterAReconnect) {
+  rm::test::LogCapture log;
   const EqBand before = *window_->manager().LiveProfile().Band(0, 2);
   EqBand measured;
   calibrate([&](AutoCalWindow& w) {
@@ -120,6 +123,7 @@ TEST_F(CalibrationWindowTest, AppliedResultIsReadBackAfterAReconnect) {
   ASSERT_TRUE(band);
   EXPECT_EQ(band->freq, measured.freq);
   EXPECT_NEAR(band->eqGain, measured.eqGain, 0.05);
+  EXPECT_EQ(rm::test::count_of(log.text(), "Auto cal finished, need to sync data from dsp again!\n"), 1u);
 }
 
 TEST_F(CalibrationWindowTest, DiscardedResultNeedsNoNewRead) {
@@ -135,6 +139,35 @@ TEST_F(CalibrationWindowTest, DiscardedResultNeedsNoNewRead) {
   EXPECT_FALSE(window_->controller().WorkerRunning());  // no read started
   EXPECT_EQ(window_->manager().LiveProfile().Band(0, 2)->freq, before.freq);
   EXPECT_EQ(backups().size(), 1);
+}
+
+// The amplifier unplugged during a run: the main window closes the link, and the run ends with a message.
+TEST_F(CalibrationWindowTest, UnplugDuringTheRunEndsItWithAMessage) {
+  calibrate([&](AutoCalWindow& w) {
+    ui::Control eq = w.control(QStringLiteral("irc_eq"));
+    eq.set_selected(true);
+    w.send_notification(eq.widget(), QStringLiteral("selectchanged"));
+    for (int i = 0; i < 4; ++i) ui::MessageBox::set_next_answer(1);  // the backup's, the unplug's, the run's
+    click(w, "start_auto_cal");
+    ASSERT_TRUE(pump_until([&] { return w.running() && w.timer_running(kAutoCalPollTimer); }));
+    for (int i = 0; i < 3; ++i) {
+      w.fire_timer(kAutoCalPollTimer);
+      settle(w);
+    }
+    amp_->plug_out();
+    ASSERT_TRUE(pump_until([&] { return window_->connect_button_state() == ConnectButton::Disconnected; }));
+    for (int i = 0; i < 5 && w.running(); ++i) {
+      w.fire_timer(kAutoCalPollTimer);
+      settle(w);
+    }
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(w.completed());
+    EXPECT_EQ(w.control(QStringLiteral("tips")).text(), ui::tr_key(QStringLiteral("${irc_device_lost}")));
+    EXPECT_TRUE(w.control(QStringLiteral("closebtn")).enabled());
+    click(w, "closebtn");
+    settle(w);
+  });
+  EXPECT_EQ(window_->connect_button_state(), ConnectButton::Disconnected);
 }
 
 }  // namespace
