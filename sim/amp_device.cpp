@@ -36,6 +36,8 @@ bool AmpDevice::allowed_in_upgrade_mode(const Request& r) const {
 
 Outcome AmpDevice::handle(const Request& r) {
   Outcome out;
+  // A device that hung during a calibration answers nothing until it is plugged in again.
+  if (calibration_.silent()) return out;
   const bool silent = r.cls == CLS_MCU && (r.sub == 0x1F || r.sub == 0x93);
   const bool piece = r.op == OPC_SET && ((r.cls == CLS_MCU && (r.sub == 0x03 || r.sub == 0xA2)) ||
                                          (r.cls == CLS_FLASH && r.sub == 0x04));
@@ -161,7 +163,7 @@ void AmpDevice::on_unplugged() {
   misorder_ = false;
   mode_ = mode_after_restart();
   pc_connected_ = false;
-  calibration_.stop();
+  calibration_.power_off();
 }
 
 }  // namespace rm::sim

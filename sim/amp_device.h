@@ -42,6 +42,7 @@ class AmpDevice {
   // Fault switches the transport side sets.
   void set_refuse_upgrade_start(bool refuse) { refuse_upgrade_start_ = refuse; }
   void set_calibration_plan(const CalibrationPlan& plan) { options_.calibration = plan; }
+  const CalibrationRun& calibration() const { return calibration_; }
   void set_abnormal_handshake(bool abnormal) { options_.abnormal_handshake = abnormal; }
   // The next command is answered ACK_NOT_READY: a firmware piece then gets its ACK_READY after a
   // busy period; any other command is not applied.

@@ -23,14 +23,16 @@ void CalibrationRun::start(uint16_t channel_mask, uint8_t eq_mode, const Calibra
   steps_.clear();
   for (uint8_t s = CAL_START; s <= CAL_RTA; ++s) steps_.push_back({s, 0});
   for (int c : channels_) {
-    steps_.push_back({CAL_RTA_UPDATE, static_cast<uint8_t>(c)});
-    steps_.push_back({CAL_EQ_DATA_UPDATE, static_cast<uint8_t>(c)});
+    const int named = (c == channels_.front() && plan.stray_channel >= 0) ? plan.stray_channel : c;
+    steps_.push_back({CAL_RTA_UPDATE, static_cast<uint8_t>(named)});
+    steps_.push_back({CAL_EQ_DATA_UPDATE, static_cast<uint8_t>(named)});
   }
   steps_.push_back({CAL_DATA_UPDATE, 0});
   steps_.push_back({CAL_DONE, 0});
   next_ = 0;
   running_ = true;
   result_ready_ = false;
+  polls_ = 0;
   last_reply_ = {CAL_START, 0, 0, 0, 0};
 }
 
@@ -39,13 +41,24 @@ void CalibrationRun::stop() {
   running_ = false;
 }
 
+void CalibrationRun::power_off() {
+  stop();
+  silent_ = false;
+  plan_.silent_after_polls = -1;
+}
+
 std::vector<uint8_t> CalibrationRun::poll() {
+  if (silent_ || (plan_.silent_after_polls >= 0 && polls_ >= plan_.silent_after_polls)) {
+    silent_ = true;
+    return {};
+  }
+  ++polls_;
   if (!running_) return last_reply_;
   const Step step = steps_[next_];
   const uint8_t progress = static_cast<uint8_t>(next_ * 100 / (steps_.size() - 1));
   if (plan_.fail_at >= 0 && step.status == plan_.fail_at) {
     running_ = false;
-    last_reply_ = {CAL_FAIL, 0, 0, progress, plan_.reason};
+    last_reply_ = {plan_.fail_status, 0, 0, progress, plan_.reason};
     return last_reply_;
   }
   last_reply_ = {step.status, step.data, 0, progress, 0};
@@ -86,7 +99,8 @@ std::array<uint8_t, EQ_BAND_BYTES> CalibrationRun::correction_band(int channel, 
 }
 
 std::vector<uint8_t> CalibrationRun::spectrum_reply(int channel, int first, int last) const {
-  const ClippedRange range = clip_range(first, last, CAL_SPECTRUM_POINTS, 3, 5);
+  const int points = std::clamp(plan_.spectrum_points, 0, static_cast<int>(CAL_SPECTRUM_POINTS));
+  const ClippedRange range = clip_range(first, last, points, 3, 5);
   if (!range.answerable) return {};
   last = range.last;
   std::vector<uint8_t> out = {lo_byte(channel), lo_byte(first), lo_byte(last)};

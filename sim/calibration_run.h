@@ -29,11 +29,21 @@ enum CalStatus : uint8_t {
   CAL_EXIT = 12,
 };
 
-// A configured failure: when the run reaches fail_at (a status code), it reports CAL_FAIL with
-// reason instead and stays there. fail_at < 0: the run succeeds.
+// What a test makes the run do besides succeeding.
 struct CalibrationPlan {
+  // When the run reaches fail_at (a status code), it reports fail_status with reason instead and
+  // stays there. fail_at < 0: the run succeeds. A fail_status other than CAL_FAIL (or a reason past
+  // the known ones) is an error report the host does not know.
   int fail_at = -1;
   uint8_t reason = 1;  // 1 = no microphone
+  uint8_t fail_status = CAL_FAIL;
+  // After this many answered status polls the device answers nothing at all any more (it hangs).
+  int silent_after_polls = -1;
+  // The spectrum-ready and correction-ready reports of the first chosen output name this output
+  // instead (one that was not chosen).
+  int stray_channel = -1;
+  // Spectra end after this many points; requests past them are refused.
+  int spectrum_points = CAL_SPECTRUM_POINTS;
 };
 
 class CalibrationRun {
@@ -44,13 +54,19 @@ class CalibrationRun {
   uint8_t module() const { return module_; }
   void start(uint16_t channel_mask, uint8_t eq_mode, const CalibrationPlan& plan);
   void stop();
+  // The device lost power: the run ends and a hung device answers again.
+  void power_off();
   // Forgets the result (after apply or discard).
   void clear_result() { result_ready_ = false; }
 
-  // Advances one step and returns the status reply payload: status, data, 0, progress, fail reason.
+  // Advances one step and returns the status reply payload: status, data, 0, progress, fail reason
+  // (empty once the device has fallen silent).
   std::vector<uint8_t> poll();
 
   bool result_ready() const { return result_ready_; }
+  bool running() const { return running_; }
+  // The device hangs: set once silent_after_polls status polls have been answered.
+  bool silent() const { return silent_; }
   const std::vector<int>& channels() const { return channels_; }
   uint8_t eq_mode() const { return eq_mode_; }
 
@@ -86,6 +102,8 @@ class CalibrationRun {
   size_t next_ = 0;
   bool running_ = false;
   bool result_ready_ = false;
+  int polls_ = 0;
+  bool silent_ = false;
   std::vector<uint8_t> last_reply_ = {CAL_EXIT, 0, 0, 0, 0};
 };
 

@@ -554,7 +554,10 @@ void AmpDevice::dsp_irc_ctrl_set(const Request& r, Outcome& out) {
   out.replies.push_back(ack(r, STATUS_READY));
 }
 
-void AmpDevice::dsp_irc_ctrl_get(const Request& r, Outcome& out) { out.replies.push_back(update(r, calibration_.poll())); }
+void AmpDevice::dsp_irc_ctrl_get(const Request& r, Outcome& out) {
+  std::vector<uint8_t> status = calibration_.poll();
+  if (!status.empty()) out.replies.push_back(update(r, std::move(status)));
+}
 
 void AmpDevice::dsp_irc_distance_get(const Request& r, Outcome& out) {
   PayloadReader in(r.payload);

@@ -6,6 +6,7 @@
 
 #include "app/panels/auto_save_panel.h"
 #include "app/panels/bridge_panel.h"
+#include "app/panels/calibration_panel.h"
 #include "app/panels/scene_file_panel.h"
 #include "app/panels/scene_panel.h"
 #include "app/panels/curve_panel.h"
@@ -74,6 +75,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   system_ = add(std::make_unique<SystemPanel>(*screen_, open_url));
   add(std::make_unique<ScenePanel>(*screen_, *controller_, *this));
   add(std::make_unique<SceneFilePanel>(*screen_, *controller_, *this));
+  add(std::make_unique<CalibrationPanel>(*screen_, *controller_, *this));
   curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, edit_clock));
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));

@@ -37,14 +37,16 @@ TEST_F(FeatureDialogsTest, EachButtonAndItemOpensItsDialog) {
     return 0;
   });
   for (const char* item : {"option_item_preference", "advance_item_mixer", "advance_item_noise_threshold",
-                           "advance_item_compressors_on"}) {
+                           "advance_item_compressors_on", "advance_item_autocal"}) {
     post_item(window, item);
   }
   window.send_notification(window.find(QStringLiteral("btn_debug")), QStringLiteral("click"));
-  EXPECT_EQ(opened, (QStringList{"PreferenceWnd", "MixerWnd", "NoiseThresholdWnd", "CompressorsOnWnd", "MemWrWnd"}));
+  window.send_notification(window.find(QStringLiteral("btn_irc")), QStringLiteral("click"));
+  EXPECT_EQ(opened, (QStringList{"PreferenceWnd", "MixerWnd", "NoiseThresholdWnd", "CompressorsOnWnd", "AutoCalWnd",
+                                 "MemWrWnd", "AutoCalWnd"}));
   const QStringList unhandled = window.unhandled_routes();
   for (const char* operation : {"debug memory window", "preferences dialog", "input mixer dialog",
-                                "noise threshold dialog", "compressor dialog"}) {
+                                "noise threshold dialog", "compressor dialog", "automatic calibration dialog"}) {
     EXPECT_TRUE(unhandled.filter(QLatin1String(operation)).isEmpty()) << operation;
   }
 }

@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/config_store.h"
+#include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
 #include "dialogs/mixer/mixer_window.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
          return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store);
        }},
       {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
+      {"auto_cal", [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},
   };
   bool ok = true;
   for (const char* language : {"en", "cn_zh", "ru"}) {

@@ -144,6 +144,45 @@ TEST_F(AmpCalibration, ConfiguredFailureStopsTheRunWithItsReason) {
   }
 }
 
+// The odd behaviour a plan adds: an unknown error report, a hang, a stray output, a short spectrum.
+TEST_F(AmpCalibration, PlanMakesTheRunMisbehave) {
+  {
+    amp.set_calibration_plan(CalibrationPlan{.fail_at = CAL_TRIM, .reason = 0, .fail_status = 0x20});
+    start(0x0001);
+    EXPECT_EQ(run_to_end().back().status, 0x20);
+  }
+  {
+    amp.set_calibration_plan(CalibrationPlan{.stray_channel = 6});
+    start(0x0003);
+    std::vector<std::pair<int, int>> data_reports;
+    for (const Poll& p : run_to_end())
+      if (p.status == CAL_RTA_UPDATE || p.status == CAL_EQ_DATA_UPDATE) data_reports.emplace_back(p.status, p.data);
+    EXPECT_EQ(data_reports, (std::vector<std::pair<int, int>>{{7, 6}, {8, 6}, {7, 1}, {8, 1}}));
+  }
+  {
+    amp.set_calibration_plan(CalibrationPlan{.spectrum_points = 100});
+    start(0x0001);
+    const auto p = host.ask(CLS_DSP, 26, OPC_GET, bytes({0, 95, 103})).payload;
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[2], 99);  // answered up to the last point there is
+    EXPECT_EQ(host.ask(CLS_DSP, 26, OPC_GET, bytes({0, 108, 116})).op, OPC_ACK);
+  }
+}
+
+TEST_F(AmpCalibration, HungDeviceAnswersNothingUntilUnplugged) {
+  amp.set_calibration_plan(CalibrationPlan{.silent_after_polls = 3});
+  start(0x0001);
+  for (int i = 0; i < 3; ++i) poll();
+  for (const uint8_t sub : {19, 26}) {
+    ASSERT_TRUE(host.send(CLS_DSP, sub, OPC_GET, bytes({0, 0, 8})));
+    EXPECT_TRUE(host.read().empty()) << int(sub);
+  }
+  amp.plug_out();
+  amp.plug_in();
+  ASSERT_TRUE(host.open());
+  EXPECT_EQ(poll().status, CAL_EXIT);
+}
+
 TEST_F(AmpCalibration, StopReportsExit) {
   start(0x0001);
   poll();

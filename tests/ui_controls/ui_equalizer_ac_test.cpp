@@ -80,5 +80,60 @@ TEST(UIEqualizerAc, BadChannelIndexesAreIgnored) {
     EXPECT_TRUE(ac.spectrumPoints(10).empty());
 }
 
+// The measurement is dashed and the correction solid: along each flat line, count the columns
+// where the line's hue is missing.
+TEST(UIEqualizerAc, MeasurementDashedCorrectionSolid) {
+    UIEqualizerAc ac;
+    ac.resize(600, 300);
+    ac.setProperty("curvecolor", QStringLiteral("#FFFF8000"));
+    std::vector<SpectrumPoint> flat;
+    for (int i = 0; i <= 120; ++i) flat.push_back({20.0 * std::pow(1000.0, i / 120.0), 6.0});
+    std::vector<double> freq;
+    for (int i = 0; i <= 200; ++i) freq.push_back(20.0 * std::pow(1000.0, i / 200.0));
+    const std::vector<double> db(freq.size(), -6.0);
+    ac.setSpectrum(0, flat);
+    ac.setEqCurve(0, freq, db);
+    ac.setSpectrumVisible(0, true);
+    ac.setEqVisible(0, true);
+    const QImage img = render(ac);
+    const PlotFrame f = ac.plotFrame();
+    auto gaps = [&](double level) {
+        int missing = 0;
+        const int y = f.y_of_db(level);
+        const int x0 = f.x_of_freq(60.0), x1 = f.x_of_freq(300.0);  // clear of the legend
+        for (int x = x0; x <= x1; ++x)
+            missing += test::count_near(img, QRect(x, y - 1, 1, 3), QColor(0xFF, 0x80, 0x00), 2 * kTolerance) == 0;
+        return missing * 100 / (x1 - x0 + 1);
+    };
+    EXPECT_GT(gaps(6.0), 8) << "measurement";
+    EXPECT_LT(gaps(-6.0), 2) << "correction";
+}
+
+// The legend lists the channels with a visible curve, by name, inside the control.
+TEST(UIEqualizerAc, LegendNamesChannelsWithVisibleCurves) {
+    struct Case {
+        std::vector<int> eq;
+        std::vector<int> spectrum;
+        std::vector<int> listed;
+    };
+    const Case cases[] = {{{}, {}, {}}, {{0, 3}, {}, {0, 3}}, {{1}, {1, 7}, {1, 7}}, {{0, 1, 2, 3, 4, 5, 6, 7}, {}, {0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const Case& c : cases) {
+        UIEqualizerAc ac;
+        ac.resize(600, 300);
+        for (int ch = 0; ch < 8; ++ch) ac.setChannelName(ch, QStringLiteral("CH%1 Front Left Tweeter").arg(ch + 1));
+        ac.setLegendLabels(QStringLiteral("Correction"), QStringLiteral("Measured"));
+        for (int ch : c.eq) ac.setEqVisible(ch, true);
+        for (int ch : c.spectrum) ac.setSpectrumVisible(ch, true);
+        EXPECT_EQ(ac.legendChannels(), c.listed);
+        const QRect legend = ac.legendRect();
+        EXPECT_EQ(legend.isNull(), c.listed.empty());
+        if (!legend.isNull()) {
+            EXPECT_TRUE(ac.rect().contains(legend)) << c.listed.size();
+        }
+    }
+    UIEqualizerAc unnamed;
+    EXPECT_EQ(unnamed.channelName(4), QStringLiteral("CH5"));
+}
+
 }  // namespace
 }  // namespace rm::ui

@@ -59,7 +59,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"btn_option", kClick, on(&P::on_option_menu), "option menu"},
       {"btn_scene", kClick, on(&P::on_scene_menu), "scene menu"},
       {"btn_advance", kClick, on(&P::on_advance_menu), "advanced menu"},
-      {"btn_irc", kClick, nullptr, "automatic calibration dialog"},
       {"main_mute", kSelectChanged, on(&P::on_main_mute), "main mute"},
       {"slider_main_volume", kValueChanged, on(&P::on_main_volume), "main volume"},
       {"slider_main_volume", kMoveValueChanged, on(&P::on_main_volume), "main volume"},
@@ -83,7 +82,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"option_item_language_en", on(&P::on_language), "language change"},
       {"option_item_language_cn", on(&P::on_language), "language change"},
       {"option_item_language_ru", on(&P::on_language), "language change"},
-      {"advance_item_autocal", nullptr, "automatic calibration dialog"},
   };
 }
 

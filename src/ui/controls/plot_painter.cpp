@@ -1,8 +1,11 @@
 #include "ui/controls/plot_painter.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <array>
 
 #include "ui/controls/eq_layout.h"
 
@@ -62,6 +65,48 @@ void stroke_polyline(QPainter& p, const QPolygonF& line, const QColor& color, qr
     QVarLengthArray<QLineF, 512> segments;
     for (qsizetype i = 1; i < line.size(); ++i) segments.append(QLineF(line[i - 1], line[i]));
     p.drawLines(segments.constData(), static_cast<int>(segments.size()));
+}
+
+namespace {
+
+const QColor kAxisLabelColor = QColor::fromRgba(0xFF8C96A3);
+
+constexpr std::array<std::pair<int, const char*>, 8> kFrequencyLabels = {
+    {{50, "50"}, {100, "100"}, {200, "200"}, {500, "500"}, {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}}};
+constexpr std::array<std::pair<int, const char*>, 6> kLevelLabels = {
+    {{10, "+10"}, {5, "+5"}, {0, "0"}, {-5, "-5"}, {-10, "-10"}, {-15, "-15"}}};
+
+}  // namespace
+
+QFont pixel_font(const QFont& base, int pixel_size, bool bold) {
+    QFont f(base);
+    f.setPixelSize(std::max(6, pixel_size));
+    f.setBold(bold);
+    return f;
+}
+
+void paint_axis_labels(QPainter& p, const PlotFrame& area, const QFont& base) {
+    const QFont font = pixel_font(base, area.px(10), false);
+    p.setFont(font);
+    p.setPen(kAxisLabelColor);
+    const int h = QFontMetrics(font).height();
+    const int pad = area.px(3);
+    // Frequencies along the bottom edge, centred on their lines.
+    for (const auto& [hz, text] : kFrequencyLabels) {
+        const int x = area.x_of_freq(hz);
+        p.drawText(QRect(x - area.px(20), area.bottom - h - pad / 2, area.px(40), h), Qt::AlignCenter,
+                   QString::fromLatin1(text));
+    }
+    // Levels at the left edge, just above their lines; the range ends in the right-hand corners.
+    for (const auto& [db, text] : kLevelLabels) {
+        const int y = area.y_of_db(db);
+        p.drawText(QRect(area.left + pad, y - h, area.px(40), h), Qt::AlignLeft | Qt::AlignBottom,
+                   QString::fromLatin1(text));
+    }
+    const QRect corner(area.right - area.px(60) - pad, area.top + pad / 2, area.px(60), h);
+    p.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("+12 dB"));
+    p.drawText(corner.translated(0, area.bottom - area.top - h - pad), Qt::AlignRight | Qt::AlignBottom,
+               QStringLiteral("-18 dB"));
 }
 
 }  // namespace rm::ui

@@ -3,6 +3,7 @@
 // dashed level lines, frequency lines). The grid depends only on the size and the scale, so the
 // controls keep it in a pixmap and repaint it only when either changes.
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
@@ -24,6 +25,13 @@ struct PlotColors {
 // Background, border and grid, rendered for a widget of the area's size at the given device pixel
 // ratio.
 QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors = {});
+
+// The base font at a pixel size (at least 6), optionally bold.
+QFont pixel_font(const QFont& base, int pixel_size, bool bold);
+
+// The frequencies along the bottom edge and the levels along the left edge of the grid, and the
+// level range in the right-hand corners, so that values can be read off the plot.
+void paint_axis_labels(QPainter& p, const PlotFrame& area, const QFont& base);
 
 // Strokes a prepared curve path anti-aliased.
 void stroke_curve(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, bool dashed);

@@ -20,21 +20,6 @@ namespace {
 
 bool valid_channel(int channel) { return channel >= 0 && channel < UIEqualizer::kChannels; }
 
-QFont pixel_font(const QFont& base, int pixel_size, bool bold) {
-    QFont f(base);
-    f.setPixelSize(std::max(6, pixel_size));
-    f.setBold(bold);
-    return f;
-}
-
-const QColor kAxisLabelColor = QColor::fromRgba(0xFF8C96A3);
-
-// Frequencies and levels written on the grid so that values can be read off the plot.
-constexpr std::array<std::pair<int, const char*>, 8> kFrequencyLabels = {
-    {{50, "50"}, {100, "100"}, {200, "200"}, {500, "500"}, {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}}};
-constexpr std::array<std::pair<int, const char*>, 6> kLevelLabels = {
-    {{10, "+10"}, {5, "+5"}, {0, "0"}, {-5, "-5"}, {-10, "-10"}, {-15, "-15"}}};
-
 // The point kept inside the plot, so that a drag beyond its edges stops at them.
 QPoint inside(const PlotFrame& area, QPoint p) {
     return {std::clamp(p.x(), area.left, area.right - 1), std::clamp(p.y(), area.top, area.bottom - 1)};
@@ -237,7 +222,7 @@ void UIEqualizer::rebuildLayer(const PlotFrame& area, qreal device_pixel_ratio, 
         grid_cache_ = render_plot_grid(area, device_pixel_ratio);
         QPainter g(&grid_cache_);
         g.setRenderHint(QPainter::TextAntialiasing, true);
-        paintAxisLabels(g, area);
+        paint_axis_labels(g, area, font());
     }
     layer_cache_ = grid_cache_;
     QPainter p(&layer_cache_);
@@ -491,30 +476,6 @@ void UIEqualizer::mouseReleaseEvent(QMouseEvent* event) {
             break;
     }
     update();
-}
-
-void UIEqualizer::paintAxisLabels(QPainter& p, const PlotFrame& area) {
-    const QFont font = pixel_font(this->font(), area.px(10), false);
-    p.setFont(font);
-    p.setPen(kAxisLabelColor);
-    const int h = QFontMetrics(font).height();
-    const int pad = area.px(3);
-    // Frequencies along the bottom edge, centred on their lines.
-    for (const auto& [hz, text] : kFrequencyLabels) {
-        const int x = area.x_of_freq(hz);
-        p.drawText(QRect(x - area.px(20), area.bottom - h - pad / 2, area.px(40), h), Qt::AlignCenter,
-                   QString::fromLatin1(text));
-    }
-    // Levels at the left edge, just above their lines; the range ends in the right-hand corners.
-    for (const auto& [db, text] : kLevelLabels) {
-        const int y = area.y_of_db(db);
-        p.drawText(QRect(area.left + pad, y - h, area.px(40), h), Qt::AlignLeft | Qt::AlignBottom,
-                   QString::fromLatin1(text));
-    }
-    const QRect corner(area.right - area.px(60) - pad, area.top + pad / 2, area.px(60), h);
-    p.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("+12 dB"));
-    p.drawText(corner.translated(0, area.bottom - area.top - h - pad), Qt::AlignRight | Qt::AlignBottom,
-               QStringLiteral("-18 dB"));
 }
 
 }  // namespace rm::ui

@@ -126,7 +126,6 @@ private:
     bool dragBand(QPoint p);
     bool dragQ(QPoint p);
     bool dragCorner(QPoint p);
-    void paintAxisLabels(QPainter& p, const PlotFrame& area);
     void invalidateGeometry();
     void invalidateOnScaleChange();
     void invalidateLayer();

@@ -1,5 +1,7 @@
 #include "ui/controls/ui_equalizer_ac.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include "ui/controls/curve_colors.h"
 #include "ui/controls/plot_painter.h"
 #include "ui/display_scale.h"
+#include "ui/text_manager.h"
 
 namespace rm::ui {
 
@@ -14,8 +17,17 @@ namespace {
 
 bool valid_channel(int channel) { return channel >= 0 && channel < UIEqualizerAc::kChannels; }
 
-// Spectra are drawn thinner and translucent so that the correction curves stay in front.
-constexpr int kSpectrumAlpha = 150;
+// Spectra are drawn lighter and dashed behind the correction curves of the same hue.
+constexpr int kSpectrumAlpha = 210;
+const QColor kLegendBackground = QColor::fromRgba(0xD0161A1F);
+const QColor kLegendBorder = QColor::fromRgba(0xFF3A4048);
+const QColor kLegendText = QColor::fromRgba(0xFFD7DCE2);
+
+QColor lighter_of(QColor c) {
+    c = c.lighter(115);
+    c.setAlpha(kSpectrumAlpha);
+    return c;
+}
 
 }  // namespace
 
@@ -95,6 +107,88 @@ std::vector<QPoint> UIEqualizerAc::spectrumPoints(int channel) const {
 
 QColor UIEqualizerAc::colorOf(int channel) const { return curve_color_or(colors_, channel, kDefaultColor); }
 
+void UIEqualizerAc::setChannelName(int channel, const QString& name) {
+    if (!valid_channel(channel)) return;
+    names_[static_cast<std::size_t>(channel)] = name;
+    update();
+}
+
+QString UIEqualizerAc::channelName(int channel) const {
+    if (!valid_channel(channel)) return {};
+    const QString& name = names_[static_cast<std::size_t>(channel)];
+    return name.isEmpty() ? QStringLiteral("CH%1").arg(channel + 1) : tr_key(name);
+}
+
+void UIEqualizerAc::setLegendLabels(const QString& correction, const QString& measured) {
+    correction_label_ = correction;
+    measured_label_ = measured;
+    update();
+}
+
+std::vector<int> UIEqualizerAc::legendChannels() const {
+    std::vector<int> out;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const ChannelCurves& c = channels_[static_cast<std::size_t>(ch)];
+        if (c.eq_visible || c.spectrum_visible) out.push_back(ch);
+    }
+    return out;
+}
+
+QFont UIEqualizerAc::legendFont(const PlotFrame& area) const { return pixel_font(font(), area.px(11), false); }
+
+QRect UIEqualizerAc::legendRect() const {
+    const std::vector<int> shown = legendChannels();
+    if (shown.empty()) return {};
+    const PlotFrame area = plotFrame();
+    const QFontMetrics fm(legendFont(area));
+    const int swatch = area.px(36);
+    const int pad = area.px(6);
+    int text_width = std::max(fm.horizontalAdvance(tr_key(correction_label_)), fm.horizontalAdvance(tr_key(measured_label_)));
+    for (int ch : shown) text_width = std::max(text_width, fm.horizontalAdvance(channelName(ch)));
+    const int rows = static_cast<int>(shown.size()) + 2;
+    const int width = pad + swatch + pad + text_width + pad;
+    const int height = pad + rows * fm.height() + pad;
+    // Below the "+12 dB" corner label, clear of the right-hand border.
+    return QRect(area.right - width - area.px(8), area.top + fm.height() + area.px(6), width, height);
+}
+
+void UIEqualizerAc::paintLegend(QPainter& p, const PlotFrame& area) const {
+    const QRect box = legendRect();
+    if (box.isNull()) return;
+    const QFont font = legendFont(area);
+    const QFontMetrics fm(font);
+    const int pad = area.px(6);
+    const int swatch = area.px(36);
+    const qreal width = 2.0 * area.scale / 100.0;
+    p.setPen(QPen(kLegendBorder, 1));
+    p.setBrush(kLegendBackground);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setFont(font);
+    int y = box.top() + pad;
+    auto row = [&](const QColor& solid, const QColor& dashed, const QString& text) {
+        const qreal mid = y + fm.height() / 2.0;
+        const qreal x0 = box.left() + pad;
+        if (solid.isValid()) stroke_polyline(p, QPolygonF({QPointF(x0, mid - 2), QPointF(x0 + swatch, mid - 2)}), solid, width, false);
+        if (dashed.isValid()) stroke_polyline(p, QPolygonF({QPointF(x0, mid + 3), QPointF(x0 + swatch, mid + 3)}), dashed, width, true);
+        p.setPen(kLegendText);
+        p.drawText(QRect(box.left() + pad + swatch + pad, y, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += fm.height();
+    };
+    const QColor neutral = kLegendText;
+    row(neutral, QColor(), tr_key(correction_label_));
+    row(QColor(), lighter_of(neutral), tr_key(measured_label_));
+    for (int ch : legendChannels()) {
+        const ChannelCurves& c = channels_[static_cast<std::size_t>(ch)];
+        row(c.eq_visible ? colorOf(ch) : QColor(), c.spectrum_visible ? lighter_of(colorOf(ch)) : QColor(), channelName(ch));
+    }
+}
+
+void UIEqualizerAc::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The axis labels are drawn in the control's font.
+    if (event->type() == QEvent::FontChange) invalidateGeometry();
+}
+
 void UIEqualizerAc::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     invalidateGeometry();
@@ -123,7 +217,12 @@ void UIEqualizerAc::paintEvent(QPaintEvent*) {
     }
     const PlotFrame area = plotFrame();
     const qreal dpr = devicePixelRatioF();
-    if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != dpr) grid_cache_ = render_plot_grid(area, dpr);
+    if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != dpr) {
+        grid_cache_ = render_plot_grid(area, dpr);
+        QPainter g(&grid_cache_);
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        paint_axis_labels(g, area, font());
+    }
     rebuildPaths();
 
     QPainter p(this);
@@ -134,14 +233,14 @@ void UIEqualizerAc::paintEvent(QPaintEvent*) {
     for (int ch = 0; ch < kChannels; ++ch) {
         const ChannelCurves& c = channels_[static_cast<std::size_t>(ch)];
         if (!c.spectrum_visible) continue;
-        QColor color = colorOf(ch);
-        color.setAlpha(kSpectrumAlpha);
-        stroke_curve(p, c.spectrum_path, color, width * 0.75, false);
+        stroke_curve(p, c.spectrum_path, lighter_of(colorOf(ch)), width, true);
     }
     for (int ch = 0; ch < kChannels; ++ch) {
         const ChannelCurves& c = channels_[static_cast<std::size_t>(ch)];
         if (c.eq_visible) stroke_curve(p, c.eq_path, colorOf(ch), width, false);
     }
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    paintLegend(p, area);
 }
 
 }  // namespace rm::ui

@@ -3,6 +3,10 @@
 // same mapping as the EQ curve control, two curve sets per output: the correction EQ the device
 // computed (the summed response of its bands) and the measured spectrum (121 points of frequency
 // and level). It offers no editing; the window decides which channels of each set are visible.
+//
+// Both curves of a channel share its hue: the correction solid and in front, the measurement
+// lighter and dashed behind it. The grid carries the frequency and level labels of the main curve
+// control, and a legend in the top right-hand corner names every channel that has a visible curve.
 #include <QWidget>
 #include <array>
 #include <span>
@@ -40,6 +44,16 @@ public:
     void setCurveColors(std::vector<QColor> colors);
     void setCurveColorList(const QString& list);
     QString curveColorList() const;
+    // The name the legend gives a channel ("CH1 Front Left Tweeter"); "${key}" parts are translated
+    // when painted.
+    void setChannelName(int channel, const QString& name);
+    QString channelName(int channel) const;
+    // The legend's words for the two line styles ("${key}" translated when painted).
+    void setLegendLabels(const QString& correction, const QString& measured);
+    // Channels the legend lists: those with a visible curve, in order.
+    std::vector<int> legendChannels() const;
+    // Where the legend is drawn (empty when no channel has a visible curve).
+    QRect legendRect() const;
     void setText(const QString& text) { text_ = text; }
     QString text() const { return text_; }
 
@@ -54,6 +68,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct ChannelCurves {
@@ -70,8 +85,13 @@ private:
     void invalidateGeometry();
     void rebuildPaths();
     QColor colorOf(int channel) const;
+    void paintLegend(QPainter& p, const PlotFrame& area) const;
+    QFont legendFont(const PlotFrame& area) const;
 
     std::array<ChannelCurves, kChannels> channels_;
+    std::array<QString, kChannels> names_;
+    QString correction_label_;
+    QString measured_label_;
     std::vector<QColor> colors_;
     QString text_;
     int cached_scale_ = 0;
