@@ -47,7 +47,11 @@ TEST_P(Versions, ConnectAcceptsWarnsOrAsksToUpgrade) {
   EXPECT_EQ(rig.view.message_keys(), v.messages);
   EXPECT_EQ(static_cast<int>(rig.view.questions.size()), v.questions);
   EXPECT_EQ(rig.view.forced_upgrades, v.upgrades);
-  for (const MessageRequest& q : rig.view.questions) EXPECT_EQ(q.key, "update_tips");
+  for (const MessageRequest& q : rig.view.questions) {
+    EXPECT_EQ(q.key, "update_tips");
+    // The device's version, then the one this program carries.
+    EXPECT_EQ(q.args, (std::vector<int>{v.master, v.slave, kExpectedMasterVersion, kExpectedSlaveVersion}));
+  }
   for (const MessageRequest& m : rig.view.messages) EXPECT_EQ(m.args, (std::vector<int>{v.master, v.slave}));
 }
 
