@@ -501,11 +501,15 @@ TEST_F(UpgradeWindowTest, FactoryResetMenuItemTakesTheBackupFirst) {
   ASSERT_TRUE(connected_and_idle());
   for (int i = 0; i < 3; ++i) ui::MessageBox::set_next_answer(1);  // the question, the backup, the reboot notice
   menu_item("option_item_reset_default");
-  ASSERT_TRUE(pump_until([&] { return log.text().find("Factory default thread end!") != std::string::npos; }));
+  // The log is read once, at the end (reading it closes it).
+  ASSERT_TRUE(pump_until([&] {
+    bool reset = false;
+    amp_->with_device([&](sim::AmpDevice& d) { reset = d.live() == sim::factory_profile(); });
+    return reset && !window_->controller().WorkerRunning();
+  }));
   const std::string text = log.text();
   EXPECT_LT(text.find("backup written to"), text.find("Factory default thread start!"));
   EXPECT_TRUE(std::filesystem::exists(BackupPath(text)));
-  amp_->with_device([](sim::AmpDevice& d) { EXPECT_EQ(d.live(), sim::factory_profile()); });
 }
 
 TEST_F(UpgradeWindowTest, BuildWithoutImagesExplainsAndOpensTheManualWindow) {

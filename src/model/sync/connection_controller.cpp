@@ -161,7 +161,13 @@ void ConnectionController::DevicePlugOut() {
 
 void ConnectionController::FinishConnect() {
   logf("EqualizerManager::FinishConnect\n");
-  if (UpgradeUnderWay() || !reports_.mcuNormalMode) return;
+  if (UpgradeUnderWay()) return;
+  if (!reports_.mcuNormalMode) {
+    // The amplifier answered from its bootloader: nothing can be read, and only a firmware upgrade
+    // brings its application back. (A refused handshake has posted this message itself.)
+    if (link_.is_open() && link_.link_ok.load() == 1) Post(WM_DEVICE_STATUS_ABNORMAL);
+    return;
+  }
   // Another model was already named when its handshake arrived; it is dropped here, before the
   // button could show it as connected.
   if (!link_.is_open() || manager_.LiveProfile().model != kSupportedModel) {
