@@ -129,10 +129,13 @@ class UpgradeWindowTest : public AppTest {
         },
         guard);
   }
+  // Connected with no read running, and every reply the read posted applied.
   bool connected_and_idle() {
-    return pump_until([&] {
+    const bool idle = pump_until([&] {
       return !window_->controller().WorkerRunning() && window_->connect_button_state() == ConnectButton::Connected;
     });
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return idle;
   }
 
   void menu_item(const char* name) {
@@ -261,6 +264,8 @@ struct RefusedFile {
   Bytes bytes;
   const char* tips_key;
 };
+
+void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.file; }
 
 class ManualRefusals : public UpgradeWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
 

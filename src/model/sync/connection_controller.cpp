@@ -73,6 +73,7 @@ void ConnectionController::Connect(bool showError) {
   logf("Connect OK！\n");
   view_.SetConnectButton(ConnectButton::Connecting);
   reports_.mcuNormalMode = false;
+  bootloaderAnswered_ = false;
   if (!marker_(kNoForceUpdateFile) && view_.ForcedUpgradePending() && view_.UpgradeWindowOpen()) {
     view_.SetConnectButton(ConnectButton::Connected);
     view_.HandConnectionToUpgradeWindow();
@@ -165,7 +166,7 @@ void ConnectionController::FinishConnect() {
   if (!reports_.mcuNormalMode) {
     // The amplifier answered from its bootloader: nothing can be read, and only a firmware upgrade
     // brings its application back. (A refused handshake has posted this message itself.)
-    if (link_.is_open() && link_.link_ok.load() == 1) Post(WM_DEVICE_STATUS_ABNORMAL);
+    if (bootloaderAnswered_ && link_.is_open()) Post(WM_DEVICE_STATUS_ABNORMAL);
     return;
   }
   // Another model was already named when its handshake arrived; it is dropped here, before the
@@ -245,6 +246,7 @@ void ConnectionController::ApplyMcu(const PostedMessage& message) {
     return;
   }
   const ApplyResult applied = ReadMcuValueCallback(manager_, reports_, message);
+  if (message.wparam == kHandshakeKind) bootloaderAnswered_ = !reports_.mcuNormalMode;
   if (applied.has(kWrongModel)) {
     view_.ShowMessage(MessageRequest{"device_not_match", {static_cast<int>(applied.value)}, false});
   }

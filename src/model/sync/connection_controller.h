@@ -111,6 +111,8 @@ class ConnectionController {
   MainView& view_;
   MarkerCheck marker_;
   DeviceReports reports_;
+  // The handshake of the present connection came from the bootloader (not a refused handshake).
+  bool bootloaderAnswered_ = false;
   // Groups of settings the last initial read could not read (written by the read thread before it
   // posts WM_CONNECT_DONE, taken by FinishConnect).
   std::mutex unreadMutex_;
