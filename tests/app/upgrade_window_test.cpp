@@ -285,6 +285,12 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
     EXPECT_EQ(tips(*window), tr(c.tips_key));
     for (const char* name : {"closebtn", "cancel_btn", "file_btn", "update_btn", "file_path_edt"})
       EXPECT_TRUE(enabled(*window, name)) << name;
+    for (const char* language : {"en", "cn_zh", "ru"}) {
+      ui::TextManager::instance().select(QLatin1String(language));
+      window->apply_texts();
+      Screenshot(*window, QStringLiteral("update_fw_%1_%2").arg(QLatin1String(c.name), QLatin1String(language)));
+    }
+    ui::TextManager::instance().select(QStringLiteral("en"));
     click(*window, "cancel_btn");
     return window->modal_result();
   });
@@ -407,6 +413,12 @@ TEST_F(UpgradeWindowTest, FailedStepOffersOnlyItsRetryAndTheWindowCloses) {
     EXPECT_EQ(window->control(QStringLiteral("flash_progress")).value(), 0);
     EXPECT_NE(last_transfer().kind, sim::ImageKind::Flash);
     EXPECT_FALSE(pump_until([&] { return window->step() != 1 || window->busy(); }, std::chrono::milliseconds(300)));
+    for (const char* language : {"en", "cn_zh", "ru"}) {
+      ui::TextManager::instance().select(QLatin1String(language));
+      window->apply_texts();
+      Screenshot(*window, QStringLiteral("force_update_failed_%1").arg(QLatin1String(language)));
+    }
+    ui::TextManager::instance().select(QStringLiteral("en"));
 
     // The retry sends the MCU image again; only then does the sequence go on.
     amp_->set_faults(sim::FaultPlan{});

@@ -140,6 +140,7 @@ void CForceUpdateWnd::finish_sequence() {
   set_tips(QStringLiteral("${update_finish}"));
   set_buttons_enabled(true);
   control(QStringLiteral("update_btn")).set_enabled(false);
+  control(QStringLiteral("cancel_btn")).set_text(QStringLiteral("${close}"));
 }
 
 void CForceUpdateWnd::start_factory_reset() {
