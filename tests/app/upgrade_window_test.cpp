@@ -35,6 +35,7 @@
 #include "ui/message_box.h"
 #include "ui/text_manager.h"
 #include "upgrade/image_builder.h"
+#include "upgrade/private_temp_dir.h"
 
 namespace rm::app::test {
 namespace {
@@ -549,6 +550,40 @@ TEST_F(UpgradeWindowTest, BuildWithoutImagesExplainsAndOpensTheManualWindow) {
   EXPECT_EQ(forced, 0);
   EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
 }
+
+// An image that cannot be written out stops the force update before any window, with the number
+// of the write-out: the MCU image's own, the DSP image's plus 6.
+struct PrepareCase {
+  const char* name;
+  bool mcu_empty;
+  int code;
+};
+
+void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
+
+class PrepareErrors : public UpgradeWindowTest, public ::testing::WithParamInterface<PrepareCase> {};
+
+TEST_P(PrepareErrors, StopTheForceUpdateWithTheirNumber) {
+  const PrepareCase& c = GetParam();
+  images_ = FirmwareImages{c.mcu_empty ? QByteArray() : bytes(mcu_image(64)), c.mcu_empty ? bytes(dsp_image(64)) : QByteArray()};
+  ui::MessageBox::set_next_answer(1);  // "${update_tips}"
+  ui::MessageBox::set_next_answer(1);  // the error
+  int windows = 0;
+  ui::Window::set_modal_hook([&](ui::Window& w) {
+    if (dynamic_cast<CForceUpdateWnd*>(&w) || dynamic_cast<CUpdateFwWnd*>(&w)) ++windows;
+    return 0;
+  });
+  open_window(amp(1, 27));
+  ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() == 2; }));
+  EXPECT_EQ(ui::MessageBox::last_shown()->text, QStringLiteral("File prepare error. error code %1").arg(c.code));
+  EXPECT_EQ(windows, 0);
+  EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PrepareErrors,
+                         ::testing::Values(PrepareCase{"McuEmpty", true, upgrade::IMAGE_WRITE_EMPTY},
+                                           PrepareCase{"DspEmpty", false, upgrade::IMAGE_WRITE_EMPTY + 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeWindowTest, FirmwareMenuItemHasItsHandler) {
   open_window(amp(1, 28));
