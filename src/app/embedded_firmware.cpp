@@ -3,24 +3,21 @@
 #include <QFile>
 
 namespace rm::app {
-#ifdef RM_EMBEDDED_FIRMWARE
 namespace {
 
+// Empty when the build carries no such resource.
 QByteArray resource(const char* name) {
-  QFile file(QLatin1String(name));
+  QFile file{QString::fromLatin1(name)};
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
 }
 
 }  // namespace
-#endif
 
 std::optional<FirmwareImages> embedded_firmware() {
-#ifdef RM_EMBEDDED_FIRMWARE
   FirmwareImages images{resource(":/firmware/MCU_UPG.bin"), resource(":/firmware/FLASH_UPG.bin")};
-  if (!images.mcu.isEmpty() && !images.dsp.isEmpty()) return images;
-#endif
-  return std::nullopt;
+  if (images.mcu.isEmpty() || images.dsp.isEmpty()) return std::nullopt;
+  return images;
 }
 
 }  // namespace rm::app

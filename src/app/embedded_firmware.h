@@ -1,7 +1,8 @@
 #pragma once
 // The two firmware images this build carries for the force update, or none. They are compiled in
 // only when the build is given them (CMake options RM_EMBEDDED_MCU_IMAGE and RM_EMBEDDED_DSP_IMAGE);
-// the program never looks inside them, the upgrade checks them like any chosen file.
+// the program never looks inside them, the upgrade checks them like any chosen file. They are the
+// resources ":/firmware/MCU_UPG.bin" and ":/firmware/FLASH_UPG.bin".
 #include <QByteArray>
 #include <optional>
 

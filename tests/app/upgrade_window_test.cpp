@@ -585,6 +585,14 @@ INSTANTIATE_TEST_SUITE_P(Images, PrepareErrors,
                                            PrepareCase{"DspEmpty", false, upgrade::IMAGE_WRITE_EMPTY + 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The tests are built without images: the program's own source says so, and its window uses it.
+TEST_F(UpgradeWindowTest, TestBuildCarriesNoFirmware) {
+  EXPECT_FALSE(embedded_firmware().has_value());
+  CMainWnd window({}, no_amplifier());
+  ASSERT_TRUE(window.firmware_source);
+  EXPECT_FALSE(window.firmware_source().has_value());
+}
+
 TEST_F(UpgradeWindowTest, FirmwareMenuItemHasItsHandler) {
   open_window(amp(1, 28));
   ASSERT_TRUE(connected_and_idle());
