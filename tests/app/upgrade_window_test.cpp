@@ -279,8 +279,10 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
   ui::Window::set_modal_hook([&](ui::Window& w) {
     auto* window = dynamic_cast<CUpdateFwWnd*>(&w);
     if (!window) return 0;
+    // An empty path asks for the file as soon as its edit gets the focus.
     ui::FileDialog::set_next_file(path);
-    click(*window, "file_btn");
+    window->send_notification(window->find(QStringLiteral("file_path_edt")), QLatin1String(ui::event::kSetFocus));
+    EXPECT_EQ(window->path(), path);
     click(*window, "update_btn");
     EXPECT_TRUE(pump_until([&] { return !window->busy() && enabled(*window, "update_btn"); }));
     EXPECT_EQ(tips(*window), tr(c.tips_key));
@@ -473,6 +475,34 @@ TEST_F(UpgradeWindowTest, FailedStepCanBeClosedAndTheAmplifierIsReadAgain) {
   // finds its bootloader and opens the manual window, the way forward.
   EXPECT_TRUE(pump_until([&] { return manual == 1; }));
   EXPECT_EQ(ui::MessageBox::last_shown()->text, tr("device_status_unnormal"));
+}
+
+// The amplifier replugged while the window waits for the user: the connection is handed to the
+// window, so after it the program reads the amplifier itself and sends commands again.
+TEST_F(UpgradeWindowTest, ReplugBeforeAnyStepIsReadAfterTheWindow) {
+  images_ = FirmwareImages{bytes(mcu_image(64)), bytes(dsp_image(64))};
+  ui::MessageBox::set_next_answer(1);  // "${update_tips}"
+  int result = -1;
+  ui::Window::set_modal_hook([&](ui::Window& w) {
+    auto* window = dynamic_cast<CForceUpdateWnd*>(&w);
+    if (!window) return 0;
+    amp_->plug_out();
+    EXPECT_TRUE(pump_until([&] { return window_->connect_button_state() == ConnectButton::Disconnected; }));
+    amp_->plug_in();
+    EXPECT_TRUE(pump_until([&] { return window_->connect_button_state() == ConnectButton::Connected; }));
+    EXPECT_EQ(window->step(), 0);
+    EXPECT_FALSE(window_->link().cmd_enabled());
+    click(*window, "cancel_btn");
+    result = window->modal_result();
+    return result;
+  });
+  open_window(amp(1, 27));
+  ASSERT_TRUE(pump_until([&] { return result != -1; }));
+  EXPECT_EQ(result, 0);
+  ui::MessageBox::set_next_answer(0);  // the version prompt again, after the new read: not now
+  ASSERT_TRUE(connected_and_idle());
+  EXPECT_TRUE(window_->link().cmd_enabled());
+  EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
 }
 
 // ---------------------------------------------------------------------------------- bootloader

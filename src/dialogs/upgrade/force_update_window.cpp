@@ -117,6 +117,7 @@ void CForceUpdateWnd::step_failed(const QString& tips) {
 
 void CForceUpdateWnd::ContinueAfterReconnect() {
   logf("CForceUpdateWnd::ContinueAfterReconnect step %d\n", step_);
+  touched_ = true;
   // Only a step that finished moves on; a failed one waits for the user's retry.
   if (!awaiting_reconnect_ || busy()) return;
   awaiting_reconnect_ = false;

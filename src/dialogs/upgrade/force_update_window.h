@@ -37,7 +37,8 @@ class CForceUpdateWnd final : public ui::Window {
   bool failed() const { return failed_; }
   // A step finished and the window waits for the amplifier to come back.
   bool awaiting_reconnect() const { return awaiting_reconnect_; }
-  // Something was sent to the amplifier during this window's life.
+  // Something was sent to the amplifier, or it came back and was handed here, during this window's
+  // life: nobody has read it since, so the program must.
   bool touched_device() const { return touched_; }
   bool busy() const { return waiting_ || transfer_.running() || reset_.running(); }
 
