@@ -56,6 +56,19 @@ class AmpDevice {
   uint16_t valid_mask() const { return valid_mask_; }
   uint8_t current_scene() const { return current_scene_; }
   uint8_t selected_slot() const { return selected_slot_; }
+  // Restores the scene bookkeeping of a saved state (amp_state_file.h).
+  void restore_scenes(uint16_t valid_mask, uint8_t current_scene, uint8_t selected_slot) {
+    valid_mask_ = valid_mask;
+    current_scene_ = current_scene;
+    selected_slot_ = selected_slot;
+  }
+  // Firmware versions the handshake reports (changed by an installed transfer, or a saved state).
+  uint8_t master_version() const { return options_.master_version; }
+  uint8_t slave_version() const { return options_.slave_version; }
+  void set_versions(uint8_t master, uint8_t slave) {
+    options_.master_version = master;
+    options_.slave_version = slave;
+  }
   DeviceSettings& settings() { return settings_; }
   AmpMode mode() const { return mode_; }
   bool pc_connected() const { return pc_connected_; }

@@ -152,7 +152,12 @@ void CMainWnd::apply_display_scale() {
 }
 
 void CMainWnd::show_refusal() {
-  ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${mutex_tips}"), {QStringLiteral("${confirm}")});
+  // The lock file names its holder: when it is the command-line client, say so, since the user may
+  // not know a script is running.
+  const bool cli = read_lock_holder(lock_.file()).program == kCliProgramName;
+  ui::MessageBox::show(this, QStringLiteral("${tips}"),
+                       cli ? QStringLiteral("${mutex_tips_cli}") : QStringLiteral("${mutex_tips}"),
+                       {QStringLiteral("${confirm}")});
 }
 
 int CMainWnd::output_menu_channel() const { return strips_->output_menu_channel(); }

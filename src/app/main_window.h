@@ -236,7 +236,7 @@ class CMainWnd final : public ui::Window, public MainView {
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier
-  InstanceLock lock_{instance_lock_path(instance_lock_name(kModelName))};
+  InstanceLock lock_{instance_lock_path(instance_lock_name(kModelName)), kWindowProgramName};
   bool refused_ = false;
   int main_volume_polls_ = 0;
   QString last_operation_;

@@ -1,6 +1,7 @@
 #include "base/instance_lock.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -28,7 +29,28 @@ std::filesystem::path instance_lock_path(std::string_view name) {
   return dir / (std::string(name) + ".lock");
 }
 
-InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file)) {}
+InstanceLock::InstanceLock(std::filesystem::path file, std::string program)
+    : file_(std::move(file)), program_(std::move(program)) {}
+
+LockHolder read_lock_holder(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  LockHolder holder;
+  std::string pid;
+  if (!std::getline(in, pid)) return holder;
+  char* end = nullptr;
+  const long value = std::strtol(pid.c_str(), &end, 10);
+  if (end == pid.c_str() || *end != '\0' || value <= 0) return holder;
+  holder.pid = value;
+  std::string program;
+  if (std::getline(in, program)) {
+    // Only a plain program name is shown; anything else in the file is not trusted as one.
+    const bool plain = !program.empty() && program.size() <= 64 &&
+                       program.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") ==
+                           std::string::npos;
+    if (plain) holder.program = program;
+  }
+  return holder;
+}
 
 InstanceLock::~InstanceLock() { release(); }
 
@@ -48,7 +70,7 @@ bool InstanceLock::acquire() {
     return false;
   }
   // What the file holds is only for people looking at it; the lock is the handle's.
-  const std::string note = std::to_string(GetCurrentProcessId()) + "\n";
+  const std::string note = std::to_string(GetCurrentProcessId()) + "\n" + program_ + "\n";
   DWORD written = 0;
   SetEndOfFile(h);
   WriteFile(h, note.data(), static_cast<DWORD>(note.size()), &written, nullptr);
@@ -77,7 +99,7 @@ bool InstanceLock::acquire() {
     return false;
   }
   // What the file holds is only for people looking at it; the lock is the descriptor's.
-  const std::string note = std::to_string(::getpid()) + "\n";
+  const std::string note = std::to_string(::getpid()) + "\n" + program_ + "\n";
   if (::ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const ssize_t written = ::pwrite(fd, note.data(), note.size(), 0);
   }

@@ -49,6 +49,20 @@ TEST_F(InstanceLockTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
   EXPECT_FALSE(third.acquire()) << "the first instance still holds the lock";
 }
 
+TEST_F(InstanceLockTest, TheCommandLineClientHoldingTheAmplifierIsNamed) {
+  InstanceLock client(lock_file(), kCliProgramName);
+  ASSERT_TRUE(client.acquire());
+  ui::MessageBox::set_next_answer(1);
+  auto window = new CMainWnd;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  EXPECT_FALSE(window->set_up());
+  const auto shown = ui::MessageBox::last_shown();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text, ui::TextManager::instance().translate(QStringLiteral("${mutex_tips_cli}")));
+  EXPECT_NE(shown->text.indexOf(QLatin1String("rm2260-cli")), -1);
+  settle();
+}
+
 TEST_F(InstanceLockTest, LockFileLeftBehindIsTakenOverByTheWindow) {
   // An empty file, as a crash between creating and writing it leaves.
   QFile file(QString::fromStdString(lock_file().string()));

@@ -50,6 +50,34 @@ TEST_F(InstanceLockTest, LeftoverFilesOfAnyContentAreTakenOver) {
   }
 }
 
+TEST_F(InstanceLockTest, TheHolderNamesItselfInTheFile) {
+  InstanceLock holder(file(), "rm2260-control");
+  ASSERT_TRUE(holder.acquire());
+  const LockHolder named = read_lock_holder(file());
+  EXPECT_EQ(named.pid, static_cast<long>(::getpid()));
+  EXPECT_EQ(named.program, "rm2260-control");
+
+  const struct {
+    const char* name;
+    std::string content;
+    long pid;
+    std::string program;
+  } cases[] = {
+      {"empty", "", 0, ""},
+      {"no program", "4242\n", 4242, ""},
+      {"not a pid", "abc\nrm2260-cli\n", 0, ""},
+      {"a program name that is not plain", "4242\nrm2260 \x1b[31m\n", 4242, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path other = dir_ / "other.lock";
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << c.content;
+    const LockHolder read = read_lock_holder(other);
+    EXPECT_EQ(read.pid, c.pid);
+    EXPECT_EQ(read.program, c.program);
+  }
+}
+
 TEST_F(InstanceLockTest, ALiveHolderIsRefusedUntilItEnds) {
   {
     InstanceLock holder(file());

@@ -70,7 +70,16 @@ class LinkTransfer : public ::testing::Test {
     return true;
   }
 
-  LinkRig rig;
+  // The link's idle thread moves the manual clock while the test thread reads. The amplifier leaves
+  // the bus a while after acknowledging upgrade mode; on a slow (sanitized) run a short while could
+  // pass before the acknowledgement is read, and the departure would take it along.
+  static AmpOptions rig_options() {
+    AmpOptions o = LinkRig::fast_rig_options();
+    o.departure_delay_ms = 2000;
+    return o;
+  }
+
+  LinkRig rig{rig_options()};
   std::vector<Ack> acks;
 };
 

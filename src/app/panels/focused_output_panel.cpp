@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <filesystem>
 #include <QStandardItemModel>
 
 #include "link/device_link.h"
@@ -9,6 +10,7 @@
 #include "model/edit/eq_ops.h"
 #include "model/edit/eq_page.h"
 #include "base/clock.h"
+#include "base/log.h"
 #include "model/edit/delay_ops.h"
 #include "model/edit/output_reset.h"
 #include "model/edit/queue_wait.h"
@@ -16,6 +18,7 @@
 #include "ui/message_box.h"
 #include "model/profile/output_topology.h"
 #include "model/units/output_gain.h"
+#include "preset/safe_write.h"
 #include "rew/rew_filters.h"
 #include "ui/controls/ui_equalizer.h"
 #include "ui/file_dialog.h"
@@ -266,9 +269,10 @@ void FocusedOutputPanel::on_rew_export(const ui::Notification&) {
   if (path.isEmpty()) return;
   const auto row = manager().LiveProfile().BandRow(c);
   const rew::RewExport out = rew::WriteRewFilters(row, name.toStdString());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(QByteArray::fromStdString(out.text)) != static_cast<qint64>(out.text.size())) {
+  // A failed write leaves a file the user chose to replace as it was.
+  const WriteResult written = WriteFileSafely(std::filesystem::path(path.toStdU16String()), out.text);
+  if (!written.ok) {
+    logf("REW export failed: %s\n", written.detail.c_str());
     ui::MessageBox::notice(&window(), QStringLiteral("${rew_write_failed}"));
     return;
   }

@@ -1,0 +1,242 @@
+#include "cli/amp_session.h"
+
+#include "link/hid_transport.h"
+#include "link/messages.h"
+#include "model/edit/queue_wait.h"
+#include "model/sync/scene_threads.h"
+#include "preset/backup.h"
+#include "preset/preset_file.h"
+#include "sim/amp_state_file.h"
+#include "sim/virtual_amplifier.h"
+
+namespace rm::cli {
+
+// The main window's part for the controller: no widgets; messages are kept to be told at the end,
+// and every question is answered no (nobody is there to answer it, and each one asks whether to go
+// on with something doubtful).
+class AmpSession::View final : public MainView {
+ public:
+  void SetConnectButton(ConnectButton state) override { button = state; }
+  void ShowMessage(const MessageRequest& message) override { messages.push_back(message); }
+  bool AskQuestion(const MessageRequest& question) override {
+    messages.push_back(question);
+    return false;
+  }
+  void ShowLoading() override {}
+  void CloseLoading() override {}
+  void ClosePopups() override {}
+  void CloseUpgradeWindow() override {}
+  bool ForcedUpgradePending() override { return false; }
+  bool UpgradeWindowOpen() override { return false; }
+  void HandConnectionToUpgradeWindow() override {}
+  void StartForcedUpgrade() override {}
+  void ApplyToControls(const ApplyResult&) override {}
+  void RefreshFromModel() override {}
+  void UpdateEqualizer() override {}
+
+  bool said(std::string_view key) const {
+    for (const auto& m : messages) {
+      if (m.key == key) return true;
+    }
+    return false;
+  }
+  // The message that explains a failure best: the last one shown.
+  std::string last_text() const { return messages.empty() ? std::string() : MessageText(messages.back()); }
+
+  ConnectButton button = ConnectButton::Disconnected;
+  std::vector<MessageRequest> messages;
+};
+
+std::string MessageText(const MessageRequest& m) {
+  if (m.key == "device_connect_fail") {
+    return "no amplifier found (USB 0483:5750), or it did not answer";
+  }
+  if (m.key == kNoPermissionKey) {
+    return "an amplifier is connected but cannot be opened: no permission on its USB device "
+           "(install the udev rule, see the README)";
+  }
+  if (m.key == "device_not_match") {
+    return "the connected device is not an RM-2260QPRO (model " + std::to_string(m.args.empty() ? 0 : m.args[0]) + ")";
+  }
+  if (m.key == kSettingsNotReadKey) {
+    std::string text = "the amplifier did not answer every request; settings not read:";
+    for (const auto& item : m.items) text += " " + item;
+    return text + " (nothing was changed)";
+  }
+  if (m.key == "dsp_is_off") return "the amplifier's DSP is off";
+  if (m.key == kPushIncompleteKey) return "the amplifier did not take the whole push; it holds part of it";
+  if (m.key == "device_reboot") return "the amplifier restarts";
+  if (m.key == "update_tips") return "the amplifier's firmware is older than this program's (use the window to upgrade)";
+  return m.key;
+}
+
+AmpSession::AmpSession(CliEnvironment& env, SessionOptions options, std::ostream& err)
+    : env_(env), options_(std::move(options)), err_(err), progress_(err, options_.quiet) {}
+
+AmpSession::~AmpSession() {
+  stop_ = true;
+  controller_.reset();
+  link_.reset();
+}
+
+Status AmpSession::Connect() {
+  if (options_.virtualAmp) {
+    auto amp = std::make_unique<sim::VirtualAmplifier>(env_.clock, env_.virtualOptions);
+    if (!options_.stateFile.empty()) {
+      const sim::AmpStateIo loaded =
+          amp->with_device([&](sim::AmpDevice& d) { return sim::LoadAmpStateFile(options_.stateFile, d); });
+      if (!loaded.ok) return Status::Failed(kExitFile, loaded.error);
+    }
+    amp_ = amp.get();
+    transport_ = std::move(amp);
+  } else {
+    // The window and this client never talk to the amplifier at once.
+    lock_ = std::make_unique<InstanceLock>(env_.lockFile, kCliProgramName);
+    if (!lock_->acquire()) {
+      const LockHolder holder = read_lock_holder(env_.lockFile);
+      std::string who = holder.program.empty() ? std::string("another program") : holder.program;
+      if (holder.pid > 0) who += " (process " + std::to_string(holder.pid) + ")";
+      return Status::Failed(kExitNoAmplifier, "the amplifier is held by " + who + "; close it first");
+    }
+    transport_ = env_.hardware ? env_.hardware() : nullptr;
+    if (!transport_) return Status::Failed(kExitNoAmplifier, "no USB transport");
+  }
+  counting_ = std::make_unique<CountingTransport>(*transport_, progress_);
+  link_ = std::make_unique<DeviceLink>(*counting_, poster_, env_.clock);
+  link_->configure(LinkConfig{});
+  view_ = std::make_unique<View>();
+  controller_ = std::make_unique<ConnectionController>(manager_, *link_, *view_, [](const char*) { return false; });
+
+  progress_.Begin("reading the amplifier");
+  controller_->Connect(true);
+  opened_ = link_->is_open();
+  PumpUntilIdle();
+  progress_.End();
+  if (view_->button != ConnectButton::Connected || !link_->is_open()) {
+    const std::string why = view_->last_text();
+    return Status::Failed(kExitNoAmplifier, why.empty() ? "the amplifier did not connect" : why);
+  }
+  return {};
+}
+
+void AmpSession::Pump() {
+  for (PostedMessage& m : poster_.take()) {
+    if (m.target == WindowSlot::Main) {
+      controller_->HandleMessage(m);
+    } else if (m.target == WindowSlot::Scene && m.id == WM_READ_SCENE_ID) {
+      manager_.Device().currentSceneId = static_cast<int32_t>(m.value());
+    }
+  }
+}
+
+void AmpSession::PumpUntilIdle() {
+  // Every step of the controller's workers is bounded by the link's time-outs, so this ends.
+  for (;;) {
+    const bool idle = !controller_->WorkerRunning();
+    Pump();
+    if (idle && poster_.size() == 0) return;
+    env_.clock.sleep_ms(5);
+  }
+}
+
+void AmpSession::ReadIdentity() {
+  link_->Get_Flash_Version();
+  link_->Get_Current_Scene();
+  Pump();
+}
+
+Status AmpSession::FlushEdits() {
+  const bool sent = WaitForIdleQueue(*link_, env_.clock, kResetQueueWaitSteps);
+  Pump();
+  if (!sent || !link_->is_open()) return Status::Failed(kExitNoAmplifier, "the amplifier stopped answering");
+  return {};
+}
+
+Status AmpSession::ReadWhole() {
+  progress_.Begin("reading the whole configuration");
+  const RunResult r = ReadWholeConfiguration(*link_, stop_);
+  Pump();
+  progress_.End();
+  if (r != RunResult::Done) return Status::Failed(kExitNoAmplifier, "the amplifier did not answer the whole read");
+  return {};
+}
+
+Status AmpSession::PushIncompleteOr(Status fallback) {
+  if (view_->said(kPushIncompleteKey)) return Status::Failed(kExitNoAmplifier, MessageText({kPushIncompleteKey}));
+  return fallback;
+}
+
+Status AmpSession::PushLive() {
+  progress_.Begin("pushing the scene");
+  controller_->StartCurSceneThread();
+  PumpUntilIdle();
+  progress_.End();
+  return PushIncompleteOr({});
+}
+
+Status AmpSession::PushWhole() {
+  progress_.Begin("pushing the whole configuration");
+  controller_->StartWholeProfileThread();
+  PumpUntilIdle();
+  progress_.End();
+  return PushIncompleteOr({});
+}
+
+Status AmpSession::LoadScene(int slot) {
+  manager_.Device().currentSceneId = slot;
+  progress_.Begin("loading scene " + std::to_string(slot));
+  const RunResult r = LoadSceneSlotIntoLive(*link_, static_cast<uint8_t>(slot), stop_);
+  Pump();
+  progress_.End();
+  manager_.UpdateAllChannelCurves();
+  if (r != RunResult::Done) return Status::Failed(kExitNoAmplifier, "the amplifier did not load the scene");
+  return {};
+}
+
+Status AmpSession::SaveScene(int slot, const std::string& nameBytes) {
+  manager_.SetSceneName(slot, std::string_view(nameBytes).substr(0, nameBytes.find('\0')));
+  manager_.Device().currentSceneId = slot;
+  const bool ok = SaveLiveIntoSceneSlot(*link_, static_cast<uint8_t>(slot), nameBytes);
+  Pump();
+  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not save the scene");
+  return {};
+}
+
+Status AmpSession::DeleteScene(int slot) {
+  manager_.Device().currentSceneId = slot;
+  manager_.SetSceneName(slot, "");
+  const bool ok = DeleteSceneSlotOnDevice(*link_, static_cast<uint8_t>(slot));
+  Pump();
+  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not delete the scene");
+  return {};
+}
+
+Status AmpSession::Backup(std::filesystem::path& where) {
+  if (Status read = ReadWhole(); !read.ok()) return read;
+  const std::optional<std::filesystem::path> folder = env_.dataFolder ? env_.dataFolder() : std::nullopt;
+  if (!folder) {
+    return Status::Failed(kExitFile, "no folder for the backup (HOME is not set); use --no-backup to go on without");
+  }
+  const BackupResult backup = WriteBackup(WholeContentOf(manager_), *folder, env_.now);
+  if (!backup.result.ok()) return Status::Failed(kExitFile, "the backup could not be written: " + backup.result.detail);
+  where = backup.path;
+  return {};
+}
+
+Status AmpSession::Finish() {
+  if (finished_) return {};
+  finished_ = true;
+  if (controller_ && link_ && link_->is_open()) {
+    // Waits for nothing the amplifier does not answer; tells it the program leaves.
+    controller_->Disconnect(true);
+    Pump();
+  }
+  if (amp_ && opened_ && !options_.stateFile.empty()) {
+    const sim::AmpStateIo saved =
+        amp_->with_device([&](sim::AmpDevice& d) { return sim::SaveAmpStateFile(d, options_.stateFile); });
+    if (!saved.ok) return Status::Failed(kExitFile, saved.error);
+  }
+  return {};
+}
+
+}  // namespace rm::cli

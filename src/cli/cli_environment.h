@@ -1,0 +1,42 @@
+#pragma once
+// What a run of the command-line client is given from outside: the clock every wait uses, the
+// real amplifier's transport, the virtual amplifier's timing, the lock file, where backups go and
+// the time they are named by. The program passes the real ones; tests pass a ManualClock, fast
+// virtual amplifiers, temporary folders and a fixed time.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/clock.h"
+#include "link/transport.h"
+#include "preset/backup.h"
+#include "sim/amp_options.h"
+
+namespace rm::cli {
+
+// Exit codes of every command.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitNoAmplifier = 1,  // missing, not answering, held by another program, or refused the change
+  kExitUsage = 2,        // bad command, setting name or value
+  kExitFile = 3,         // a file cannot be read, written or is not what it should be
+};
+
+struct CliEnvironment {
+  explicit CliEnvironment(Clock& clock_ = steady_clock()) : clock(clock_) {}
+
+  Clock& clock;
+  // The real amplifier (hidapi).
+  std::function<std::unique_ptr<HidTransport>()> hardware;
+  sim::AmpOptions virtualOptions;
+  std::filesystem::path lockFile;
+  // Where backups go (the user data folder); none when the environment names no home.
+  std::function<std::optional<std::filesystem::path>()> dataFolder;
+  LocalTimeSource now = SystemLocalTime;
+};
+
+// The environment of the installed program.
+CliEnvironment InstalledEnvironment();
+
+}  // namespace rm::cli

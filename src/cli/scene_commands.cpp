@@ -1,0 +1,171 @@
+// The scene, curve and equaliser-text commands.
+#include <cjson/cJSON.h>
+
+#include "cli/cli_commands.h"
+#include "cli/curve_text.h"
+#include "cli/preset_input.h"
+#include "model/edit/eq_ops.h"
+#include "model/edit/scene_slots.h"
+#include "model/profile/output_topology.h"
+#include "preset/preset_file.h"
+#include "rew/rew_filters.h"
+
+namespace rm::cli {
+namespace {
+
+// REW filter text is a page of lines; anything far larger is not one.
+constexpr uintmax_t kMaxRewFileBytes = 1u * 1024u * 1024u;
+
+
+void Done(CommandRun& run, const std::string& what) {
+  if (run.json) cJSON_AddStringToObject(run.doc, "done", what.c_str());
+  else run.text += what + "\n";
+}
+
+// The backup the commands that overwrite a slot make first, unless --no-backup.
+Status BackUpFirst(CommandRun& run, AmpSession& s) {
+  if (run.noBackup) return {};
+  std::filesystem::path where;
+  if (Status b = s.Backup(where); !b.ok()) return b;
+  run.Note("backup of the amplifier's configuration: " + PathText(where));
+  if (run.json) cJSON_AddStringToObject(run.doc, "backup", PathText(where).c_str());
+  return {};
+}
+
+}  // namespace
+
+Status CmdSceneList(CommandRun& run) {
+  return WithAmplifier(run, [&](AmpSession& s) {
+    s.ReadIdentity();
+    const EqualizerManager& m = s.manager();
+    const int current = m.Device().currentSceneId;
+    cJSON* list = run.json ? cJSON_AddArrayToObject(run.doc, "scenes") : nullptr;
+    for (int n = 1; n <= kSceneSlotCount; ++n) {
+      const std::string name = SceneSlotText(m, n);
+      if (list) {
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddNumberToObject(item, "slot", n);
+        cJSON_AddStringToObject(item, "name", name.c_str());
+        cJSON_AddBoolToObject(item, "current", n == current);
+        cJSON_AddItemToArray(list, item);
+      } else {
+        run.text += std::to_string(n) + (n == current ? " * " : "   ") + (name.empty() ? "(empty)" : name) + "\n";
+      }
+    }
+    return Status{};
+  });
+}
+
+Status CmdSceneLoad(CommandRun& run, int slot) {
+  return WithAmplifier(run, [&](AmpSession& s) {
+    if (Status st = s.LoadScene(slot); !st.ok()) return st;
+    Done(run, "scene " + std::to_string(slot) + " loaded");
+    return Status{};
+  });
+}
+
+Status CmdSceneSave(CommandRun& run, int slot, const std::string& name) {
+  return WithAmplifier(run, [&](AmpSession& s) {
+    EqualizerManager& m = s.manager();
+    const SceneSaveCheck check = CheckSceneSave(m, slot, name);
+    if (check.outcome == SceneSaveOutcome::NotEncodable) {
+      return Status::Failed(kExitUsage, "\"" + name + "\" has characters the amplifier cannot store");
+    }
+    if (check.outcome == SceneSaveOutcome::SameName) {
+      return Status::Failed(kExitUsage, "scene " + std::to_string(check.clashSlot) + " is named \"" + name +
+                                            "\" already; nothing was saved");
+    }
+    if (SceneSlotNamed(m, slot)) {
+      if (Status b = BackUpFirst(run, s); !b.ok()) return b;
+    }
+    if (Status st = s.SaveScene(slot, check.bytes); !st.ok()) return st;
+    Done(run, "scene " + std::to_string(slot) + " saved as \"" + name + "\"");
+    return Status{};
+  });
+}
+
+Status CmdSceneDelete(CommandRun& run, int slot) {
+  return WithAmplifier(run, [&](AmpSession& s) {
+    if (Status b = BackUpFirst(run, s); !b.ok()) return b;
+    if (Status st = s.DeleteScene(slot); !st.ok()) return st;
+    Done(run, "scene " + std::to_string(slot) + " deleted");
+    return Status{};
+  });
+}
+
+Status CmdCurve(CommandRun& run, const std::optional<std::filesystem::path>& file, std::optional<int> output,
+                const std::string& format) {
+  if (format == "rew" && !output) return Status::Failed(kExitUsage, "--format rew writes one output: give --output N");
+  std::vector<int> outputs;
+  if (output) outputs.push_back(*output - 1);
+  else for (int c = 0; c < kOutputCount; ++c) outputs.push_back(c);
+  const auto write = [&](const EqualizerManager& m) {
+    if (run.json) {
+      cJSON* list = cJSON_AddArrayToObject(run.doc, "outputs");
+      for (int c : outputs) {
+        const ChannelCurve* curve = m.Curve(c);
+        cJSON* item = cJSON_CreateObject();
+        cJSON_AddNumberToObject(item, "output", c + 1);
+        cJSON_AddItemToObject(item, "freq_hz", cJSON_CreateDoubleArray(curve->freq.data(), kCurvePointCount));
+        cJSON_AddItemToObject(item, "db", cJSON_CreateDoubleArray(curve->magnitude.data(), kCurvePointCount));
+        std::array<double, kCurvePointCount> degrees{};
+        for (size_t i = 0; i < kCurvePointCount; ++i) degrees[i] = curve->phase[i] * kDegreesPerPhaseUnit;
+        cJSON_AddItemToObject(item, "phase_deg", cJSON_CreateDoubleArray(degrees.data(), kCurvePointCount));
+        cJSON_AddItemToArray(list, item);
+      }
+      return;
+    }
+    run.text += format == "rew" ? CurveRew(m, outputs.front()) : CurveCsv(m, outputs);
+  };
+  if (file) {
+    PresetInput input;
+    if (Status read = ReadPresetInput(*file, input); !read.ok()) return read;
+    EqualizerManager m;
+    if (input.kind == PresetKind::kScene) StoreSceneContent(m, input.scene);
+    else StoreWholeContent(m, input.whole);
+    m.UpdateAllChannelCurves();
+    write(m);
+    return {};
+  }
+  return WithAmplifier(run, [&](AmpSession& s) {
+    s.manager().UpdateAllChannelCurves();
+    write(s.manager());
+    return Status{};
+  });
+}
+
+Status CmdEqExport(CommandRun& run, int output, const std::filesystem::path& file) {
+  const int c = output - 1;
+  return WithAmplifier(run, [&](AmpSession& s) {
+    const rew::RewExport text = rew::WriteRewFilters(s.manager().LiveProfile().BandRow(c), OutputLabel(c));
+    const WriteResult written = WriteFileSafely(file, text.text);
+    if (!written.ok) return Status::Failed(kExitFile, PathText(file) + " cannot be written: " + written.detail);
+    for (const std::string& skipped : text.skipped) run.Note(skipped);
+    Done(run, OutputLabel(c) + " bands written to " + PathText(file));
+    return Status{};
+  });
+}
+
+Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& file) {
+  const int c = output - 1;
+  std::string text;
+  if (const PresetResult r = ReadFileBytes(file, text, kMaxRewFileBytes); !r.ok()) {
+    return Status::Failed(kExitFile, PathText(file) + " cannot be read" + (r.detail.empty() ? "" : ": " + r.detail));
+  }
+  // Checked before the amplifier is opened, against the output's class.
+  if (const rew::RewImport check = rew::ReadRewFilters(text, ClassBandCount(c)); check.error) {
+    return Status::Failed(kExitFile, PathText(file) + ": " + *check.error);
+  }
+  return WithAmplifier(run, [&](AmpSession& s) {
+    EqualizerManager& m = s.manager();
+    const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
+    if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);
+    ReplaceBands(m, s.link(), c, imported.bands);
+    if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
+    run.Note(rew::DescribeImport(imported));
+    Done(run, OutputLabel(c) + " bands read from " + PathText(file));
+    return Status{};
+  });
+}
+
+}  // namespace rm::cli
