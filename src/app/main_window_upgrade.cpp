@@ -55,8 +55,11 @@ void CMainWnd::open_manual_upgrade() {
   dialogs::CUpdateFwWnd window(this, upgrade_context());
   if (!window.open()) return;
   manual_window_ = &window;
-  window.run_modal();
+  const int result = window.run_modal();
   manual_window_ = nullptr;
+  // Closed by a new connection or a disconnection (1), the amplifier is being read or is gone.
+  // Closed by the user after a transfer, it is read again, which also turns sending back on.
+  if (result != 1 && window.touched_device()) controller_->ReadDeviceAgain();
 }
 
 void CMainWnd::on_device_status_abnormal(PostedMessage&) {

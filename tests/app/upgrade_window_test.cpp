@@ -300,6 +300,9 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
   menu_item("option_item_firmware_upgrade");
   EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
   amp_->with_device([](sim::AmpDevice& d) { EXPECT_EQ(d.mode(), sim::AmpMode::Normal); });
+  // The amplifier is read again after the window, and edits reach it once more.
+  ASSERT_TRUE(connected_and_idle());
+  EXPECT_TRUE(window_->link().cmd_enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

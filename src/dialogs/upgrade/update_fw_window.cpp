@@ -90,6 +90,7 @@ void CUpdateFwWnd::BeginUpdate() {
 }
 
 void CUpdateFwWnd::start_transfer() {
+  touched_ = true;
   context_.link->DisableCmdCtrl();
   control(kTips).set_text(QStringLiteral("${loading_fw}"));
   if (!start_transfer_thread(worker_, this, context_, path_, upgrade::TransferAnnounce::None)) set_controls_enabled(true);

@@ -28,6 +28,9 @@ class CUpdateFwWnd final : public ui::Window {
   void set_path(const QString& path);
   // A backup or a transfer is under way.
   bool busy() const { return waiting_ || worker_.running(); }
+  // A transfer was started: sending is off and the amplifier may be anywhere between its firmware
+  // and its bootloader, so whoever closes the window has it read again.
+  bool touched_device() const { return touched_; }
 
  protected:
   void notify(const ui::Notification& n) override;
@@ -41,6 +44,7 @@ class CUpdateFwWnd final : public ui::Window {
   UpgradeContext context_;
   QString path_;
   bool waiting_ = false;  // for the step before the transfer
+  bool touched_ = false;
   ui::WorkerThread worker_;
 };
 
