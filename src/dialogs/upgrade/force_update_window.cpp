@@ -17,7 +17,7 @@ const char* const kButtons[] = {"update_btn", "cancel_btn", "closebtn"};
 
 CForceUpdateWnd::CForceUpdateWnd(QWidget* owner, UpgradeContext context, QString mcu_path, QString dsp_path)
     : Window(owner), context_(std::move(context)), mcu_path_(std::move(mcu_path)), dsp_path_(std::move(dsp_path)) {
-  setObjectName(QStringLiteral("updatefwwnd"));
+  setObjectName(QStringLiteral("ForceUpdateWnd"));
 }
 
 CForceUpdateWnd::~CForceUpdateWnd() = default;

@@ -21,7 +21,7 @@ const char* const kLocked[] = {"closebtn", "cancel_btn", "file_btn", "update_btn
 }  // namespace
 
 CUpdateFwWnd::CUpdateFwWnd(QWidget* owner, UpgradeContext context) : Window(owner), context_(std::move(context)) {
-  setObjectName(QStringLiteral("updatefwwnd"));
+  setObjectName(QStringLiteral("UpdateFwWnd"));
 }
 
 CUpdateFwWnd::~CUpdateFwWnd() = default;
