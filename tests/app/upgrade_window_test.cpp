@@ -446,6 +446,47 @@ TEST_F(UpgradeWindowTest, FailedStepOffersOnlyItsRetryAndTheWindowCloses) {
   EXPECT_EQ(last_transfer().kind, sim::ImageKind::Flash);
 }
 
+// Unplugged in the middle of the MCU image, the amplifier comes back in its bootloader. Its return
+// must not move the sequence on to the DSP image: the MCU step waits for its retry, which then
+// completes the whole sequence.
+TEST_F(UpgradeWindowTest, ReturnAfterAnUnplugWaitsForTheRetryOfItsStep) {
+  images_ = FirmwareImages{bytes(mcu_image(20000, {1, 28, 0, 0})), bytes(dsp_image(3000))};
+  ui::MessageBox::set_next_answer(1);  // "${update_tips}"
+  ui::MessageBox::set_next_answer(1);  // where the backup is
+  int result = -1;
+  ui::Window::set_modal_hook([&](ui::Window& w) {
+    auto* window = dynamic_cast<CForceUpdateWnd*>(&w);
+    if (!window) return 0;
+    sim::FaultPlan unplug;
+    unplug.unplug_after_pieces = 40;
+    amp_->set_faults(unplug);
+    click(*window, "update_btn");
+    EXPECT_TRUE(pump_until([&] { return window->failed(); }));
+    EXPECT_EQ(tips(*window), tr("update_fail"));
+    amp_->set_faults(sim::FaultPlan{});
+    amp_->plug_in();
+    EXPECT_TRUE(pump_until([&] { return window_->connect_button_state() == ConnectButton::Connected; }));
+    amp_->with_device([](sim::AmpDevice& d) { EXPECT_EQ(d.mode(), sim::AmpMode::Upgrade); });
+    EXPECT_FALSE(pump_until([&] { return window->step() != 1 || !window->failed(); }, std::chrono::milliseconds(300)));
+    EXPECT_NE(last_transfer().kind, sim::ImageKind::Flash);
+
+    click(*window, "update_btn");
+    EXPECT_TRUE(pump_until([&] { return window->done() || window->failed(); }));
+    EXPECT_FALSE(window->failed()) << tips(*window).toStdString();
+    click(*window, "closebtn");
+    result = window->modal_result();
+    return result;
+  });
+  open_window(amp(1, 27));
+  ASSERT_TRUE(pump_until([&] { return result != -1; }));
+  EXPECT_EQ(result, 1);
+  ASSERT_TRUE(connected_and_idle());
+  EXPECT_EQ(window_->manager().LiveProfile().slaveVersion, 28);
+  const sim::TransferRecord dsp = last_transfer();
+  EXPECT_EQ(dsp.kind, sim::ImageKind::Flash);
+  EXPECT_TRUE(dsp.complete && !dsp.broken) << dsp.error;
+}
+
 TEST_F(UpgradeWindowTest, FailedStepCanBeClosedAndTheAmplifierIsReadAgain) {
   images_ = FirmwareImages{bytes(mcu_image(20000, {1, 28, 0, 0})), bytes(dsp_image(3000))};
   ui::MessageBox::set_next_answer(1);  // "${update_tips}"
