@@ -128,8 +128,9 @@ void CMainWnd::ClosePopups() {
 // since it waits for the amplifier to come back.
 void CMainWnd::CloseUpgradeWindow() {
   if (!manual_window_ || manual_window_->busy()) return;
+  // Inside its modal loop the loop's owner hides the window; closing it would answer 0.
   manual_window_->end_modal(1);
-  manual_window_->close();
+  if (!manual_window_->in_modal()) manual_window_->close();
 }
 
 }  // namespace rm::app

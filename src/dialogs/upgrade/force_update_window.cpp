@@ -46,8 +46,9 @@ void CForceUpdateWnd::notify(const ui::Notification& n) {
   if (n.name == QLatin1String("update_btn")) {
     BeginUpdate();
   } else if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) {
+    // Inside its modal loop the loop's owner hides the window; closing it would answer 0.
     end_modal(done_ ? 1 : 0);
-    close();
+    if (!in_modal()) close();
   }
 }
 
@@ -96,6 +97,7 @@ void CForceUpdateWnd::run_step() {
   awaiting_reconnect_ = false;
   touched_ = true;
   if (step_ == 3) {
+    set_tips(QStringLiteral("${update_factory}"));
     start_factory_reset();
     return;
   }
@@ -126,7 +128,6 @@ void CForceUpdateWnd::ContinueAfterReconnect() {
     return;
   }
   if ((step_ == 1 || step_ == 2) && control(QStringLiteral("check_box_facotry")).selected()) {
-    set_tips(QStringLiteral("${update_factory}"));
     step_ = 3;
     set_buttons_enabled(false);
     run_step();
