@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/backup_step.h"
 #include "app/panels/auto_save_panel.h"
 #include "app/panels/bridge_panel.h"
 #include "app/panels/calibration_panel.h"
@@ -29,11 +30,13 @@
 #include "ui/message_box.h"
 #include "ui/qt_poster.h"
 #include "ui/text_manager.h"
+#include "upgrade/firmware_upgrade.h"
 
 namespace rm::app {
 
 CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> backend)
     : open_url([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      firmware_source(embedded_firmware),
       options_(std::move(options)),
       manager_(std::make_unique<EqualizerManager>()),
       backend_(std::move(backend)) {
@@ -43,6 +46,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
+  upgrade_ = std::make_unique<upgrade::FirmwareUpgrade>(*link_);
+  overwrite_backup_ = std::make_unique<BackupStep>(*this, *link_, *manager_, *this);
   screen_ = std::make_unique<MainScreen>(MainScreen{
       *this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); },
       [this] {
@@ -60,6 +65,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   menu_routes_ = {
       {"option_item_reset_default", [this](const ui::MenuItemRecord& item) { on_factory_default(item); },
        "ResetMcuFactoryDefault"},
+      {"option_item_firmware_upgrade", [this](const ui::MenuItemRecord&) { open_manual_upgrade(); },
+       "firmware upgrade window"},
   };
   auto add = [this](auto panel) {
     auto* raw = panel.get();
@@ -90,6 +97,8 @@ CMainWnd::~CMainWnd() {
   controller_->Shutdown();
   panels_.clear();
   controller_.reset();
+  overwrite_backup_.reset();
+  upgrade_.reset();
   link_.reset();
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/device_backend.h"
 #include "app/build_identity.h"
+#include "app/embedded_firmware.h"
 #include "app/main_timers.h"
 #include "app/panels/panel.h"
 #include "base/instance_lock.h"
@@ -37,9 +38,20 @@ class LoadingWindow;
 class QtPoster;
 }  // namespace rm::ui
 
+namespace rm::upgrade {
+class FirmwareUpgrade;
+}
+
+namespace rm::dialogs {
+class CForceUpdateWnd;
+class CUpdateFwWnd;
+struct UpgradeContext;
+}  // namespace rm::dialogs
+
 namespace rm::app {
 
 class CMainWnd;
+class BackupStep;
 class AutoSavePanel;
 class BridgePanel;
 class CurvePanel;
@@ -128,6 +140,13 @@ class CMainWnd final : public ui::Window, public MainView {
 
   // Opening a web page; replaced in tests.
   std::function<void(const QUrl&)> open_url;
+  // The images the force update writes out: those compiled in, or none; replaced in tests.
+  std::function<std::optional<FirmwareImages>()> firmware_source;
+
+  // The firmware upgrade of the window's link (one per link: it owns the link's upgrade hook).
+  upgrade::FirmwareUpgrade& firmware_upgrade() { return *upgrade_; }
+  // The manual upgrade window, modal; from the menu and after an abnormal handshake.
+  void open_manual_upgrade();
 
   // Every route of the window and its panels, in the order they are tried.
   std::vector<NotifyRoute> notify_routes() const;
@@ -171,6 +190,11 @@ class CMainWnd final : public ui::Window, public MainView {
   void on_connect(const ui::Notification& n);
   void on_factory_default(const ui::MenuItemRecord& item);
   void on_device_status_abnormal(PostedMessage& message);
+  // The firmware upgrade (main_window_upgrade.cpp).
+  dialogs::UpgradeContext upgrade_context();
+  // The backup before a transfer or a factory reset; skipped, with a word to the user, when the
+  // amplifier answers from its bootloader. go_on(false): the user stopped after a failed backup.
+  void backup_before_overwrite(std::function<void(bool go_on)> go_on);
   void on_controller_message(PostedMessage& message);
   void close_loading();
   void on_device_arrived();
@@ -188,6 +212,12 @@ class CMainWnd final : public ui::Window, public MainView {
   std::unique_ptr<ui::QtPoster> poster_;
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ConnectionController> controller_;
+  std::unique_ptr<upgrade::FirmwareUpgrade> upgrade_;
+  std::unique_ptr<BackupStep> overwrite_backup_;
+  // The open upgrade window, if any (each runs modal on the stack of the call that opened it).
+  dialogs::CForceUpdateWnd* force_window_ = nullptr;
+  dialogs::CUpdateFwWnd* manual_window_ = nullptr;
+  bool force_running_ = false;
   std::unique_ptr<MainScreen> screen_;
   // The send queue the loading window waits for (kQueueWatchTimer); none while no wait runs.
   std::optional<QueueIdleWatch> queue_watch_;

@@ -34,13 +34,6 @@ constexpr uint32_t kDisconnectedColour = 0xFFFF0000;
 
 void CMainWnd::on_connect(const ui::Notification&) { controller_->Connect(true); }
 
-void CMainWnd::on_factory_default(const ui::MenuItemRecord&) { controller_->ResetMcuFactoryDefault(); }
-
-void CMainWnd::on_device_status_abnormal(PostedMessage&) {
-  ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${device_status_unnormal}"),
-                       {QStringLiteral("${confirm}")});
-}
-
 void CMainWnd::on_controller_message(PostedMessage& message) { controller_->HandleMessage(message); }
 
 // A plug event of the amplifier first ends leftover notices, then reconnects or disconnects.
@@ -124,14 +117,6 @@ void CMainWnd::close_loading() {
   }
   loading_ = nullptr;
 }
-
-// The firmware upgrade window does not exist yet; only the message window can be open.
-void CMainWnd::ClosePopups() { ui::MessageBox::end_open_boxes(); }
-void CMainWnd::CloseUpgradeWindow() {}
-bool CMainWnd::ForcedUpgradePending() { return false; }
-bool CMainWnd::UpgradeWindowOpen() { return false; }
-void CMainWnd::HandConnectionToUpgradeWindow() {}
-void CMainWnd::StartForcedUpgrade() { rm::logf("forced firmware upgrade: no upgrade window in this build\n"); }
 
 // ---------------------------------------------------------------------------------- drawing
 

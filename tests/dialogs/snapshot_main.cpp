@@ -19,6 +19,8 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
+#include "dialogs/upgrade/force_update_window.h"
+#include "dialogs/upgrade/update_fw_window.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "sim/virtual_amplifier.h"
@@ -34,6 +36,7 @@ struct Surroundings {
   rm::sim::VirtualAmplifier amp{clock, rm::sim::AmpOptions{}};
   rm::ui::QtPoster poster;
   rm::DeviceLink link{amp, poster, clock};
+  rm::upgrade::FirmwareUpgrade upgrade{link};
   rm::EqualizerManager manager;
   rm::MemoryConfigStore store;
 };
@@ -115,6 +118,21 @@ int main(int argc, char** argv) {
        }},
       {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
       {"auto_cal", [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},
+      {"update_fw",
+       [](Surroundings& x) {
+         auto w = std::make_unique<rm::dialogs::CUpdateFwWnd>(nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}});
+         w->open();
+         w->set_path(QStringLiteral("/home/user/firmware/RM-2260QPRO_MCU_UPG.bin"));
+         return w;
+       }},
+      {"force_update",
+       [](Surroundings& x) {
+         auto w = std::make_unique<rm::dialogs::CForceUpdateWnd>(
+             nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}},
+             QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"), QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin"));
+         w->open();
+         return w;
+       }},
   };
   bool ok = true;
   for (const char* language : {"en", "cn_zh", "ru"}) {

@@ -76,7 +76,6 @@ SystemPanel::SystemPanel(MainScreen& screen, const std::function<void(const QUrl
       {"btn_input_source", kItemSelect, on(&P::on_input_source), "SetInputSource"},
   };
   menu_routes_ = {
-      {"option_item_firmware_upgrade", nullptr, "firmware upgrade window"},
       {"option_item_about", on(&P::on_about), "about dialog"},
       {"option_item_language", on(&P::on_language), "language change"},
       {"option_item_language_en", on(&P::on_language), "language change"},

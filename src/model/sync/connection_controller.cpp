@@ -25,10 +25,9 @@ ConnectionController::ConnectionController(EqualizerManager& manager, DeviceLink
 
 ConnectionController::~ConnectionController() { StopWorker(true, false); }
 
-bool ConnectionController::UpgradeUnderWay() const {
-  const int32_t state = link_.upgrade_state.load();
-  return state == UPG_ENTER || state == UPG_START;
-}
+// Not only while the device re-enumerates into upgrade mode: a plug event handled while blocks flow
+// would close the link under the transfer, or reopen it and hand it over twice.
+bool ConnectionController::UpgradeUnderWay() const { return link_.upgrade_state.load() != UPG_IDLE; }
 
 void ConnectionController::Post(uint32_t id) { link_.poster().post_value(WindowSlot::Main, id, 0, 0); }
 
@@ -74,6 +73,7 @@ void ConnectionController::Connect(bool showError) {
   logf("Connect OK！\n");
   view_.SetConnectButton(ConnectButton::Connecting);
   reports_.mcuNormalMode = false;
+  bootloaderAnswered_ = false;
   if (!marker_(kNoForceUpdateFile) && view_.ForcedUpgradePending() && view_.UpgradeWindowOpen()) {
     view_.SetConnectButton(ConnectButton::Connected);
     view_.HandConnectionToUpgradeWindow();
@@ -139,6 +139,12 @@ void ConnectionController::DevicePlugin() {
     logf("sys_upg_status UPG_ENTER or UPG_START\n");
     return;
   }
+  // A handle still open here belongs to a device that left during a transfer (its removal was not
+  // acted on then): it is dead, and connecting would only toggle it closed.
+  if (link_.is_open()) {
+    StopWorker(true, false);
+    link_.close(false);
+  }
   Connect(false);
 }
 
@@ -156,7 +162,13 @@ void ConnectionController::DevicePlugOut() {
 
 void ConnectionController::FinishConnect() {
   logf("EqualizerManager::FinishConnect\n");
-  if (UpgradeUnderWay() || !reports_.mcuNormalMode) return;
+  if (UpgradeUnderWay()) return;
+  if (!reports_.mcuNormalMode) {
+    // The amplifier answered from its bootloader: nothing can be read, and only a firmware upgrade
+    // brings its application back. (A refused handshake has posted this message itself.)
+    if (bootloaderAnswered_ && link_.is_open()) Post(WM_DEVICE_STATUS_ABNORMAL);
+    return;
+  }
   // Another model was already named when its handshake arrived; it is dropped here, before the
   // button could show it as connected.
   if (!link_.is_open() || manager_.LiveProfile().model != kSupportedModel) {
@@ -197,7 +209,11 @@ void ConnectionController::CheckFirmwareVersion() {
 
 void ConnectionController::OnForceUpdate() {
   if (marker_(kNoForceUpdateFile)) return;
-  if (!view_.AskQuestion(MessageRequest{"update_tips", {}, false})) return;
+  const SceneProfile& live = manager_.LiveProfile();
+  if (!view_.AskQuestion(MessageRequest{
+          "update_tips", {live.masterVersion, live.slaveVersion, kExpectedMasterVersion, kExpectedSlaveVersion}, false})) {
+    return;
+  }
   logf("Start force update!\n");
   view_.StartForcedUpgrade();
 }
@@ -230,6 +246,7 @@ void ConnectionController::ApplyMcu(const PostedMessage& message) {
     return;
   }
   const ApplyResult applied = ReadMcuValueCallback(manager_, reports_, message);
+  if (message.wparam == kHandshakeKind) bootloaderAnswered_ = !reports_.mcuNormalMode;
   if (applied.has(kWrongModel)) {
     view_.ShowMessage(MessageRequest{"device_not_match", {static_cast<int>(applied.value)}, false});
   }
@@ -349,8 +366,23 @@ void ConnectionController::OnPushIncomplete() {
 }
 
 void ConnectionController::ResetMcuFactoryDefault() {
+  if (ConfirmFactoryDefault()) StartFactoryDefault();
+}
+
+bool ConnectionController::ConfirmFactoryDefault() {
   logf("EqualizerManager::ResetMcuFactoryDefault\n");
-  if (!view_.AskQuestion(MessageRequest{"factory_default_tips", {}, false})) return;
+  return view_.AskQuestion(MessageRequest{"factory_default_tips", {}, false});
+}
+
+void ConnectionController::ReadDeviceAgain() {
+  logf("EqualizerManager::ReadDeviceAgain\n");
+  if (!link_.is_open() || UpgradeUnderWay()) return;
+  link_.DisableCmdCtrl();
+  Post(WM_SHOW_LOADING);
+  StartWorker([this] { ReadMcuValueThread(); });
+}
+
+void ConnectionController::StartFactoryDefault() {
   Post(WM_SHOW_LOADING);
   StartWorker([this] {
     logf("Factory default thread start!\n");

@@ -25,7 +25,8 @@ inline constexpr uint32_t WM_REFRESH_FROM_MODEL = 1276;
 // NOT_READY): tell the user and re-read the device.
 inline constexpr uint32_t WM_PUSH_INCOMPLETE = 1277;
 
-// Upgrade status values of the link that make connection events ignored.
+// Upgrade status values of the link; any but UPG_IDLE makes connection events ignored.
+inline constexpr int32_t UPG_IDLE = 0;
 inline constexpr int32_t UPG_ENTER = 16;
 inline constexpr int32_t UPG_START = 32;
 
@@ -80,6 +81,11 @@ class ConnectionController {
   void StartWholeProfileThread();
   // Asks "${factory_default_tips}"; on yes shows the loading window and starts the factory-default thread.
   void ResetMcuFactoryDefault();
+  // The two halves, for a caller that takes a backup between the question and the reset.
+  bool ConfirmFactoryDefault();
+  void StartFactoryDefault();
+  // After an upgrade: the whole amplifier is read again, as after connecting.
+  void ReadDeviceAgain();
 
   bool UpgradeUnderWay() const;
   bool WorkerRunning() const { return worker_running_.load(); }
@@ -105,6 +111,8 @@ class ConnectionController {
   MainView& view_;
   MarkerCheck marker_;
   DeviceReports reports_;
+  // The handshake of the present connection came from the bootloader (not a refused handshake).
+  bool bootloaderAnswered_ = false;
   // Groups of settings the last initial read could not read (written by the read thread before it
   // posts WM_CONNECT_DONE, taken by FinishConnect).
   std::mutex unreadMutex_;

@@ -2,6 +2,7 @@
 // abnormal handshake, DSP status, plug events, failures in the middle of the read and stopping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "support/log_capture.h"
@@ -47,7 +48,11 @@ TEST_P(Versions, ConnectAcceptsWarnsOrAsksToUpgrade) {
   EXPECT_EQ(rig.view.message_keys(), v.messages);
   EXPECT_EQ(static_cast<int>(rig.view.questions.size()), v.questions);
   EXPECT_EQ(rig.view.forced_upgrades, v.upgrades);
-  for (const MessageRequest& q : rig.view.questions) EXPECT_EQ(q.key, "update_tips");
+  for (const MessageRequest& q : rig.view.questions) {
+    EXPECT_EQ(q.key, "update_tips");
+    // The device's version, then the one this program carries.
+    EXPECT_EQ(q.args, (std::vector<int>{v.master, v.slave, kExpectedMasterVersion, kExpectedSlaveVersion}));
+  }
   for (const MessageRequest& m : rig.view.messages) EXPECT_EQ(m.args, (std::vector<int>{v.master, v.slave}));
 }
 
@@ -82,18 +87,54 @@ TEST(Connection, WrongModelIsNamedAndDropped) {
   ExpectCleanlyDisconnected(rig);
 }
 
-TEST(Connection, AbnormalHandshakeReadsNothingAndLeavesItToTheUpgradeWindow) {
+// A refused handshake (0xF0) and a handshake answered by the bootloader read nothing and leave it
+// to the upgrade window, which the main window opens on WM_DEVICE_STATUS_ABNORMAL, posted once.
+class NotNormal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NotNormal, HandshakeReadsNothingAndLeavesItToTheUpgradeWindow) {
+  const bool bootloader = GetParam();
   sim::AmpOptions o = fast_options();
-  o.abnormal_handshake = true;
+  o.abnormal_handshake = !bootloader;
   SyncRig<> rig(o);
+  if (bootloader) {
+    // The amplifier left in upgrade mode: it comes back as its bootloader.
+    ASSERT_TRUE(rig.link.open().opened);
+    ASSERT_TRUE(rig.link.MCU_Enter_Upg_Mode());
+    rig.link.close(false);
+    rig.clock.advance(o.departure_delay_ms + o.reenumeration_gap_ms + 1);
+    ASSERT_TRUE(rig.clock.wait_for([&] { return rig.amp.present(); }, 20000, 100));
+  }
+  const size_t before = rig.amp.commands_received();
   ASSERT_TRUE(rig.connect());
-  EXPECT_TRUE(rig.posted(WM_DEVICE_STATUS_ABNORMAL));
+  EXPECT_EQ(std::count(rig.all_ids.begin(), rig.all_ids.end(), WM_DEVICE_STATUS_ABNORMAL), 1);
   EXPECT_FALSE(rig.posted(WM_CONNECT_FAIL));
-  EXPECT_EQ(rig.amp.commands_received(), 2u);
-  // FinishConnect does nothing without a normal-mode handshake: sending stays off.
+  EXPECT_EQ(rig.amp.commands_received() - before, 2u);
+  // Sending stays off.
   EXPECT_FALSE(rig.link.cmd_enabled());
   EXPECT_EQ(rig.view.button(), ConnectButton::Connecting);
   EXPECT_EQ(rig.view.loading_shown, rig.view.loading_closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, NotNormal, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Bootloader" : "Refused"); });
+
+// The amplifier went away while blocks flowed, so its removal was not acted on: the handle left
+// open is dead, and the next arrival connects afresh instead of toggling that handle closed.
+TEST(Connection, ArrivalAfterARemovalDuringATransferConnectsAfresh) {
+  SyncRig<> rig;
+  ASSERT_TRUE(rig.connect());
+  ASSERT_EQ(rig.view.button(), ConnectButton::Connected);
+  rig.link.upgrade_state = 0x30;  // UPG_SEND_BIN_DATA
+  rig.amp.plug_out();
+  rig.controller->DevicePlugOut();
+  EXPECT_TRUE(rig.link.is_open());
+  rig.link.upgrade_state = 0;  // the transfer failed and cleaned up
+  rig.amp.plug_in();
+  rig.controller->DevicePlugin();
+  ASSERT_TRUE(rig.settle());
+  EXPECT_TRUE(rig.link.is_open());
+  EXPECT_EQ(rig.view.button(), ConnectButton::Connected);
+  EXPECT_TRUE(rig.link.cmd_enabled());
 }
 
 struct StatusCase {
@@ -165,13 +206,18 @@ TEST(Connection, PlugEventsDuringAnUpgradeOnlyLog) {
   rig.controller->DevicePlugin();
   rig.link.upgrade_state = UPG_START;
   rig.controller->DevicePlugOut();
+  // While the blocks flow as well: an event handled then would close the link under the transfer.
+  rig.link.upgrade_state = 0x30;  // UPG_SEND_BIN_DATA
+  rig.controller->DevicePlugin();
+  rig.link.upgrade_state = 0x31;  // UPG_WAITING_BIN_DATA_ACK
+  rig.controller->DevicePlugOut();
   ASSERT_TRUE(rig.settle());
   EXPECT_FALSE(rig.link.is_open());
   EXPECT_TRUE(rig.view.buttons.empty());
   EXPECT_TRUE(rig.view.messages.empty());
   EXPECT_TRUE(rig.all_ids.empty());
   EXPECT_EQ(rig.amp.commands_received(), 0u);
-  EXPECT_EQ(test::count_of(log.text(), "sys_upg_status UPG_ENTER or UPG_START\n"), 2u);
+  EXPECT_EQ(test::count_of(log.text(), "sys_upg_status UPG_ENTER or UPG_START\n"), 4u);
 }
 
 TEST(Connection, PlugInConnectsAndPlugOutNoticesAfterDisconnecting) {

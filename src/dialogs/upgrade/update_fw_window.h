@@ -1,0 +1,51 @@
+#pragma once
+// CUpdateFwWnd: the manual firmware upgrade. The user picks one image file; "update_btn" sends it
+// to the amplifier on the transfer thread, whose messages (window slot Upgrade) move the progress
+// bar and the tips. After any end, success or failure, every control is usable again, so a failed
+// transfer is simply tried again.
+#include "dialogs/upgrade/upgrade_context.h"
+#include "ui/window.h"
+
+namespace rm::dialogs {
+
+// The image files the chooser offers.
+inline constexpr char kUpgradeFileFilter[] =
+    "RM-2260QPRO_MCU_UPG.bin,RM-2260QPRO_FLASH_UPG.bin (RM-2260QPRO_MCU_UPG.bin RM-2260QPRO_FLASH_UPG.bin)";
+
+class CUpdateFwWnd final : public ui::Window {
+  Q_OBJECT
+
+ public:
+  CUpdateFwWnd(QWidget* owner, UpgradeContext context);
+  ~CUpdateFwWnd() override;
+
+  // Loads the layout; the path starts empty. False when the layout is missing.
+  bool open();
+
+  // "update_btn": the backup step first, then the transfer thread.
+  void BeginUpdate();
+  QString path() const { return path_; }
+  void set_path(const QString& path);
+  // A backup or a transfer is under way.
+  bool busy() const { return waiting_ || worker_.running(); }
+  // A transfer was started: sending is off and the amplifier may be anywhere between its firmware
+  // and its bootloader, so whoever closes the window has it read again.
+  bool touched_device() const { return touched_; }
+
+ protected:
+  void notify(const ui::Notification& n) override;
+  void on_message(PostedMessage& message) override;
+
+ private:
+  void choose_file();
+  void set_controls_enabled(bool on);
+  void start_transfer();
+
+  UpgradeContext context_;
+  QString path_;
+  bool waiting_ = false;  // for the step before the transfer
+  bool touched_ = false;
+  ui::WorkerThread worker_;
+};
+
+}  // namespace rm::dialogs
