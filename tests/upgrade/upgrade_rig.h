@@ -11,6 +11,7 @@
 
 #include "image_builder.h"
 #include "link/device_link.h"
+#include "link/forwarding_transport.h"
 #include "sim/virtual_amplifier.h"
 #include "upgrade/firmware_upgrade.h"
 #include "upgrade/private_temp_dir.h"
@@ -18,30 +19,16 @@
 namespace rm::upgrade::test {
 
 // Forwards to the virtual amplifier and keeps the reports written.
-class RecordingTransport final : public HidTransport {
+class RecordingTransport final : public ForwardingTransport {
  public:
-  explicit RecordingTransport(HidTransport& inner) : inner_(inner) {}
-  int init() override { return inner_.init(); }
-  std::vector<HidDeviceInfo> enumerate(uint16_t v, uint16_t p) override { return inner_.enumerate(v, p); }
-  bool open(uint16_t v, uint16_t p) override { return inner_.open(v, p); }
-  bool is_open() const override { return inner_.is_open(); }
-  bool manufacturer_string(std::wstring& out) override { return inner_.manufacturer_string(out); }
-  bool product_string(std::wstring& out) override { return inner_.product_string(out); }
-  bool serial_number_string(std::wstring& out) override { return inner_.serial_number_string(out); }
-  bool indexed_string(int index, std::wstring& out) override { return inner_.indexed_string(index, out); }
-  int set_nonblocking(bool nonblocking) override { return inner_.set_nonblocking(nonblocking); }
+  explicit RecordingTransport(HidTransport& inner) : ForwardingTransport(inner) {}
   int write(const uint8_t* data, size_t length) override {
     {
       std::lock_guard lock(mutex_);
       written_.emplace_back(data, data + length);
     }
-    return inner_.write(data, length);
+    return ForwardingTransport::write(data, length);
   }
-  int read_timeout(uint8_t* data, size_t length, int timeout_ms) override {
-    return inner_.read_timeout(data, length, timeout_ms);
-  }
-  std::string error() override { return inner_.error(); }
-  void close() override { inner_.close(); }
 
   std::vector<Bytes> take() {
     std::lock_guard lock(mutex_);
@@ -49,7 +36,6 @@ class RecordingTransport final : public HidTransport {
   }
 
  private:
-  HidTransport& inner_;
   std::mutex mutex_;
   std::vector<Bytes> written_;
 };
