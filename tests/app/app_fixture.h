@@ -9,10 +9,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/app_config.h"
 #include "app/device_backend.h"
+#include "base/clock.h"
+#include "link/device_link.h"
+#include "base/poster.h"
 #include "sim/virtual_amplifier.h"
 #include "ui/message_box.h"
 #include "ui/text_manager.h"
@@ -26,6 +30,17 @@ inline std::unique_ptr<DeviceBackend> no_amplifier() {
   sim::AmpOptions options;
   options.plugged = false;
   return DeviceBackend::virtual_amplifier(steady_clock(), options);
+}
+
+// Prepares the amplifier on a link of its own before a window talks to it (scenes stored, versions
+// set, ...). Call under ASSERT_NO_FATAL_FAILURE.
+inline void seed_amplifier(sim::VirtualAmplifier& amp, Clock& clock, const std::function<void(DeviceLink&)>& seed) {
+  CollectingPoster poster;
+  DeviceLink link(amp, poster, clock);
+  link.configure(LinkConfig{});
+  ASSERT_TRUE(link.open().opened);
+  seed(link);
+  link.close(false);
 }
 
 class AppTest : public ::testing::Test {

@@ -48,12 +48,7 @@ class ConnectionWindowTest : public AppTest {
     auto backend = DeviceBackend::virtual_amplifier(clock, options);
     amp_ = backend->amplifier();
     if (seed) {
-      CollectingPoster poster;
-      DeviceLink link(*amp_, poster, clock);
-      link.configure(LinkConfig{});
-      ASSERT_TRUE(link.open().opened);
-      seed(link);
-      link.close(false);
+      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock, seed));
     }
     amp_->set_faults(faults);
     MainWindowOptions window_options;

@@ -90,12 +90,7 @@ class SceneWindowTest : public AppTest {
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
     if (seed) {
-      CollectingPoster poster;
-      DeviceLink link(*amp_, poster, clock_);
-      link.configure(LinkConfig{});
-      ASSERT_TRUE(link.open().opened);
-      seed(link);
-      link.close(false);
+      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed));
     }
     MainWindowOptions window_options;
     window_options.language = QLatin1String(language);
