@@ -13,9 +13,10 @@ set -euo pipefail
 # CMake package file is in libqt6opengl6-dev, which qt6-base-dev only recommends; qt6-svg-dev for the
 # images; hidapi, cJSON and libudev for the device, the files and plug events; CLI11 for the
 # command-line client's options; GoogleTest and Google Benchmark for tests and benchmarks;
-# desktop-file-utils and appstream for the checks of the desktop entry and the metainfo; the font for
+# NLopt's C++ header (and through it the library, found by pkg-config as nlopt) for the bounded
+# refinement of the equaliser fit; desktop-file-utils and appstream for the checks of the desktop entry and the metainfo; the font for
 # the Chinese and Russian texts; locales for the decimal-comma locale of the number-format tests.
-packages=(cmake make gcc g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libhidapi-dev libcjson-dev libudev-dev libcli11-dev libgtest-dev libbenchmark-dev desktop-file-utils appstream fonts-wqy-microhei locales "$@")
+packages=(cmake make gcc g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libhidapi-dev libcjson-dev libudev-dev libcli11-dev libgtest-dev libbenchmark-dev libnlopt-cxx-dev desktop-file-utils appstream fonts-wqy-microhei locales "$@")
 
 installed() {
   local status
