@@ -7,6 +7,7 @@
 
 #include "base/version.h"
 #include "cli/cli_commands.h"
+#include "cli/fit_commands.h"
 #include "cli/setting_table.h"
 
 namespace rm::cli {
@@ -84,6 +85,27 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   CLI::App* eqImport = eq->add_subcommand("import", "Read REW filter text into output N's bands");
   eqImport->add_option("N", output)->required()->check(CLI::Range(1, 10));
   eqImport->add_option("FILE", file)->required();
+  FitCommand fitCommand;
+  CLI::App* eqFit = eq->add_subcommand("fit", "Fit output N's bands to a target from a measurement (REW text or CSV)");
+  eqFit->add_option("N", fitCommand.output)->required()->check(CLI::Range(1, 10));
+  eqFit->add_option("MEASUREMENT", fitCommand.measurement)->required();
+  eqFit->add_option("--target", fitCommand.target, "flat (default), house or a target FILE in the same formats");
+  eqFit->add_option("--house-bass", fitCommand.houseBassDb, "House curve: bass rise in dB (default 6)");
+  eqFit->add_option("--house-corner", fitCommand.houseCornerHz, "House curve: where the rise is half, Hz (default 120)")
+      ->check(CLI::Range(20.0, 20000.0));
+  eqFit->add_option("--tilt", fitCommand.tiltDbPerDecade, "House curve: tilt in dB per decade around 1 kHz");
+  eqFit->add_option("--range", fitCommand.range, "LO:HI in Hz (default 20:20000)");
+  eqFit->add_flag("--cuts-only", fitCommand.options.cutsOnly, "No band gets a positive gain");
+  eqFit->add_option("--max-boost", fitCommand.options.maxBoostDb, "Largest boost in dB (default 3)");
+  eqFit->add_option("--bands", fitCommand.options.bands, "Bands to use at most (default: every peaking band)")
+      ->check(CLI::Range(1, 21));
+  eqFit->add_option("--smoothing", fitCommand.options.smoothing, "Smooth the measurement to 1/N octave")
+      ->check(CLI::IsMember({3, 6, 12}));
+  eqFit->add_flag("--dry-run", fitCommand.dryRun, "Print the bands without sending them");
+  std::string measurementFile;
+  CLI::Option* measurementOption =
+      curve->add_option("--measurement", measurementFile, "Add the predicted response of a measurement (needs --output)")
+          ->type_name("FILE");
   CLI::App* help = app.add_subcommand("help", "This text, or `help set`: the table of setting names");
   help->add_option("TOPIC", topic);
 
@@ -132,11 +154,15 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   else if (sceneLoad->parsed()) status = CmdSceneLoad(run, slot);
   else if (sceneSave->parsed()) status = CmdSceneSave(run, slot, sceneName);
   else if (sceneDelete->parsed()) status = CmdSceneDelete(run, slot);
-  else if (curve->parsed()) {
+  else if (curve->parsed() && measurementOption->count()) {
+    status = outputOption->count() ? CmdCurveMeasured(run, optionalPath(file), output, measurementFile)
+                                   : Status::Failed(kExitUsage, "--measurement adds to one output: give --output N");
+  } else if (curve->parsed()) {
     status = CmdCurve(run, optionalPath(file), outputOption->count() ? std::optional<int>(output) : std::nullopt,
                       format);
   } else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
   else if (eqImport->parsed()) status = CmdEqImport(run, output, file);
+  else if (eqFit->parsed()) status = CmdEqFit(run, fitCommand);
 
   if (!status.ok()) {
     err << kProgram << ": " << status.message << "\n";

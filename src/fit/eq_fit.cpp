@@ -25,6 +25,9 @@ constexpr int kSingleBandEvals = 120;
 constexpr int kJointEvalsPerParam = 30;
 // A deviation smaller than this is noise, not worth a band.
 constexpr double kSmallestDeviationDb = 0.3;
+// Bands this small are dropped when the error rises by less than the tolerance without them.
+constexpr double kPrunableGainDb = 0.5;
+constexpr double kPruneToleranceDb = 0.02;
 
 // |H(e^jw)|^2 of a peaking band as a ratio of two cosine series, so each point costs a few
 // multiplications: |b0 + b1 z + b2 z^2|^2 = b0^2 + b1^2 + b2^2 + 2 (b0 b1 + b1 b2) cos w + 2 b0 b2 cos 2w.
@@ -237,8 +240,7 @@ FitResult FitBands(const FitProblem& p) {
   }
   const size_t count = x.size() / 3;
   if (count > 0) {
-    const std::vector<double> none(obj.size(), 0.0);
-    Refine(obj, x, count, none, bounds, kJointEvalsPerParam * static_cast<int>(x.size()));
+    Refine(obj, x, count, std::vector<double>(obj.size(), 0.0), bounds, kJointEvalsPerParam * static_cast<int>(x.size()));
   }
 
   // On the amplifier's grid; the error is that of the bands as they will be sent.
@@ -256,7 +258,20 @@ FitResult FitBands(const FitProblem& p) {
   for (const EqBand& b : out.bands) {
     snapped.insert(snapped.end(), {std::log(double(b.freq)), std::log(double(b.eqFactor)), double(b.eqGain)});
   }
-  out.rmsAfterDb = obj.Rms(snapped.data(), out.bands.size(), std::vector<double>(obj.size(), 0.0));
+  const std::vector<double> none(obj.size(), 0.0);
+  out.rmsAfterDb = obj.Rms(snapped.data(), out.bands.size(), none);
+  // A band of a few tenths of a dB mostly follows the noise: it is left out when the error hardly
+  // changes without it, so the installer gets fewer bands to read and check.
+  for (size_t k = out.bands.size(); k-- > 0;) {
+    if (std::abs(out.bands[k].eqGain) > kPrunableGainDb) continue;
+    std::vector<double> without = snapped;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(3 * k), without.begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
+    const double rms = obj.Rms(without.data(), out.bands.size() - 1, none);
+    if (rms > out.rmsAfterDb + kPruneToleranceDb) continue;
+    snapped = std::move(without);
+    out.bands.erase(out.bands.begin() + static_cast<std::ptrdiff_t>(k));
+    out.rmsAfterDb = rms;
+  }
   if (out.bands.empty() || out.rmsAfterDb > out.rmsBeforeDb - kMinImprovementDb) {
     out.error = Printf("The fit cannot improve on the present error of %.2f dB in this range. Nothing was sent.",
                        out.rmsBeforeDb);
