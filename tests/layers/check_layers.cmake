@@ -1,0 +1,58 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the layer rules from the includes: every source file under src/ and sim/ may include only
+# the folders its layer is allowed to reach. Run as `cmake -DROOT=<repository> -P check_layers.cmake`.
+#
+# Lowest first: base, link, curve, model, then the Qt-free file and device libraries (preset, upgrade,
+# rew), the toolkit (ui, which knows nothing of link or model), and on top the window (app, dialogs)
+# and the client (cli). sim is the virtual amplifier, on base and link only.
+# A folder missing from this table fails the check, so a new library states its place here.
+set(allowed_base    base)
+set(allowed_link    base link)
+set(allowed_curve   base curve)
+set(allowed_model   base link curve model)
+set(allowed_preset  base link curve model preset)
+set(allowed_upgrade base link curve model upgrade)
+set(allowed_rew     base link curve model rew)
+set(allowed_ui      base curve ui)
+set(allowed_dialogs base link curve model preset upgrade rew ui dialogs)
+set(allowed_app     base link curve model preset upgrade rew ui dialogs app sim)
+set(allowed_cli     base link curve model preset upgrade rew cli sim)
+set(allowed_sim     base link sim)
+set(known_folders base link curve model preset upgrade rew ui dialogs app cli sim)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<repository> -P check_layers.cmake")
+endif()
+
+set(violations "")
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp" "${ROOT}/sim/*.h" "${ROOT}/sim/*.cpp")
+foreach(source IN LISTS sources)
+  if(source MATCHES "^src/([a-z_]+)/")
+    set(layer "${CMAKE_MATCH_1}")
+  else()
+    set(layer sim)
+  endif()
+  if(NOT DEFINED allowed_${layer})
+    string(APPEND violations "  ${source}: folder '${layer}' has no place in the layer table\n")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([a-z_]+)/" _ "${line}")
+    set(target "${CMAKE_MATCH_1}")
+    # Only our own folders count; a relative include of a sub-folder of the same library is its own.
+    if(NOT target IN_LIST known_folders)
+      continue()
+    endif()
+    if(NOT target IN_LIST allowed_${layer})
+      string(STRIP "${line}" line)
+      string(APPEND violations "  ${source}: ${layer} may not include ${target} (${line})\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Layer rules broken:\n${violations}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Layer rules kept by ${count} files")
