@@ -21,6 +21,7 @@
 #include "link/dsp_subcommands.h"
 #include "link/update_records.h"
 #include "model/equalizer_manager.h"
+#include "model/profile/band_grid.h"
 #include "model/sync/connection_controller.h"
 #include "sim/amp_profile.h"
 #include "sim/virtual_amplifier.h"
@@ -234,8 +235,13 @@ TEST_F(EqEditingTest, RewExportThenImportIntoAnotherOutputGivesEqualBands) {
   ui::MessageBox::set_next_answer(0);  // the import's summary
   QTest::mouseClick(qobject_cast<QAbstractButton*>(find(QStringLiteral("btn_rew_import"))), Qt::LeftButton);
   drain();
+  // The question came before the send; the summary names the Q put on the amplifier's tenths.
+  ASSERT_GE(ui::MessageBox::shown_count(), 2);
+  ASSERT_TRUE(ui::MessageBox::last_shown());
+  EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("Q 1.41 rounded to 1.4")));
   const SceneProfile& p = window_->manager().LiveProfile();
-  for (int b = 0; b < p.BandCount(0); ++b) EXPECT_EQ(*p.Band(2, b), *p.Band(0, b)) << b;
+  for (int b = 0; b < p.BandCount(0); ++b) EXPECT_EQ(*p.Band(2, b), SnappedToGrid(*p.Band(0, b))) << b;
+  EXPECT_FLOAT_EQ(p.Band(2, 2)->eqFactor, 1.4f);
   EXPECT_NEAR(amp_band(2, 2).gain, -3.0, 1e-6);
   EXPECT_EQ(amp_band(2, 5).freq, 1000);
   // Text that is not REW changes nothing and says why.

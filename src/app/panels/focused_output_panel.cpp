@@ -299,7 +299,9 @@ void FocusedOutputPanel::on_rew_import(const ui::Notification&) {
     ui::MessageBox::notice(&window(), QString::fromStdString(*in.error));
     return;
   }
-  if (ui::MessageBox::question(&window(), QStringLiteral("${rew_import_tips}")) != 1) return;
+  // The user sees what will be rounded, limited and skipped before anything is sent.
+  const QString asked = QStringLiteral("${rew_import_tips}\n\n") + QString::fromStdString(rew::ImportQuestion(in));
+  if (ui::MessageBox::question(&window(), asked) != 1) return;
   ReplaceBands(manager(), link(), c, in.bands);
   after_band_edit(-1);
   ui::MessageBox::notice(&window(), QString::fromStdString(rew::DescribeImport(in)));
