@@ -9,26 +9,14 @@
 #include "link/device_link.h"
 #include "link/messages.h"
 #include "model/sync/connection_controller.h"
+#include "model/sync/null_main_view.h"
 #include "sim/virtual_amplifier.h"
 
 namespace {
 
-class QuietView final : public rm::MainView {
+class QuietView final : public rm::NullMainView {
  public:
   void SetConnectButton(rm::ConnectButton state) override { button = state; }
-  void ShowMessage(const rm::MessageRequest&) override {}
-  bool AskQuestion(const rm::MessageRequest&) override { return false; }
-  void ShowLoading() override {}
-  void CloseLoading() override {}
-  void ClosePopups() override {}
-  void CloseUpgradeWindow() override {}
-  bool ForcedUpgradePending() override { return false; }
-  bool UpgradeWindowOpen() override { return false; }
-  void HandConnectionToUpgradeWindow() override {}
-  void StartForcedUpgrade() override {}
-  void ApplyToControls(const rm::ApplyResult&) override {}
-  void RefreshFromModel() override {}
-  void UpdateEqualizer() override {}
   rm::ConnectButton button = rm::ConnectButton::Disconnected;
 };
 

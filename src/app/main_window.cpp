@@ -290,25 +290,13 @@ void CMainWnd::on_queue_watch_timer() {
   CloseLoading();
 }
 
-// Polls the main volume after a source switch until the device reports it, at most ten times. The
-// request goes through the link's queue so that the UI thread never waits for a reply.
 void CMainWnd::on_main_volume_timer() {
-  rm::logf("GET_MAIN_VOLUME_TIMER, getMainVolumeTimer=%d\n", main_volume_polls_);
-  if (main_volume_polls_ > 0) {
-    if (link_->cmd_enabled()) {
-      const CommandRow& row = command_row(CommandId::Get_Main_Volume);
-      rm::logf("Get_Main_Volume\n");
-      link_->enqueue(row.cls, row.subcmd, row.optype, {});
-    }
-    --main_volume_polls_;
-  } else {
-    kill_timer(kMainVolumeTimer);
-  }
+  if (!main_volume_poll_.Tick(*link_)) kill_timer(kMainVolumeTimer);
 }
 
 void CMainWnd::start_main_volume_poll() {
-  main_volume_polls_ = kMainVolumePolls;
-  start_timer(kMainVolumeTimer, kMainVolumePollMs);
+  main_volume_poll_.Arm();
+  start_timer(kMainVolumeTimer, MainVolumePoll::kPeriodMs);
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,7 @@
 #include "app/panels/panel.h"
 #include "base/instance_lock.h"
 #include "model/edit/queue_wait.h"
+#include "model/edit/source_ops.h"
 #include "model/sync/main_view.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -136,7 +137,7 @@ class CMainWnd final : public ui::Window, public MainView {
   // After an input-source switch the device may change the main volume on its own: timer 4114 then
   // asks for it once a second, at most ten times (called by the source switch).
   void start_main_volume_poll();
-  int main_volume_polls_left() const { return main_volume_polls_; }
+  int main_volume_polls_left() const { return main_volume_poll_.left(); }
 
   // Opening a web page; replaced in tests.
   std::function<void(const QUrl&)> open_url;
@@ -238,7 +239,7 @@ class CMainWnd final : public ui::Window, public MainView {
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier
   InstanceLock lock_{instance_lock_path(instance_lock_name(kModelName)), kWindowProgramName};
   bool refused_ = false;
-  int main_volume_polls_ = 0;
+  MainVolumePoll main_volume_poll_;
   QString last_operation_;
   QPointer<ui::LoadingWindow> loading_;
 };

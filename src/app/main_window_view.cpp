@@ -128,7 +128,7 @@ void CMainWnd::ApplyToControls(const ApplyResult& a) {
   const bool focused = a.output == m.Device().focusedOutput;
   if (a.has(kMainVolumeChanged)) {
     // The device answered: no more polling for the main volume.
-    main_volume_polls_ = 0;
+    main_volume_poll_.Stop();
     kill_timer(kMainVolumeTimer);
   }
   if (a.has(kMainVolumeChanged) || a.has(kMainMuteChanged)) system_->show_main_volume();

@@ -3,6 +3,7 @@
 #include "link/hid_transport.h"
 #include "link/messages.h"
 #include "model/edit/queue_wait.h"
+#include "model/sync/null_main_view.h"
 #include "model/sync/scene_threads.h"
 #include "preset/backup.h"
 #include "preset/preset_file.h"
@@ -14,7 +15,7 @@ namespace rm::cli {
 // The main window's part for the controller: no widgets; messages are kept to be told at the end,
 // and every question is answered no (nobody is there to answer it, and each one asks whether to go
 // on with something doubtful).
-class AmpSession::View final : public MainView {
+class AmpSession::View final : public NullMainView {
  public:
   void SetConnectButton(ConnectButton state) override { button = state; }
   void ShowMessage(const MessageRequest& message) override { messages.push_back(message); }
@@ -22,17 +23,6 @@ class AmpSession::View final : public MainView {
     messages.push_back(question);
     return false;
   }
-  void ShowLoading() override {}
-  void CloseLoading() override {}
-  void ClosePopups() override {}
-  void CloseUpgradeWindow() override {}
-  bool ForcedUpgradePending() override { return false; }
-  bool UpgradeWindowOpen() override { return false; }
-  void HandConnectionToUpgradeWindow() override {}
-  void StartForcedUpgrade() override {}
-  void ApplyToControls(const ApplyResult&) override {}
-  void RefreshFromModel() override {}
-  void UpdateEqualizer() override {}
 
   bool said(std::string_view key) const {
     for (const auto& m : messages) {

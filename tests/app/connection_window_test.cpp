@@ -282,7 +282,7 @@ TEST_F(ConnectionWindowTest, MainVolumePollStopsWhenTheDeviceReportsTheVolume) {
   ASSERT_TRUE(reaches(ConnectButton::Connected));
   window_->start_main_volume_poll();
   ASSERT_TRUE(window_->fire_timer(kMainVolumeTimer));
-  EXPECT_EQ(window_->main_volume_polls_left(), kMainVolumePolls - 1);
+  EXPECT_EQ(window_->main_volume_polls_left(), MainVolumePoll::kBudget - 1);
   // The request goes out through the link's queue; only the device's answer (a main-volume report)
   // stops the polling before its ten ticks.
   ASSERT_TRUE(pump_until([&] { return !window_->timer_running(kMainVolumeTimer); }));

@@ -11,12 +11,13 @@
 #include "link/device_link.h"
 #include "link/messages.h"
 #include "model/sync/connection_controller.h"
+#include "model/sync/null_main_view.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 
 namespace rm::sync_test {
 
-class FakeView final : public MainView {
+class FakeView final : public NullMainView {
  public:
   void SetConnectButton(ConnectButton state) override { buttons.push_back(state); }
   void ShowMessage(const MessageRequest& message) override { messages.push_back(message); }
@@ -27,10 +28,6 @@ class FakeView final : public MainView {
   void ShowLoading() override { ++loading_shown; }
   void CloseLoading() override { ++loading_closed; }
   void ClosePopups() override { ++popups_closed; }
-  void CloseUpgradeWindow() override {}
-  bool ForcedUpgradePending() override { return false; }
-  bool UpgradeWindowOpen() override { return false; }
-  void HandConnectionToUpgradeWindow() override {}
   void StartForcedUpgrade() override { ++forced_upgrades; }
   void ApplyToControls(const ApplyResult& applied) override { applied_effects.push_back(applied); }
   void RefreshFromModel() override { ++refreshes; }
