@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -21,6 +23,26 @@ namespace rm::app {
 namespace {
 
 constexpr int kScreenshotConnectLimitMs = 30000;
+// How often the event loop looks for a termination signal.
+constexpr int kSignalLookMs = 100;
+
+// Set by SIGINT and SIGTERM; the event loop sees it and ends normally, so the end of the run (the
+// virtual amplifier's state saved) happens for a signal too.
+std::atomic<bool> end_requested{false};
+extern "C" void request_end(int) { end_requested = true; }
+
+void catch_end_signals() {
+  std::signal(SIGINT, request_end);
+  std::signal(SIGTERM, request_end);
+}
+
+void end_on_signals(QObject& owner) {
+  auto* look = new QTimer(&owner);
+  QObject::connect(look, &QTimer::timeout, &owner, [] {
+    if (end_requested.load()) QApplication::quit();
+  });
+  look->start(kSignalLookMs);
+}
 
 void apply_style_sheet() {
   QFile style(QStringLiteral(":/skin/style.qss"));
@@ -57,6 +79,9 @@ void follow_screen_changes(CMainWnd& window) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
+  // Caught from the start: a signal that comes while the window is set up ends the run once its
+  // event loop starts, through the same end as closing the window.
+  catch_end_signals();
   QApplication app(argc, argv);
   // Lets a Wayland desktop match the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName(QLatin1String(rm::app_id()));
@@ -73,7 +98,6 @@ int run_application(int argc, char** argv) {
     return 2;
   }
 
-  open_log_and_write_start_lines();
 #ifdef RM_HAVE_CUSTOM_CONTROLS
   ui::register_custom_controls();
 #endif
@@ -83,6 +107,9 @@ int run_application(int argc, char** argv) {
   window_options.language = options.language;
   window_options.dpi = options.scale ? ui::percent_to_dpi(*options.scale) : 0;
   window_options.virtual_amp = options.virtual_amp;
+  window_options.state_file = options.state_file.toStdString();
+  // The log is opened only by the instance that holds the lock, so a refused one never empties it.
+  window_options.on_lock_taken = [] { open_log_and_write_start_lines(); };
   window_options.silent_refusal = !options.screenshot.isEmpty();
   CMainWnd window(window_options);
 
@@ -116,13 +143,24 @@ int run_application(int argc, char** argv) {
   if (!window.set_up()) {
     if (!window.refused() || options.screenshot.isEmpty()) return 0;
     // Nobody is there to read a message box: the run fails at once and says why.
-    std::fputs("rm2260-control: another instance holds the amplifier\n", stderr);
+    const std::string why = window.lock_error();
+    if (why.rfind("held by ", 0) == 0) {
+      std::fprintf(stderr, "rm2260-control: another instance holds the amplifier (%s)\n", why.c_str());
+    } else {
+      std::fprintf(stderr, "rm2260-control: %s\n", why.c_str());
+    }
     return 3;
   }
+  end_on_signals(window);
   centre_on_screen(window);
   window.show();
   if (!options.scale) follow_screen_changes(window);
   const int loop_result = app.exec();
+  if (!window.save_virtual_state()) {
+    std::fprintf(stderr, "rm2260-control: the virtual amplifier's state could not be saved to %s\n",
+                 qPrintable(options.state_file));
+    if (exit_code == 0) exit_code = 1;
+  }
   return exit_code != 0 ? exit_code : loop_result;
 }
 

@@ -13,8 +13,11 @@ constexpr int kMaxScale = 400;
 
 QString command_line_usage() {
   return QStringLiteral(
-      "usage: rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]\n"
-      "       rm2260-control --help | --version\n");
+      "usage: rm2260-control [--virtual-amp [--state FILE]] [--lang en|cn_zh|ru] [--scale PERCENT]\n"
+      "                      [--screenshot PATH]\n"
+      "       rm2260-control --help | --version\n"
+      "  --state FILE  load the virtual amplifier's whole state from FILE at start and save it there at\n"
+      "                the end (also on SIGINT and SIGTERM); the same file as rm2260-cli --state\n");
 }
 
 QString version_text() { return QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version())); }
@@ -61,6 +64,14 @@ CommandLine parse_command_line(const QStringList& arguments) {
         break;
       }
       result.scale = percent;
+    } else if (arg == QLatin1String("--state")) {
+      const auto path = value("--state");
+      if (!path) break;
+      if (path->isEmpty()) {
+        result.error = QStringLiteral("--state needs a file name");
+        break;
+      }
+      result.state_file = *path;
     } else if (arg == QLatin1String("--screenshot")) {
       const auto path = value("--screenshot");
       if (!path) break;
@@ -73,6 +84,9 @@ CommandLine parse_command_line(const QStringList& arguments) {
       result.error = QStringLiteral("unknown argument '%1'").arg(arg);
       break;
     }
+  }
+  if (result.error.isEmpty() && !result.state_file.isEmpty() && !result.virtual_amp) {
+    result.error = QStringLiteral("--state keeps a virtual amplifier's state and needs --virtual-amp");
   }
   return result;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// rm2260-control [--virtual-amp] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]
+// rm2260-control [--virtual-amp [--state FILE]] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]
 // rm2260-control --help | --version
 #include <QString>
 #include <QStringList>
@@ -9,6 +9,7 @@ namespace rm::app {
 
 struct CommandLine {
   bool virtual_amp = false;
+  QString state_file;          // with virtual_amp: the virtual amplifier's state, kept between runs
   QString language;            // overrides "lan" for this run, without writing it
   std::optional<int> scale;    // display scale in per cent, overrides the screen's choice
   QString screenshot;          // write the main window as PNG once start-up settled, then exit
@@ -18,7 +19,7 @@ struct CommandLine {
 };
 
 // Parses the arguments (arguments[0] is the program). Unknown options, a language other than
-// en/cn_zh/ru and a scale outside 50..400 give an error text.
+// en/cn_zh/ru, a scale outside 50..400 and --state without --virtual-amp give an error text.
 CommandLine parse_command_line(const QStringList& arguments);
 QString command_line_usage();
 // "rm2260-control <version>" and a line end.

@@ -25,6 +25,8 @@
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/sync/connection_controller.h"
+#include "sim/amp_state_file.h"
+#include "sim/virtual_amplifier.h"
 #include "ui/display_scale.h"
 #include "ui/loading_window.h"
 #include "ui/message_box.h"
@@ -43,9 +45,16 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   setObjectName(QStringLiteral("MainWnd"));
   if (!backend_) backend_ = options_.virtual_amp ? DeviceBackend::virtual_amplifier() : DeviceBackend::hardware();
   poster_ = std::make_unique<ui::QtPoster>();
-  link_ = std::make_unique<DeviceLink>(backend_->transport(), *poster_, backend_->clock());
+  if (!options_.virtual_amp) {
+    lock_ = std::make_unique<InstanceLock>(instance_lock_path(instance_lock_name(kModelName)), kWindowProgramName);
+  } else if (!options_.state_file.empty()) {
+    lock_ = std::make_unique<InstanceLock>(state_lock_path(options_.state_file), kWindowProgramName);
+  }
+  recorder_ = std::make_unique<SentCommandRecorder>(backend_->transport());
+  link_ = std::make_unique<DeviceLink>(*recorder_, *poster_, backend_->clock());
   link_->configure(LinkConfig{});
   controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
+  controller_->SetReadBack(recorder_.get(), true);
   upgrade_ = std::make_unique<upgrade::FirmwareUpgrade>(*link_);
   overwrite_backup_ = std::make_unique<BackupStep>(*this, *link_, *manager_, *this);
   screen_ = std::make_unique<MainScreen>(MainScreen{
@@ -113,11 +122,24 @@ bool CMainWnd::set_up() {
   show_live_profile();
   apply_display_scale();
 
-  if (!lock_.acquire()) {
+  if (lock_ && !lock_->acquire()) {
     refused_ = true;
     if (!options_.silent_refusal) show_refusal();
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return false;
+  }
+  if (options_.on_lock_taken) options_.on_lock_taken();
+  if (!options_.state_file.empty() && backend_->amplifier()) {
+    const sim::AmpStateIo loaded = backend_->amplifier()->with_device(
+        [this](sim::AmpDevice& d) { return sim::LoadAmpStateFile(options_.state_file, d); });
+    // A state file that cannot be read is left as it is: the run goes on from the factory state and
+    // does not save over the file at its end.
+    state_loaded_ = loaded.ok;
+    if (!loaded.ok) {
+      rm::logf("virtual amplifier state not loaded: %s\n", loaded.error.c_str());
+      ui::MessageBox::notice(this, ui::tr_key(QStringLiteral("${state_load_failed}")) + QLatin1Char('\n') +
+                                        QString::fromStdString(loaded.error));
+    }
   }
   set_slot(WindowSlot::Main);
   if (backend_->is_virtual()) set_title(QStringLiteral("${virtual_amp_title}"));
@@ -154,12 +176,28 @@ void CMainWnd::apply_display_scale() {
 }
 
 void CMainWnd::show_refusal() {
+  if (lock_->outcome() == LockOutcome::CannotOpen) {
+    // Not another instance: the lock file itself cannot be used, and the message says why.
+    ui::MessageBox::show(this, QStringLiteral("${tips}"),
+                         ui::tr_key(QStringLiteral("${lock_cannot_open}")) + QLatin1Char('\n') +
+                             QString::fromStdString(lock_->error()),
+                         {QStringLiteral("${confirm}")});
+    return;
+  }
   // The lock file names its holder: when it is the command-line client, say so, since the user may
   // not know a script is running.
-  const bool cli = read_lock_holder(lock_.file()).program == kCliProgramName;
+  const bool cli = read_lock_holder(lock_->file()).program == kCliProgramName;
   ui::MessageBox::show(this, QStringLiteral("${tips}"),
                        cli ? QStringLiteral("${mutex_tips_cli}") : QStringLiteral("${mutex_tips}"),
                        {QStringLiteral("${confirm}")});
+}
+
+bool CMainWnd::save_virtual_state() {
+  if (!state_loaded_ || !backend_->amplifier()) return true;
+  const sim::AmpStateIo saved = backend_->amplifier()->with_device(
+      [this](sim::AmpDevice& d) { return sim::SaveAmpStateFile(d, options_.state_file); });
+  if (!saved.ok) rm::logf("virtual amplifier state not saved: %s\n", saved.error.c_str());
+  return saved.ok;
 }
 
 int CMainWnd::output_menu_channel() const { return strips_->output_menu_channel(); }
@@ -288,6 +326,8 @@ void CMainWnd::on_queue_watch_timer() {
   kill_timer(kQueueWatchTimer);
   queue_watch_.reset();
   CloseLoading();
+  // A long operation's commands are out: what the amplifier took is read back.
+  controller_->VerifyBulkChange();
 }
 
 void CMainWnd::on_main_volume_timer() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "model/edit/queue_wait.h"
 #include "model/edit/source_ops.h"
 #include "model/sync/main_view.h"
+#include "model/sync/read_back.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
@@ -71,6 +73,12 @@ struct MainWindowOptions {
   QString language;         // overrides the configured language for this run (not written)
   int dpi = 0;              // fixed display scale for this run; 0 = chosen from the screens
   bool virtual_amp = false;
+  // With virtual_amp: the virtual amplifier's whole state is loaded from this file at start and
+  // saved into it at the end (save_virtual_state), and the lock is on this file, not the amplifier.
+  std::filesystem::path state_file;
+  // Runs once the lock is taken, before anything else: the program opens its log there, so that a
+  // refused second instance never touches the first one's.
+  std::function<void()> on_lock_taken;
   // A refused second instance says nothing on screen (the screenshot run, which has no user to answer).
   bool silent_refusal = false;
   // The clock of the edit throttles (output volume, curve drags); none: the backend's. A test gives
@@ -94,6 +102,11 @@ class CMainWnd final : public ui::Window, public MainView {
   // refusal was shown and the window closes itself.
   bool set_up();
   bool refused() const { return refused_; }
+  // Why the lock was refused: who holds it, or why its file cannot be used.
+  std::string lock_error() const { return lock_ ? lock_->error() : std::string(); }
+  // Writes the virtual amplifier's state into the state file (when one was given and loaded);
+  // false, with the reason in the log and on stderr, when it cannot be written.
+  bool save_virtual_state();
 
   // Start-up has settled (see settled()); whether it ended as expected: connected when an amplifier
   // was present, or no amplifier there at all.
@@ -211,6 +224,8 @@ class CMainWnd final : public ui::Window, public MainView {
   // thread), the poster, then the transport and plug monitor.
   std::unique_ptr<DeviceBackend> backend_;
   std::unique_ptr<ui::QtPoster> poster_;
+  // Between the backend's transport and the link: what was sent, for the read-back of bulk changes.
+  std::unique_ptr<SentCommandRecorder> recorder_;
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ConnectionController> controller_;
   std::unique_ptr<upgrade::FirmwareUpgrade> upgrade_;
@@ -237,7 +252,10 @@ class CMainWnd final : public ui::Window, public MainView {
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier
-  InstanceLock lock_{instance_lock_path(instance_lock_name(kModelName)), kWindowProgramName};
+  // The lock on what this window holds: the amplifier, or the virtual amplifier's state file; none
+  // for a virtual amplifier without one.
+  std::unique_ptr<InstanceLock> lock_;
+  bool state_loaded_ = false;
   bool refused_ = false;
   MainVolumePoll main_volume_poll_;
   QString last_operation_;

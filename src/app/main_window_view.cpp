@@ -77,7 +77,8 @@ void CMainWnd::SetConnectButton(ConnectButton state) {
 QString CMainWnd::message_text(const MessageRequest& message) const {
   QString text = ui::tr_key(QStringLiteral("${%1}").arg(QString::fromStdString(message.key)));
   for (const std::string& item : message.items) {
-    text += QStringLiteral("\n- ") + ui::tr_key(QStringLiteral("${%1}").arg(QString::fromStdString(item)));
+    const QString line = QString::fromStdString(item);
+    text += QStringLiteral("\n- ") + (message.literalItems ? line : ui::tr_key(QStringLiteral("${%1}").arg(line)));
   }
   if (message.args.empty()) return text;
   // Texts with placeholders take the numbers in order; a text without any is followed by them

@@ -12,6 +12,14 @@
 
 namespace rm::cli {
 
+namespace {
+
+// How long a run waits for another run on the same state file to finish, and how often it looks.
+constexpr int64_t kStateLockWaitMs = 60000;
+constexpr int64_t kLockPollMs = 100;
+
+}  // namespace
+
 // The main window's part for the controller: no widgets; messages are kept to be told at the end,
 // and every question is answered no (nobody is there to answer it, and each one asks whether to go
 // on with something doubtful).
@@ -69,7 +77,29 @@ AmpSession::~AmpSession() {
   link_.reset();
 }
 
+Status AmpSession::TakeLock() {
+  if (options_.virtualAmp && options_.stateFile.empty()) return {};  // nothing outlives the run
+  const bool stateFile = options_.virtualAmp;
+  lock_ = std::make_unique<InstanceLock>(stateFile ? state_lock_path(options_.stateFile) : env_.lockFile,
+                                         kCliProgramName);
+  // Two runs on one state file take turns: the later one waits for the earlier to save, so
+  // neither run's change is lost. The window and this client never talk to the amplifier at once.
+  const int64_t patience = stateFile ? kStateLockWaitMs : 0;
+  for (int64_t waited = 0; !lock_->acquire(); waited += kLockPollMs) {
+    if (lock_->outcome() != LockOutcome::Held) return Status::Failed(kExitNoAmplifier, lock_->error());
+    if (waited >= patience) {
+      return Status::Failed(kExitNoAmplifier, stateFile ? "the state file " + options_.stateFile.string() + " is " +
+                                                               lock_->error() + "; try again when it has finished"
+                                                         : "the amplifier is " + lock_->error() + "; close it first");
+    }
+    if (waited == 0 && !options_.quiet) err_ << "waiting for the other run on " << options_.stateFile.string() << "\n";
+    env_.clock.sleep_ms(kLockPollMs);
+  }
+  return {};
+}
+
 Status AmpSession::Connect() {
+  if (Status locked = TakeLock(); !locked.ok()) return locked;
   if (options_.virtualAmp) {
     auto amp = std::make_unique<sim::VirtualAmplifier>(env_.clock, env_.virtualOptions);
     if (!options_.stateFile.empty()) {
@@ -80,22 +110,16 @@ Status AmpSession::Connect() {
     amp_ = amp.get();
     transport_ = std::move(amp);
   } else {
-    // The window and this client never talk to the amplifier at once.
-    lock_ = std::make_unique<InstanceLock>(env_.lockFile, kCliProgramName);
-    if (!lock_->acquire()) {
-      const LockHolder holder = read_lock_holder(env_.lockFile);
-      std::string who = holder.program.empty() ? std::string("another program") : holder.program;
-      if (holder.pid > 0) who += " (process " + std::to_string(holder.pid) + ")";
-      return Status::Failed(kExitNoAmplifier, "the amplifier is held by " + who + "; close it first");
-    }
     transport_ = env_.hardware ? env_.hardware() : nullptr;
     if (!transport_) return Status::Failed(kExitNoAmplifier, "no USB transport");
   }
   counting_ = std::make_unique<CountingTransport>(*transport_, progress_);
-  link_ = std::make_unique<DeviceLink>(*counting_, poster_, env_.clock);
+  recorder_ = std::make_unique<SentCommandRecorder>(*counting_);
+  link_ = std::make_unique<DeviceLink>(*recorder_, poster_, env_.clock);
   link_->configure(LinkConfig{});
   view_ = std::make_unique<View>();
   controller_ = std::make_unique<ConnectionController>(manager_, *link_, *view_, [](const char*) { return false; });
+  controller_->SetReadBack(recorder_.get(), options_.verify);
 
   progress_.Begin("reading the amplifier");
   controller_->Connect(true);
@@ -106,6 +130,8 @@ Status AmpSession::Connect() {
     const std::string why = view_->last_text();
     return Status::Failed(kExitNoAmplifier, why.empty() ? "the amplifier did not connect" : why);
   }
+  // Only what this run's command sends is read back.
+  recorder_->Take();
   return {};
 }
 
@@ -142,6 +168,23 @@ Status AmpSession::FlushEdits() {
   return {};
 }
 
+Status AmpSession::ReadBackStatus() const {
+  const std::vector<SettingMismatch>& differ = controller_->LastMismatches();
+  if (differ.empty()) return {};
+  std::string text = MismatchHeading(differ.size()) + ":";
+  for (const SettingMismatch& m : differ) text += "\n  " + MismatchLine(m);
+  return Status::Failed(kExitDiffers, text);
+}
+
+Status AmpSession::VerifyEdits() {
+  if (!options_.verify) return {};
+  progress_.Begin("reading back");
+  controller_->VerifyBulkChange();
+  PumpUntilIdle();
+  progress_.End();
+  return ReadBackStatus();
+}
+
 Status AmpSession::ReadWhole() {
   progress_.Begin("reading the whole configuration");
   const RunResult r = ReadWholeConfiguration(*link_, stop_);
@@ -161,7 +204,7 @@ Status AmpSession::PushLive() {
   controller_->StartCurSceneThread();
   PumpUntilIdle();
   progress_.End();
-  return PushIncompleteOr({});
+  return PushIncompleteOr(ReadBackStatus());
 }
 
 Status AmpSession::PushWhole() {
@@ -169,7 +212,7 @@ Status AmpSession::PushWhole() {
   controller_->StartWholeProfileThread();
   PumpUntilIdle();
   progress_.End();
-  return PushIncompleteOr({});
+  return PushIncompleteOr(ReadBackStatus());
 }
 
 Status AmpSession::LoadScene(int slot) {

@@ -18,6 +18,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
+#include "model/sync/read_back.h"
 #include "preset/preset_text.h"
 
 namespace rm::sim {
@@ -30,6 +31,8 @@ struct SessionOptions {
   bool virtualAmp = false;
   std::filesystem::path stateFile;  // empty: the virtual amplifier starts from its factory state
   bool quiet = false;
+  // Read back what a load, set or import sent and compare it with the model.
+  bool verify = true;
 };
 
 // How a step ended: kExitDone, or the exit code and what to tell the user.
@@ -58,6 +61,9 @@ class AmpSession {
   void ReadIdentity();
   // Waits (bounded) until the queued edits have been sent, then applies what came back.
   Status FlushEdits();
+  // Reads back what the edits sent since connecting wrote; kExitDiffers, with the settings, when
+  // the amplifier holds other values (the model then holds the amplifier's). Done after FlushEdits.
+  Status VerifyEdits();
   // The ten slots and the live settings read again (the whole-configuration read).
   Status ReadWhole();
   // The live profile, or the whole configuration, pushed by the controller's threads.
@@ -84,6 +90,10 @@ class AmpSession {
   // Pumps until the controller's worker has ended and nothing is left.
   void PumpUntilIdle();
   Status PushIncompleteOr(Status fallback);
+  // How the last read-back ended, as the run's status.
+  Status ReadBackStatus() const;
+  // The lock on what this run holds: the amplifier, or the virtual amplifier's state file.
+  Status TakeLock();
 
   CliEnvironment& env_;
   SessionOptions options_;
@@ -93,6 +103,7 @@ class AmpSession {
   std::unique_ptr<HidTransport> transport_;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CountingTransport> counting_;
+  std::unique_ptr<SentCommandRecorder> recorder_;
   CollectingPoster poster_;
   std::unique_ptr<DeviceLink> link_;
   EqualizerManager manager_;

@@ -142,6 +142,7 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
     ApplyContext context{m, s.link(), limiter, poll};
     for (const SettingChange& change : changes) ApplySetting(context, change);
     if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
+    if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
     cJSON* settings = run.json ? cJSON_AddObjectToObject(run.doc, "settings") : nullptr;
     for (const SettingChange& change : changes) {
       const std::string now = SettingValue(m.LiveProfile(), m.Device(), change.name);

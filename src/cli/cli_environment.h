@@ -21,6 +21,7 @@ enum ExitCode : int {
   kExitNoAmplifier = 1,  // missing, not answering, held by another program, or refused the change
   kExitUsage = 2,        // bad command, setting name or value
   kExitFile = 3,         // a file cannot be read, written or is not what it should be
+  kExitDiffers = 4,      // read back after the change, the amplifier holds other values than were sent
 };
 
 struct CliEnvironment {

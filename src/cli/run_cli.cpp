@@ -31,12 +31,13 @@ void PrintJson(std::ostream& out, cJSON* doc) {
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, CliEnvironment& env) {
   CLI::App app{"The RM-2260QPRO amplifier from a terminal and from scripts.\n"
-               "Exit codes: 0 done, 1 amplifier missing or not answering, 2 bad usage or value, 3 file error.",
+               "Exit codes: 0 done, 1 amplifier missing or not answering, 2 bad usage or value, 3 file error,\n"
+               "4 read back after load, set or eq import, the amplifier holds other values than were sent.",
                kProgram};
   app.require_subcommand(1);
   app.fallthrough();
   app.set_version_flag("--version", std::string(kProgram) + " " + version());
-  bool virtualAmp = false, json = false, quiet = false, noBackup = false;
+  bool virtualAmp = false, json = false, quiet = false, noBackup = false, noVerify = false;
   std::string state;
   CLI::Option* virtualFlag = app.add_flag("--virtual-amp", virtualAmp, "Run on the built-in virtual amplifier");
   app.add_option("--state", state, "Keep the virtual amplifier's whole state in FILE between runs")
@@ -45,6 +46,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   app.add_flag("--json", json, "Print one JSON document on stdout");
   app.add_flag("--quiet", quiet, "No progress lines on stderr");
   app.add_flag("--no-backup", noBackup, "Do not back up the amplifier before overwriting its scenes");
+  app.add_flag("--no-verify", noVerify, "Do not read back what load, set and eq import sent (no exit code 4)");
 
   std::string name, file, fileB, format = "csv", sceneName;
   std::vector<std::string> pairs;
@@ -139,7 +141,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   }
 
   std::unique_ptr<cJSON, JsonDeleter> doc(cJSON_CreateObject());
-  CommandRun run{env, err, SessionOptions{virtualAmp, state, quiet}, json, noBackup, doc.get(), {}};
+  CommandRun run{env, err, SessionOptions{virtualAmp, state, quiet, !noVerify}, json, noBackup, doc.get(), {}};
   const auto optionalPath = [](const std::string& p) {
     return p.empty() ? std::nullopt : std::optional<std::filesystem::path>(p);
   };

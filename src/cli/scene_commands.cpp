@@ -162,6 +162,7 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);
     ReplaceBands(m, s.link(), c, imported.bands);
     if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
+    if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
     run.Note(rew::DescribeImport(imported));
     Done(run, OutputLabel(c) + " bands read from " + PathText(file));
     return Status{};

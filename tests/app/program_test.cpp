@@ -6,9 +6,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <QDateTime>
+#include <QThread>
+#include <csignal>
+
 #include "app_fixture.h"
 #include "base/version.h"
 #include "base/instance_lock.h"
+#include "sim/amp_state_file.h"
 
 namespace rm::app::test {
 namespace {
@@ -132,21 +137,91 @@ TEST_F(ProgramTest, DesktopScalingIsAppliedOnceAndTheWindowFitsTheScreen) {
 }
 
 TEST_F(ProgramTest, SecondInstanceWithScreenshotFailsAtOnceAndSaysWhy) {
-  InstanceLock first(instance_lock_path(lock_name_.toStdString()));
+  // A virtual amplifier with a state file is held through that file.
+  const QString state = work_.filePath(QStringLiteral("amp.state"));
+  InstanceLock first(state_lock_path(state.toStdString()));
   ASSERT_TRUE(first.acquire());
+  // The first instance's log, in the working folder both share, where logging is on.
+  const QString log = work_.filePath(QStringLiteral("save.log"));
+  for (const QString& name : {QStringLiteral("savelog.ini"), log}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (name == log) file.write("the first instance's lines\n");
+  }
   QElapsedTimer timer;
   timer.start();
   QByteArray err;
-  const int code = run({"--virtual-amp", "--screenshot", work_.filePath(QStringLiteral("second.png"))}, &err);
+  const int code =
+      run({"--virtual-amp", "--state", state, "--screenshot", work_.filePath(QStringLiteral("second.png"))}, &err);
   EXPECT_EQ(code, 3);
   EXPECT_TRUE(err.contains("another instance holds the amplifier")) << err.toStdString();
   // Well short of the 30 s a start is given to connect.
   EXPECT_LT(timer.elapsed(), 20000);
   EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral("second.png"))));
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("the first instance's lines\n")) << "the refused one never opened the log";
+}
+
+// A state that is not the factory one, as an earlier run left it.
+std::string TunedState() {
+  sim::AmpDevice device{sim::AmpOptions{}};
+  device.live().eq_band(2, 4)[4] += 3;
+  return sim::AmpStateText(device);
+}
+
+TEST_F(ProgramTest, TheVirtualAmplifiersStateIsLoadedAtStartAndSavedAtTheEnd) {
+  const QString state = work_.filePath(QStringLiteral("amp.state"));
+  const auto seed = [&] {
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(TunedState()));
+    file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+  };
+  const auto saved_again = [&] {
+    QFile file(state);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), TunedState()) << "what was loaded is what is saved";
+    return file.fileTime(QFileDevice::FileModificationTime) > QDateTime::currentDateTime().addSecs(-600);
+  };
+
+  // The end of a run with a window: the screenshot run ends through the event loop.
+  seed();
+  QByteArray err;
+  ASSERT_EQ(run({"--virtual-amp", "--state", state, "--screenshot", work_.filePath(QStringLiteral("shot.png"))}, &err), 0)
+      << err.toStdString();
+  EXPECT_TRUE(saved_again());
+
+  // SIGTERM and SIGINT end the run the same way.
+  QFile marker(work_.filePath(QStringLiteral("savelog.ini")));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    seed();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), work_.path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start(QStringLiteral(RM_APP_BINARY), {QStringLiteral("--virtual-amp"), QStringLiteral("--state"), state});
+    ASSERT_TRUE(process.waitForStarted());
+    // The program opens its log once it holds the state's lock; bounded so a broken start cannot hang.
+    const QString log = work_.filePath(QStringLiteral("save.log"));
+    QFile::remove(log);
+    for (int look = 0; look < 300 && !QFile::exists(log); ++look) QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(log));
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(saved_again());
+  }
 }
 
 TEST_F(ProgramTest, BadArgumentsExitWithTheUsage) {
-  const QStringList cases[] = {{"--lang", "fr"}, {"--scale", "7"}, {"--what"}, {"--screenshot"}};
+  const QStringList cases[] = {{"--lang", "fr"}, {"--scale", "7"}, {"--what"}, {"--screenshot"}, {"--state", "x"}};
   for (const QStringList& args : cases) {
     QByteArray err;
     EXPECT_EQ(run(args, &err), 2) << args.join(QLatin1Char(' ')).toStdString();

@@ -122,4 +122,23 @@ TEST_F(CliProcess, AStateFileSurvivesARunKilledMidWay) {
   EXPECT_EQ(rm::test::read_file(dir_ / "stdout.txt"), "-20.0\n");
 }
 
+TEST_F(CliProcess, TwoRunsOnOneStateFileTakeTurnsAndBothKeepTheirChange) {
+  const std::string state = (dir_ / "amp.state").string();
+  std::vector<Child> runs;
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* value;
+  } changes[] = {{"a", "output.1.gain", "-6"}, {"b", "output.2.gain", "-9"}, {"c", "output.3.gain", "-12"}};
+  for (const auto& c : changes) {
+    std::filesystem::create_directories(dir_ / c.folder);
+    runs.push_back(Start(dir_ / c.folder, {"--virtual-amp", "--quiet", "--state", state, "set", c.name, c.value}));
+  }
+  for (const Child& run : runs) EXPECT_EQ(Wait(run, std::chrono::seconds(120)), 0) << rm::test::read_file(run.err);
+  for (const auto& c : changes) {
+    ASSERT_EQ(Run({"--virtual-amp", "--state", state, "get", c.name}), 0) << Err();
+    EXPECT_EQ(rm::test::read_file(dir_ / "stdout.txt"), std::string(c.value) + ".0\n") << c.name;
+  }
+}
+
 }  // namespace

@@ -231,6 +231,8 @@ void FocusedOutputPanel::on_reset_eq(const ui::Notification&) {
   if (ui::MessageBox::question(&window(), QStringLiteral("${reset_all_eq_tips}")) != 1) return;
   ResetOutputEq(manager(), link(), focused());
   after_band_edit(-1);
+  // The reset bands go out together; once sent they are read back.
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kBridgeQueueWaitSteps);
 }
 
 void FocusedOutputPanel::on_bypass(const ui::Notification&) {
@@ -305,6 +307,7 @@ void FocusedOutputPanel::on_rew_import(const ui::Notification&) {
   ReplaceBands(manager(), link(), c, in.bands);
   after_band_edit(-1);
   ui::MessageBox::notice(&window(), QString::fromStdString(rew::DescribeImport(in)));
+  if (screen_.wait_for_queue) screen_.wait_for_queue(kBridgeQueueWaitSteps);
 }
 
 bool FocusedOutputPanel::ask(std::string_view key) {
@@ -343,6 +346,8 @@ void FocusedOutputPanel::on_link(const ui::Notification&) {
   });
   if (r.outcome == LinkOutcome::kNotLinkable) ui::MessageBox::notice(&window(), QStringLiteral("${not_linkable_tips}"));
   if (screen_.redraw) screen_.redraw();
+  // A copy sends each copied output whole; once sent it is read back.
+  if (!r.pairs.empty() && screen_.wait_for_queue) screen_.wait_for_queue(kBridgeQueueWaitSteps);
 }
 
 void FocusedOutputPanel::on_reset_groups(const ui::Notification&) {

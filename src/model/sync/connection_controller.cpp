@@ -1,10 +1,12 @@
 #include "model/sync/connection_controller.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "base/log.h"
 #include "link/messages.h"
+#include "model/edit/queue_wait.h"
 #include "model/sync/initial_read.h"
 #include "model/units/output_gain.h"
 
@@ -308,6 +310,9 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
     case WM_PUSH_INCOMPLETE:
       OnPushIncomplete();
       return true;
+    case WM_READ_BACK_DONE:
+      FinishReadBack();
+      return true;
     default:
       return false;
   }
@@ -315,12 +320,14 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
 
 void ConnectionController::StartCurSceneThread() {
   auto profile = std::make_shared<SceneProfile>(manager_.LiveProfile());
+  PrepareReadBack();
   StartWorker([this, profile] {
     logf("SetCurSceneThread start!\n");
     if (SetReadCurProfileToMCU(link_, *profile, stop_) == PushResult::NoReply) {
       Post(WM_CLOSE_LOADING);
       Post(WM_PUSH_INCOMPLETE);
     } else {
+      RunReadBack();
       Post(WM_REFRESH_FROM_MODEL);
       Post(WM_CLOSE_LOADING);
     }
@@ -335,6 +342,7 @@ void ConnectionController::StartWholeProfileThread() {
     whole->slot_profiles[static_cast<size_t>(n - 1)] = *manager_.Profile(n);
     whole->names[static_cast<size_t>(n - 1)] = manager_.SceneName(n).value_or("");
   }
+  PrepareReadBack();
   StartWorker([this, whole] {
     logf("SetWholeProfileThread start!\n");
     if (SetReadWholeProfileToMCU(link_, *whole, stop_) == PushResult::NoReply) {
@@ -346,6 +354,8 @@ void ConnectionController::StartWholeProfileThread() {
     Post(WM_REFRESH_FROM_MODEL);
     // The device stores ten scenes meanwhile.
     link_.clock().wait_for([this] { return stop_.load(); }, kWholePushStoreMs);
+    // Read once the scenes are stored, so the reads do not meet the amplifier busy writing flash.
+    if (!stop_.load()) RunReadBack();
     Post(WM_CLOSE_LOADING);
     logf("SetWholeProfileThread end!\n");
   });
@@ -363,6 +373,63 @@ void ConnectionController::OnPushIncomplete() {
     Post(WM_CLOSE_LOADING);
     logf("Reread after push end!\n");
   });
+}
+
+void ConnectionController::SetReadBack(SentCommandRecorder* recorder, bool on) {
+  recorder_ = recorder;
+  readBackOn_ = on;
+}
+
+void ConnectionController::PrepareReadBack() {
+  readBackSent_ = manager_.LiveProfile();
+  readBackPlan_.clear();
+  mismatches_.clear();
+  readBackRan_ = false;
+}
+
+void ConnectionController::RunReadBack() {
+  if (!readBackOn_) return;
+  readBackPlan_ = recorder_ ? ReadBackPlan(recorder_->Take()) : FullReadBackPlan();
+  logf("read-back of %d requests start\n", static_cast<int>(readBackPlan_.size()));
+  // Requests left unanswered keep the model's values: nothing is compared for them.
+  std::vector<ReadStep> unread;
+  RunReadPlan(link_, readBackPlan_, stop_, &unread);
+  for (const ReadStep& step : unread) {
+    readBackPlan_.erase(std::remove(readBackPlan_.begin(), readBackPlan_.end(), step), readBackPlan_.end());
+  }
+  logf("read-back end, %d requests unanswered\n", static_cast<int>(unread.size()));
+  Post(WM_READ_BACK_DONE);
+}
+
+void ConnectionController::VerifyBulkChange() {
+  if (!readBackOn_ || !link_.is_open()) return;
+  PrepareReadBack();
+  StartWorker([this] {
+    if (!WaitForIdleQueue(link_, link_.clock(), kResetQueueWaitSteps)) {
+      logf("read-back skipped: the queue was not sent\n");
+      return;
+    }
+    RunReadBack();
+  });
+}
+
+void ConnectionController::FinishReadBack() {
+  readBackRan_ = true;
+  SceneProfile& live = manager_.LiveProfile();
+  mismatches_ = CompareWithAmplifier(readBackSent_, live, readBackPlan_);
+  KeepModelWhereEqual(readBackSent_, live);
+  if (mismatches_.empty()) return;
+  logf("%s:\n", MismatchHeading(mismatches_.size()).c_str());
+  std::vector<std::string> lines;
+  for (const SettingMismatch& m : mismatches_) {
+    logf("  %s\n", MismatchLine(m).c_str());
+    lines.push_back(MismatchLine(m));
+  }
+  MessageRequest message{kReadBackDiffersKey, {static_cast<int>(mismatches_.size())}, false, std::move(lines)};
+  message.literalItems = true;
+  view_.ShowMessage(message);
+  // The window shows what the amplifier holds.
+  OnRefreshFromModel();
 }
 
 void ConnectionController::ResetMcuFactoryDefault() {

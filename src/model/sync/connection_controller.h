@@ -15,6 +15,7 @@
 #include "model/equalizer_manager.h"
 #include "model/sync/main_view.h"
 #include "model/sync/profile_push.h"
+#include "model/sync/read_back.h"
 #include "model/sync/record_apply.h"
 
 namespace rm {
@@ -24,6 +25,9 @@ inline constexpr uint32_t WM_REFRESH_FROM_MODEL = 1276;
 // Posted by the push threads when the device did not take the whole push (no acknowledgement, or
 // NOT_READY): tell the user and re-read the device.
 inline constexpr uint32_t WM_PUSH_INCOMPLETE = 1277;
+
+// Posted by a read-back after its last reply: compare what was sent with what came back.
+inline constexpr uint32_t WM_READ_BACK_DONE = 1278;
 
 // Upgrade status values of the link; any but UPG_IDLE makes connection events ignored.
 inline constexpr int32_t UPG_IDLE = 0;
@@ -44,6 +48,8 @@ inline constexpr const char* kNoPermissionKey = "device_no_permission";
 inline constexpr const char* kSettingsNotReadKey = "settings_not_read";
 // Language key of the message shown when a push was not taken whole.
 inline constexpr const char* kPushIncompleteKey = "push_incomplete";
+// Language key of the heading over the settings the amplifier holds otherwise than they were sent.
+inline constexpr const char* kReadBackDiffersKey = "read_back_differs";
 
 class ConnectionController {
  public:
@@ -87,6 +93,18 @@ class ConnectionController {
   // After an upgrade: the whole amplifier is read again, as after connecting.
   void ReadDeviceAgain();
 
+  // Read-back of bulk changes: after each push, and on VerifyBulkChange, the settings the recorded
+  // commands wrote are read again and compared with the model. Without a recorder everything the
+  // model compares is read. Off: nothing is read back.
+  void SetReadBack(SentCommandRecorder* recorder, bool on);
+  // After the edits of a bulk change were queued: once the queue has been sent (bounded wait), the
+  // settings they wrote are read back on a worker; the outcome follows as WM_READ_BACK_DONE.
+  void VerifyBulkChange();
+  // What the last read-back found: the settings that differ (the model now holds the amplifier's
+  // values for them), and whether it ran at all.
+  const std::vector<SettingMismatch>& LastMismatches() const { return mismatches_; }
+  bool ReadBackRan() const { return readBackRan_; }
+
   bool UpgradeUnderWay() const;
   bool WorkerRunning() const { return worker_running_.load(); }
   const DeviceReports& Reports() const { return reports_; }
@@ -105,6 +123,11 @@ class ConnectionController {
   void OnForceUpdate();
   void OnRefreshFromModel();
   void OnPushIncomplete();
+  // On the UI thread: keeps the model's copy of what is about to be read back.
+  void PrepareReadBack();
+  // On the worker, after the commands went out: reads back what they wrote.
+  void RunReadBack();
+  void FinishReadBack();
 
   EqualizerManager& manager_;
   DeviceLink& link_;
@@ -117,6 +140,14 @@ class ConnectionController {
   // posts WM_CONNECT_DONE, taken by FinishConnect).
   std::mutex unreadMutex_;
   std::vector<std::string> unreadGroups_;
+
+  SentCommandRecorder* recorder_ = nullptr;
+  bool readBackOn_ = true;
+  bool readBackRan_ = false;
+  // The live profile as sent; the plan the worker reads (written before it posts WM_READ_BACK_DONE).
+  SceneProfile readBackSent_;
+  std::vector<ReadStep> readBackPlan_;
+  std::vector<SettingMismatch> mismatches_;
 
   std::thread worker_;
   std::atomic<bool> stop_{false};

@@ -28,6 +28,8 @@ struct MessageRequest {
   bool deferred = false;
   // Language keys of items listed under the text, one per line (the settings that could not be read).
   std::vector<std::string> items;
+  // The items are shown as they stand, not as language keys (settings named with their values).
+  bool literalItems = false;
   bool operator==(const MessageRequest&) const = default;
 };
 

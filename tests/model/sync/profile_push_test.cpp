@@ -2,6 +2,8 @@
 // factory reset; values sent back after a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "model/sync/amp_seed.h"
@@ -56,6 +58,18 @@ void Customise(SceneProfile& p) {
   }
 }
 
+// The read-back after a push lists the values the push clamped on their way out (among the
+// settings the push does not send, such as the mix rows of sources without inputs).
+void ExpectClampedBandsListed(const ConnectionController& controller) {
+  std::vector<std::string> lines;
+  for (const SettingMismatch& m : controller.LastMismatches()) lines.push_back(MismatchLine(m));
+  for (const char* clamped : {"output 1 band 1 gain: sent 20.0 dB, amplifier holds 12.0 dB",
+                              "output 1 band 2 Q: sent 0.1, amplifier holds 0.5",
+                              "output 1 band 3 frequency: sent 5 Hz, amplifier holds 20 Hz"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), clamped), lines.end()) << clamped;
+  }
+}
+
 TEST(ProfilePush, CurrentProfileReachesTheAmplifier) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
@@ -65,7 +79,9 @@ TEST(ProfilePush, CurrentProfileReachesTheAmplifier) {
   const int closed_before = rig.view.loading_closed;
   rig.controller->StartCurSceneThread();
   ASSERT_TRUE(rig.settle());
-  EXPECT_EQ(rig.view.refreshes, 1);
+  // Read back after the push, the clamped values are listed and the screen shows them (a second refresh).
+  ExpectClampedBandsListed(*rig.controller);
+  EXPECT_EQ(rig.view.refreshes, 2);
   EXPECT_EQ(rig.view.loading_closed, closed_before + 1);
 
   // Values the device keeps as sent: the attenuations of main volume and trims, cross-source entries.
@@ -144,7 +160,8 @@ TEST(ProfilePush, WholeProfileNamesAndSavesTenScenesThenWaits) {
   rig.controller->StartWholeProfileThread();
   ASSERT_TRUE(rig.settle());
   EXPECT_GE(rig.clock.now_ms() - start, kWholePushStoreMs);
-  EXPECT_EQ(rig.view.refreshes, 1);
+  ExpectClampedBandsListed(*rig.controller);
+  EXPECT_EQ(rig.view.refreshes, 2);
   rig.amp.with_device([&](sim::AmpDevice& d) {
     EXPECT_EQ(d.valid_mask(), 0x3FF);
     for (int n = 1; n <= 10; ++n) {
