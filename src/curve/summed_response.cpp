@@ -11,6 +11,8 @@ namespace rm {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Amplitude = e^(dB * ln 10 / 20): one exp per point instead of a pow.
+constexpr double kNepersPerDb = std::numbers::ln10 / 20.0;
 
 // The trim's extra phase at f in radians.
 double TrimRadians(const OutputTrim& trim, double f) {
@@ -38,12 +40,11 @@ bool SumResponses(std::span<const double> freq, std::span<const SumInput> inputs
   }
   std::vector<double> re(n, 0.0), im(n, 0.0);
   for (const SumInput& in : inputs) {
-    const double level = std::pow(10.0, in.trim.gainDb / 20.0);
     const double seconds = in.trim.delayMs / 1000.0;
     const double polarity = in.trim.inverted ? -1.0 : 1.0;
     for (size_t k = 0; k < n; ++k) {
       // A point at the floor (-400 dB) adds 1e-20 of amplitude: nothing that shows.
-      const double amplitude = polarity * level * std::pow(10.0, in.magnitudeDb[k] / 20.0);
+      const double amplitude = polarity * std::exp((in.magnitudeDb[k] + in.trim.gainDb) * kNepersPerDb);
       const double angle = in.phaseDisplay[k] / kPhaseDisplayPerRadian - kTwoPi * freq[k] * seconds;
       re[k] += amplitude * std::cos(angle);
       im[k] += amplitude * std::sin(angle);
