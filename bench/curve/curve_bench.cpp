@@ -8,7 +8,9 @@
 
 #include "curve/channel_curve.h"
 #include "curve/curve_cases.h"
+#include "curve/group_delay.h"
 #include "curve/response.h"
+#include "curve/summed_response.h"
 #include "model/equalizer_manager.h"
 
 namespace rm {
@@ -160,6 +162,39 @@ void BM_DragOneBand_Manager(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DragOneBand_Manager)->Unit(benchmark::kMicrosecond);
+
+// The summed response of four outputs (a two-way front pair) with their gains, polarities and
+// delays over the 512-point grid, from the curves the manager already holds. Target: 0.2 ms.
+void BM_SumOfFourOutputs(benchmark::State& state) {
+  const CurveGrid grid;
+  const std::vector<ChannelCurveParams> channels = TenHeavyChannels();
+  std::vector<std::vector<double>> db(4, std::vector<double>(grid.size())), phase = db;
+  for (size_t c = 0; c < 4; ++c) {
+    ChannelCurveEngine engine(grid);
+    engine.Compute(channels[c], db[c], phase[c]);
+  }
+  const OutputTrim trims[] = {{0.0, false, 0.437}, {-3.0, true, 0.0}, {-1.0, false, 1.165}, {-6.0, true, 2.5}};
+  std::vector<SumInput> inputs;
+  for (size_t c = 0; c < 4; ++c) inputs.push_back({db[c], phase[c], trims[c]});
+  std::vector<double> sumDb(grid.size()), sumPhase(grid.size());
+  for (auto _ : state) {
+    SumResponses(grid.Frequencies(), inputs, sumDb, sumPhase);
+    benchmark::DoNotOptimize(sumDb.data());
+  }
+}
+BENCHMARK(BM_SumOfFourOutputs)->Unit(benchmark::kMicrosecond);
+
+// The group-delay view of one heavy output, exact from its sections.
+void BM_OneChannel_GroupDelay(benchmark::State& state) {
+  const CurveGrid grid;
+  const ChannelCurveParams p = test::HeavyChannel();
+  std::vector<double> delay(grid.size());
+  for (auto _ : state) {
+    ChannelGroupDelayMs(p, grid, 1.0, delay);
+    benchmark::DoNotOptimize(delay.data());
+  }
+}
+BENCHMARK(BM_OneChannel_GroupDelay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace rm

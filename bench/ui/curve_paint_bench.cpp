@@ -3,6 +3,8 @@
 // at 200) with all ten outputs' curves shown, as the main screen has it:
 // - DragFrame: one band of the focused output moves; its curve is recomputed by the model (the
 //   engine's cached path) and handed over with the band list, and the control is painted;
+// - DragFrameWithSum: the same drag with the summed response of outputs 1-4 (the focused one among
+//   them) recomputed from the model's curves and drawn over the others;
 // - AllOutputsChanged: a band of every output changes (a synchronize group, a load); all ten curves
 //   are recomputed and handed over and the control is painted.
 // Each frame is timed on its own, by the thread's CPU clock (the machine may be shared, and painting
@@ -19,6 +21,7 @@
 
 #include "model/edit/eq_page.h"
 #include "model/equalizer_manager.h"
+#include "model/output_sum.h"
 #include "ui/controls/ui_equalizer.h"
 #include "ui/display_scale.h"
 
@@ -121,6 +124,33 @@ void BM_DragFrame(benchmark::State& state) {
   Report(state, t);
 }
 
+void BM_DragFrameWithSum(benchmark::State& state) {
+  Scene s(static_cast<int>(state.range(0)));
+  const int summed[] = {0, 1, 2, 3};
+  for (int c : summed) s.manager.LiveProfile().outputs.at(c)->delay = 0.3f * static_cast<float>(c);
+  ChannelCurve sum;
+  const auto handSum = [&] {
+    SumOutputCurves(s.manager, summed, sum);
+    s.eq.setSumCurve(sum.freq, sum.magnitude, sum.phase, {}, QStringLiteral("\u03A3 CH1+CH2+CH3+CH4"));
+  };
+  handSum();
+  s.Paint();
+  FrameTimes t;
+  int step = 0;
+  for (auto _ : state) {
+    t.Start();
+    EqBand& band = *s.manager.LiveProfile().Band(Scene::kFocused, 5);
+    band.eqGain = static_cast<float>(step++ % 40 - 20) * 0.5f;
+    s.manager.UpdateChannelCurve(Scene::kFocused, false);
+    s.Hand(Scene::kFocused);
+    s.HandBands();
+    handSum();
+    s.Paint();
+    t.Stop();
+  }
+  Report(state, t);
+}
+
 void BM_AllOutputsChanged(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)));
   FrameTimes t;
@@ -139,6 +169,7 @@ void BM_AllOutputsChanged(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DragFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DragFrameWithSum)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AllOutputsChanged)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

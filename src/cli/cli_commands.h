@@ -49,8 +49,13 @@ Status CmdSceneList(CommandRun& run);
 Status CmdSceneLoad(CommandRun& run, int slot);
 Status CmdSceneSave(CommandRun& run, int slot, const std::string& name);
 Status CmdSceneDelete(CommandRun& run, int slot);
+// sum: outputs 1-10 whose summed response is added (none: no sum).
 Status CmdCurve(CommandRun& run, const std::optional<std::filesystem::path>& file, std::optional<int> output,
-                const std::string& format);
+                const std::string& format, const std::vector<int>& sum = {});
+// Time alignment from "N=DISTANCE" pairs (outputs 1-10) in unit "cm" or "in" (empty: the unit of the
+// delay page, cm when that shows ms) at an air temperature; dryRun only prints the plan.
+Status CmdAlign(CommandRun& run, const std::vector<std::string>& pairs, const std::string& unit, double celsius,
+                bool dryRun);
 Status CmdEqExport(CommandRun& run, int output, const std::filesystem::path& file);
 Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& file);
 

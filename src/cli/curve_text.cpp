@@ -15,12 +15,13 @@ std::string Num(double v) {
 
 }  // namespace
 
-std::string CurveCsv(const EqualizerManager& m, const std::vector<int>& outputs) {
+std::string CurveCsv(const EqualizerManager& m, const std::vector<int>& outputs, const ChannelCurve* sum) {
   std::string s = "freq_hz";
   for (int c : outputs) {
     const std::string label = OutputLabel(c);
     s.append(",").append(label).append("_db,").append(label).append("_phase_deg");
   }
+  if (sum) s.append(",SUM_db,SUM_phase_deg");
   s.append("\n");
   for (size_t i = 0; i < kCurvePointCount; ++i) {
     const ChannelCurve* first = outputs.empty() ? m.Curve(0) : m.Curve(outputs.front());
@@ -29,6 +30,10 @@ std::string CurveCsv(const EqualizerManager& m, const std::vector<int>& outputs)
       const ChannelCurve* curve = m.Curve(c);
       s.append(",").append(Num(curve->magnitude[i]));
       s.append(",").append(Num(curve->phase[i] * kDegreesPerPhaseUnit));
+    }
+    if (sum) {
+      s.append(",").append(Num(sum->magnitude[i]));
+      s.append(",").append(Num(sum->phase[i] * kDegreesPerPhaseUnit));
     }
     s.append("\n");
   }

@@ -11,8 +11,10 @@ namespace rm::cli {
 
 inline constexpr double kDegreesPerPhaseUnit = 15.0;
 
-// outputs: 0-9, in the order given.
-std::string CurveCsv(const EqualizerManager& manager, const std::vector<int>& outputs);
+// outputs: 0-9, in the order given; a summed curve, when given, adds the SUM_db and SUM_phase_deg
+// columns.
+std::string CurveCsv(const EqualizerManager& manager, const std::vector<int>& outputs,
+                     const ChannelCurve* sum = nullptr);
 std::string CurveRew(const EqualizerManager& manager, int output);
 
 }  // namespace rm::cli

@@ -79,6 +79,20 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   curve->add_option("FILE", file, "A scene (.spf) or whole (.wpf) file; without it, the live amplifier");
   CLI::Option* outputOption = curve->add_option("--output", output, "Only output N")->check(CLI::Range(1, 10));
   curve->add_option("--format", format, "csv (default) or rew")->check(CLI::IsMember({"csv", "rew"}));
+  std::vector<int> sumOutputs;
+  curve->add_option("--sum", sumOutputs, "Add the summed response of outputs N,M,... (gain, polarity and delay included)")
+      ->delimiter(',')
+      ->check(CLI::Range(1, 10));
+  CLI::App* align = app.add_subcommand("align", "Set the delays from each speaker's distance to the listening position");
+  std::vector<std::string> distances;
+  std::string alignUnit;
+  double celsius = 20.0;
+  bool dryRun = false;
+  align->add_option("N=DISTANCE", distances, "Output N's speaker at DISTANCE, e.g. 1=120 2=135 5=95")->required();
+  align->add_option("--unit", alignUnit, "cm or in (default: the unit of the delay page, cm for ms)")
+      ->check(CLI::IsMember({"cm", "in"}));
+  align->add_option("--temperature", celsius, "Air temperature in C, -30 .. 60 (default 20)");
+  align->add_flag("--dry-run", dryRun, "Print the delays, send nothing");
   CLI::App* eq = app.add_subcommand("eq", "REW filter text of an output's bands");
   eq->require_subcommand(1);
   CLI::App* eqExport = eq->add_subcommand("export", "Write output N's bands as REW filter text");
@@ -161,8 +175,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
                                    : Status::Failed(kExitUsage, "--measurement adds to one output: give --output N");
   } else if (curve->parsed()) {
     status = CmdCurve(run, optionalPath(file), outputOption->count() ? std::optional<int>(output) : std::nullopt,
-                      format);
-  } else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
+                      format, sumOutputs);
+  } else if (align->parsed()) status = CmdAlign(run, distances, alignUnit, celsius, dryRun); else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
   else if (eqImport->parsed()) status = CmdEqImport(run, output, file);
   else if (eqFit->parsed()) status = CmdEqFit(run, fitCommand);
 

@@ -1,11 +1,14 @@
 // The scene, curve and equaliser-text commands.
 #include <cjson/cJSON.h>
 
+#include <set>
+
 #include "cli/cli_commands.h"
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
 #include "model/edit/eq_ops.h"
 #include "model/edit/scene_slots.h"
+#include "model/output_sum.h"
 #include "model/profile/output_topology.h"
 #include "preset/preset_file.h"
 #include "rew/rew_filters.h"
@@ -94,12 +97,28 @@ Status CmdSceneDelete(CommandRun& run, int slot) {
 }
 
 Status CmdCurve(CommandRun& run, const std::optional<std::filesystem::path>& file, std::optional<int> output,
-                const std::string& format) {
+                const std::string& format, const std::vector<int>& sum) {
   if (format == "rew" && !output) return Status::Failed(kExitUsage, "--format rew writes one output: give --output N");
+  std::vector<int> summed;
+  for (int n : sum) summed.push_back(n - 1);
+  if (!sum.empty() && format == "rew") return Status::Failed(kExitUsage, "--sum is written as CSV or JSON, not rew");
+  if (!sum.empty() && std::set<int>(summed.begin(), summed.end()).size() < 2) {
+    return Status::Failed(kExitUsage, "--sum needs two or more different outputs, e.g. --sum 1,5");
+  }
   std::vector<int> outputs;
   if (output) outputs.push_back(*output - 1);
   else for (int c = 0; c < kOutputCount; ++c) outputs.push_back(c);
   const auto write = [&](const EqualizerManager& m) {
+    ChannelCurve sumCurve;
+    const bool withSum = !summed.empty() && SumOutputCurves(m, summed, sumCurve);
+    if (run.json && withSum) {
+      cJSON* item = cJSON_AddObjectToObject(run.doc, "sum");
+      cJSON_AddItemToObject(item, "outputs", cJSON_CreateIntArray(sum.data(), static_cast<int>(sum.size())));
+      cJSON_AddItemToObject(item, "db", cJSON_CreateDoubleArray(sumCurve.magnitude.data(), kCurvePointCount));
+      std::array<double, kCurvePointCount> degrees{};
+      for (size_t i = 0; i < kCurvePointCount; ++i) degrees[i] = sumCurve.phase[i] * kDegreesPerPhaseUnit;
+      cJSON_AddItemToObject(item, "phase_deg", cJSON_CreateDoubleArray(degrees.data(), kCurvePointCount));
+    }
     if (run.json) {
       cJSON* list = cJSON_AddArrayToObject(run.doc, "outputs");
       for (int c : outputs) {
@@ -115,7 +134,7 @@ Status CmdCurve(CommandRun& run, const std::optional<std::filesystem::path>& fil
       }
       return;
     }
-    run.text += format == "rew" ? CurveRew(m, outputs.front()) : CurveCsv(m, outputs);
+    run.text += format == "rew" ? CurveRew(m, outputs.front()) : CurveCsv(m, outputs, withSum ? &sumCurve : nullptr);
   };
   if (file) {
     PresetInput input;

@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/config_store.h"
+#include "dialogs/alignment/time_align_window.h"
 #include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
@@ -23,6 +24,7 @@
 #include "dialogs/upgrade/update_fw_window.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
+#include "preset/alignment_file.h"
 #include "sim/virtual_amplifier.h"
 #include "ui/app_setup.h"
 #include "ui/display_scale.h"
@@ -93,7 +95,20 @@ int main(int argc, char** argv) {
     x.manager.LiveProfile().currentSource = source;
     return x;
   };
+  // The alignment dialog opens on kept distances: a front pair, a centre and a far subwoofer.
+  const std::filesystem::path align_folder = std::filesystem::path(out.toStdString()) / "time_align_data";
+  rm::AlignmentSettings distances;
+  distances.distanceM[0] = 1.20;
+  distances.distanceM[1] = 1.35;
+  distances.distanceM[4] = 0.95;
+  distances.distanceM[8] = 2.10;
+  rm::SaveAlignmentSettings(align_folder, distances);
   const std::vector<Dialog> dialogs = {
+      {"time_align",
+       [&](Surroundings& x) {
+         return std::make_unique<rm::dialogs::TimeAlignWindow>(nullptr, x.manager, x.link, std::vector<int>{0, 4},
+                                                               align_folder);
+       }},
       {"compressors",
        [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},
       {"mixer_hi",

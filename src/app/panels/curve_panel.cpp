@@ -1,8 +1,13 @@
 #include "app/panels/curve_panel.h"
 
+#include <array>
 #include <vector>
 
 #include "app/panels/focused_output_panel.h"
+#include "dialogs/alignment/time_align_window.h"
+#include "model/output_sum.h"
+#include "preset/backup.h"
+#include "model/profile/output_topology.h"
 #include "model/edit/eq_ops.h"
 #include "model/edit/eq_page.h"
 #include "model/equalizer_manager.h"
@@ -12,6 +17,16 @@ namespace rm::app {
 namespace {
 
 using namespace ui::event;
+
+// The view switch, in the order of the control's view modes.
+const std::array<const char*, 3> kViewButtons = {"btn_view_mag", "btn_view_phase", "btn_view_delay"};
+
+// "Σ CH1+CH5".
+QString sum_label(const std::vector<int>& outputs) {
+  QStringList names;
+  for (int c : outputs) names << QString::fromStdString(OutputLabel(c));
+  return QStringLiteral("\u03A3 ") + names.join(QLatin1Char('+'));
+}
 
 }  // namespace
 
@@ -26,12 +41,21 @@ CurvePanel::CurvePanel(MainScreen& screen, FocusedOutputPanel& focused, const Cl
       {"equalizer", kEqualizerLp, on(&P::on_corner_drag), "EqualizerCallback"},
       {"equalizer", kEqualizerLpRelease, on(&P::on_corner_drag), "EqualizerCallback"},
       {"equalizer", kWindowSize, on(&P::on_curve_resize), "redraw curve"},
+      {"btn_view_mag", kSelectChanged, on(&P::on_view), "curve view"},
+      {"btn_view_phase", kSelectChanged, on(&P::on_view), "curve view"},
+      {"btn_view_delay", kSelectChanged, on(&P::on_view), "curve view"},
+  };
+  menu_routes_ = {
+      {"advance_item_time_align", on(&P::on_time_align), "time alignment dialog"},
   };
 }
 
 CurvePanel::~CurvePanel() = default;
 
-void CurvePanel::build() { window().watch_size(QStringLiteral("equalizer")); }
+void CurvePanel::build() {
+  window().watch_size(QStringLiteral("equalizer"));
+  control(QLatin1String(kViewButtons[0])).set_selected(true);
+}
 
 void CurvePanel::refresh() {
   manager().UpdateAllChannelCurves();
@@ -61,12 +85,61 @@ void CurvePanel::show(int selected) {
     }
   }
   curve->setCurrentChannel(c);
+  show_views(*curve);
   // The band type applies to the band selected on the curve.
   ui::Control type = control(QStringLiteral("comb_eq_type"));
   const int current = curve->currentBand();
   type.set_enabled(current >= 0);
   if (const EqBand* band = p.Band(c, current)) type.set_current(band->type);
   curve->update();
+}
+
+void CurvePanel::show_views(ui::UIEqualizer& curve) {
+  const EqualizerManager& m = manager();
+  const int mode = curve.viewMode();
+  std::array<double, kCurvePointCount> phase{}, delay{};
+  if (mode != ui::UIEqualizer::kMagnitudeView) {
+    for (int ch = 0; ch < kOutputCount; ++ch) {
+      // Only what is drawn is computed: the shown outputs and the focused one.
+      if (!curve.channelShown(ch) && ch != curve.currentChannel()) continue;
+      OutputPhaseWithTrim(m, ch, phase);
+      if (mode == ui::UIEqualizer::kGroupDelayView) OutputGroupDelay(m, ch, delay);
+      curve.setChannelViews(ch, phase, delay);
+    }
+  }
+  ChannelCurve sum;
+  if (summed_.size() < 2 || !SumOutputCurves(m, summed_, sum)) {
+    curve.setSumCurve({}, {}, {}, {}, {});
+    return;
+  }
+  if (mode == ui::UIEqualizer::kGroupDelayView) SumGroupDelay(m, summed_, sum, delay);
+  curve.setSumCurve(sum.freq, sum.magnitude, sum.phase, delay, sum_label(summed_));
+}
+
+void CurvePanel::set_summed_outputs(std::vector<int> outputs) {
+  summed_ = std::move(outputs);
+  show();
+}
+
+void CurvePanel::on_view(const ui::Notification& n) {
+  auto* curve = control(QStringLiteral("equalizer")).as<ui::UIEqualizer>();
+  if (!curve) return;
+  for (size_t mode = 0; mode < kViewButtons.size(); ++mode) {
+    if (n.name == QLatin1String(kViewButtons[mode])) curve->setViewMode(static_cast<int>(mode));
+  }
+  // The switch always shows the view in use, also after a click on the view already shown.
+  for (size_t mode = 0; mode < kViewButtons.size(); ++mode) {
+    control(QLatin1String(kViewButtons[mode])).set_selected(curve->viewMode() == static_cast<int>(mode));
+  }
+  show();
+}
+
+void CurvePanel::on_time_align(const ui::MenuItemRecord&) {
+  dialogs::TimeAlignWindow align(&window(), manager(), link(), summed_, UserDataFolder());
+  align.on_sum_changed = [this](std::vector<int> outputs) { set_summed_outputs(std::move(outputs)); };
+  align.run_modal();
+  // Applied delays show on the strips, the speaker map and in the sum.
+  if (screen_.redraw) screen_.redraw();
 }
 
 void CurvePanel::on_curve_resize(const ui::Notification& n) {

@@ -3,6 +3,7 @@
 // response curves of the outputs shown. Its drags edit the focused output through the model's
 // curve operations (model/edit/eq_ops), which send at most once per 500 ms while a drag lasts.
 #include <memory>
+#include <vector>
 
 #include "app/panels/panel.h"
 
@@ -10,6 +11,10 @@ namespace rm {
 class Clock;
 class CurveSendThrottle;
 }  // namespace rm
+
+namespace rm::ui {
+class UIEqualizer;
+}  // namespace rm::ui
 
 namespace rm::app {
 
@@ -28,13 +33,23 @@ class CurvePanel final : public Panel {
   // UpdateEqualizer: the curves that follow the focused output are recomputed, then shown.
   void update_equalizer(int selected);
 
+  // The outputs (0-9) whose summed response the curve shows (fewer than two: none).
+  const std::vector<int>& summed_outputs() const { return summed_; }
+  void set_summed_outputs(std::vector<int> outputs);
+
  private:
+  // The view switch beside the curve ("btn_view_mag", "btn_view_phase", "btn_view_delay").
+  void on_view(const ui::Notification& n);
+  void on_time_align(const ui::MenuItemRecord& item);
+  // Phase and group delay of every output shown, and the sum, for the curve's current view.
+  void show_views(ui::UIEqualizer& curve);
   void on_curve_resize(const ui::Notification& n);
   void on_band_drag(const ui::Notification& n);
   void on_corner_drag(const ui::Notification& n);
 
   FocusedOutputPanel& focused_;
   std::unique_ptr<CurveSendThrottle> throttle_;
+  std::vector<int> summed_;
 };
 
 }  // namespace rm::app

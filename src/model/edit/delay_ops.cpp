@@ -18,6 +18,11 @@ void AddOnce(ChangedOutputs& outs, int c) {
 
 double DelayOf(const SceneProfile& p, int c) { return p.outputs.at(c)->delay; }
 
+// Limited and put on the current unit's grid, as every delay edit stores it.
+void StoreDelay(const EqualizerManager& m, ChannelSettings& ch, double ms) {
+  ch.delay = static_cast<float>(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
+}
+
 }  // namespace
 
 bool SetDelayUnit(EqualizerManager& m, int index) {
@@ -31,9 +36,21 @@ bool SetDelayUnit(EqualizerManager& m, int index) {
 bool SetOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms) {
   ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return false;
-  ch->delay = static_cast<float>(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
+  StoreDelay(m, *ch, ms);
   SendDelay(m, link, c);
   return true;
+}
+
+ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link, const std::vector<std::pair<int, double>>& delays) {
+  ChangedOutputs outs;
+  for (const auto& [c, ms] : delays) {
+    ChannelSettings* ch = m.LiveProfile().outputs.at(c);
+    if (!ch) continue;
+    StoreDelay(m, *ch, ms);
+    AddOnce(outs, c);
+  }
+  if (!outs.empty()) SendAllDelays(m, link);
+  return outs;
 }
 
 ChangedOutputs ChangeOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms) {

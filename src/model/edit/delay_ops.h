@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/edit/output_ops.h"
 
@@ -17,6 +19,11 @@ bool SetDelayUnit(EqualizerManager& m, int index);
 // Set delay: output c's delay (ms, limited to 0..15) on the current unit's grid, stored and sent
 // with Delay_Ctrl. False for an invalid output.
 bool SetOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms);
+// Several outputs' delays (output, ms) at once: each stored as Set delay stores it (limited, on the
+// current unit's grid), then one Delay_Ctrl carries all ten outputs. Synchronize groups and partners
+// are left alone: each output gets exactly its own value. Invalid outputs are skipped; returns the
+// outputs changed.
+ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link, const std::vector<std::pair<int, double>>& delays);
 // Delay change: Set delay for c, then the difference is added to every other member of c's
 // synchronize group (not c's partner), and then to the partner. Returns the outputs changed.
 ChangedOutputs ChangeOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms);

@@ -55,6 +55,12 @@ void SendDelay(EqualizerManager& m, DeviceLink& link, int c) {
   link.Delay_Ctrl(LiveScene(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), delay, false);
 }
 
+void SendAllDelays(EqualizerManager& m, DeviceLink& link) {
+  std::array<float, kOutputCount> delays{};
+  for (int c = 0; c < kOutputCount; ++c) delays[static_cast<size_t>(c)] = m.LiveProfile().outputs.at(c)->delay;
+  link.Delay_Ctrl(LiveScene(m), 0, 0, kLastOutput, delays, false);
+}
+
 void SendCompressorSwitches(EqualizerManager& m, DeviceLink& link) {
   std::array<int32_t, kOutputCount> on{};
   for (int c = 0; c < kOutputCount; ++c) on[static_cast<size_t>(c)] = m.LiveProfile().outputs.at(c)->compressorOn;

@@ -25,6 +25,8 @@ void SendTrim(EqualizerManager& m, DeviceLink& link, int c);
 void SendAllTrims(EqualizerManager& m, DeviceLink& link);
 // Delay_Ctrl for output c.
 void SendDelay(EqualizerManager& m, DeviceLink& link, int c);
+// Delay_Ctrl for outputs 0-9 in one request.
+void SendAllDelays(EqualizerManager& m, DeviceLink& link);
 // Compressor_Ch_Ctrl with the compressor switches of outputs 0-9.
 void SendCompressorSwitches(EqualizerManager& m, DeviceLink& link);
 // CH_Type_Ctrl with output c's role.

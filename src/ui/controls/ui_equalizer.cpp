@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "ui/controls/curve_colors.h"
 #include "ui/controls/plot_painter.h"
+#include "ui/controls/view_grid.h"
 #include "ui/display_scale.h"
 #include "ui/image.h"
 #include "ui/text_manager.h"
@@ -19,6 +20,17 @@ namespace rm::ui {
 namespace {
 
 bool valid_channel(int channel) { return channel >= 0 && channel < UIEqualizer::kChannels; }
+
+// A phase curve wraps where neighbours differ by more than half a turn (12 display units).
+constexpr double kPhaseWrapJump = 12.0;
+
+// A view's curve is drawn straight through its grid points: they lie a pixel or two apart.
+QPolygonF line_through(const std::vector<rm::CurvePoint>& run) {
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(run.size()));
+    for (const rm::CurvePoint& p : run) line.append(QPointF(p.x, p.yMagnitude));
+    return line;
+}
 
 // The point kept inside the plot, so that a drag beyond its edges stops at them.
 QPoint inside(const PlotFrame& area, QPoint p) {
@@ -68,6 +80,86 @@ void UIEqualizer::setChannelCurve(int channel, std::span<const double> freq, std
     c.dirty = true;
     if (channel != current_channel_ && c.shown) invalidateLayer();
     update();
+}
+
+void UIEqualizer::setChannelViews(int channel, std::span<const double> phase, std::span<const double> group_delay_ms) {
+    if (!valid_channel(channel)) return;
+    ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
+    if (std::ranges::equal(c.view_phase, phase) && std::ranges::equal(c.view_delay, group_delay_ms)) return;
+    c.view_phase.assign(phase.begin(), phase.end());
+    c.view_delay.assign(group_delay_ms.begin(), group_delay_ms.end());
+    c.view_dirty = true;
+    if (view_mode_ != kMagnitudeView && channel != current_channel_ && c.shown) invalidateLayer();
+    updateViewAxis();
+    update();
+}
+
+void UIEqualizer::setSumCurve(std::span<const double> freq, std::span<const double> magnitude_db,
+                              std::span<const double> phase, std::span<const double> group_delay_ms,
+                              const QString& label) {
+    if (std::ranges::equal(sum_.freq, freq) && std::ranges::equal(sum_.magnitude, magnitude_db) &&
+        std::ranges::equal(sum_.phase, phase) && std::ranges::equal(sum_.delay, group_delay_ms) && sum_.label == label) {
+        return;
+    }
+    sum_.freq.assign(freq.begin(), freq.end());
+    sum_.magnitude.assign(magnitude_db.begin(), magnitude_db.end());
+    sum_.phase.assign(phase.begin(), phase.end());
+    sum_.delay.assign(group_delay_ms.begin(), group_delay_ms.end());
+    sum_.label = label;
+    sum_.dirty = true;
+    updateViewAxis();
+    update();
+}
+
+void UIEqualizer::setViewMode(int mode) {
+    if (mode < kMagnitudeView || mode > kGroupDelayView || mode == view_mode_) return;
+    view_mode_ = mode;
+    for (ChannelCurve& c : channels_) c.view_dirty = true;
+    sum_.dirty = true;
+    invalidateGeometry();
+    updateViewAxis();
+}
+
+rm::ValueAxis UIEqualizer::viewAxis() const { return view_mode_ == kGroupDelayView ? delay_axis_ : rm::kPhaseAxis; }
+
+std::span<const double> UIEqualizer::viewValues(const std::vector<double>& phase,
+                                                const std::vector<double>& delay) const {
+    return view_mode_ == kGroupDelayView ? std::span<const double>(delay) : std::span<const double>(phase);
+}
+
+std::vector<QPolygonF> UIEqualizer::viewLinesOf(const PlotFrame& area, const std::vector<double>& freq,
+                                                std::span<const double> values) const {
+    std::vector<QPolygonF> lines;
+    const double jump = view_mode_ == kPhaseView ? kPhaseWrapJump : 0.0;
+    for (const auto& run : rm::ValueCurveRuns(area.mapping(), viewAxis(), freq, values, jump)) {
+        lines.push_back(line_through(run));
+    }
+    return lines;
+}
+
+std::vector<QPolygonF> UIEqualizer::viewLines(int channel) const {
+    if (!valid_channel(channel) || view_mode_ == kMagnitudeView) return {};
+    const ChannelCurve& c = channels_[static_cast<std::size_t>(channel)];
+    return viewLinesOf(plotFrame(), c.freq, viewValues(c.view_phase, c.view_delay));
+}
+
+void UIEqualizer::updateViewAxis() {
+    if (view_mode_ != kGroupDelayView) return;
+    // The axis reaches the longest delay of the shown curves, so that the grid is rebuilt only when
+    // a curve crosses one of its round figures.
+    double longest = 0.0;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const ChannelCurve& c = channels_[static_cast<std::size_t>(ch)];
+        if (ch == current_channel_ || c.shown) longest = std::max(longest, rm::LargestPlottedValue(c.freq, c.view_delay));
+    }
+    longest = std::max(longest, rm::LargestPlottedValue(sum_.freq, sum_.delay));
+    const rm::ValueAxis axis = rm::GroupDelayAxis(longest);
+    if (axis == delay_axis_) return;
+    delay_axis_ = axis;
+    for (ChannelCurve& c : channels_) c.view_dirty = true;
+    sum_.dirty = true;
+    grid_cache_ = QPixmap();
+    invalidateLayer();
 }
 
 void UIEqualizer::setCurrentChannel(int channel) {
@@ -177,7 +269,8 @@ void UIEqualizer::changeEvent(QEvent* event) {
 }
 
 void UIEqualizer::invalidateGeometry() {
-    for (ChannelCurve& c : channels_) c.dirty = true;
+    for (ChannelCurve& c : channels_) c.dirty = c.view_dirty = true;
+    sum_.dirty = true;
     grid_cache_ = QPixmap();
     invalidateLayer();
 }
@@ -189,10 +282,22 @@ void UIEqualizer::invalidateLayer() {
 
 void UIEqualizer::rebuildPaths() {
     const PlotFrame area = plotFrame();
+    updateViewAxis();
     for (ChannelCurve& c : channels_) {
-        if (!c.dirty) continue;
-        c.paths = response_paths(area, c.freq, c.magnitude, c.phase);
-        c.dirty = false;
+        if (c.dirty) {
+            c.paths = response_paths(area, c.freq, c.magnitude, c.phase);
+            c.dirty = false;
+        }
+        if (c.view_dirty && view_mode_ != kMagnitudeView) {
+            c.view_lines = viewLinesOf(area, c.freq, viewValues(c.view_phase, c.view_delay));
+            c.view_dirty = false;
+        }
+    }
+    if (sum_.dirty) {
+        sum_.paths = response_paths(area, sum_.freq, sum_.magnitude, sum_.phase);
+        sum_.view_lines = view_mode_ == kMagnitudeView ? std::vector<QPolygonF>{}
+                                                       : viewLinesOf(area, sum_.freq, viewValues(sum_.phase, sum_.delay));
+        sum_.dirty = false;
     }
 }
 
@@ -212,6 +317,7 @@ void UIEqualizer::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     paintCurrentCurve(p);
+    paintSum(p, area);
     paintBands(p, area);
     paintCornerHandles(p, area);
 }
@@ -219,10 +325,20 @@ void UIEqualizer::paintEvent(QPaintEvent*) {
 void UIEqualizer::rebuildLayer(const PlotFrame& area, qreal device_pixel_ratio, const QString& bypass_text) {
     // The grid and its labels change only with the size and the scale.
     if (grid_cache_.isNull() || grid_cache_.devicePixelRatio() != device_pixel_ratio) {
-        grid_cache_ = render_plot_grid(area, device_pixel_ratio);
-        QPainter g(&grid_cache_);
-        g.setRenderHint(QPainter::TextAntialiasing, true);
-        paint_axis_labels(g, area, font());
+        if (view_mode_ == kMagnitudeView) {
+            grid_cache_ = render_plot_grid(area, device_pixel_ratio);
+            QPainter g(&grid_cache_);
+            g.setRenderHint(QPainter::TextAntialiasing, true);
+            paint_axis_labels(g, area, font());
+        } else {
+            const bool phase = view_mode_ == kPhaseView;
+            const std::vector<double> levels = view_levels(viewAxis(), phase);
+            grid_cache_ = render_view_grid(area, device_pixel_ratio, viewAxis(), levels);
+            QPainter g(&grid_cache_);
+            g.setRenderHint(QPainter::TextAntialiasing, true);
+            paint_view_labels(g, area, font(), viewAxis(), levels, phase,
+                              tr_key(phase ? QStringLiteral("${curve_unit_phase}") : QStringLiteral("${curve_unit_delay}")));
+        }
     }
     layer_cache_ = grid_cache_;
     QPainter p(&layer_cache_);
@@ -254,7 +370,12 @@ void UIEqualizer::paintOtherCurves(QPainter& p) {
     for (int ch = 0; ch < kChannels; ++ch) {
         const ChannelCurve& c = channels_[static_cast<std::size_t>(ch)];
         if (ch == current_channel_ || !c.shown) continue;
-        stroke_polyline(p, c.paths.magnitude_line, curve_color_or(colors_, ch, kDefaultOtherColor), width, false);
+        const QColor color = curve_color_or(colors_, ch, kDefaultOtherColor);
+        if (view_mode_ != kMagnitudeView) {
+            for (const QPolygonF& line : c.view_lines) stroke_polyline(p, line, color, width, false);
+            continue;
+        }
+        stroke_polyline(p, c.paths.magnitude_line, color, width, false);
     }
 }
 
@@ -262,8 +383,27 @@ void UIEqualizer::paintCurrentCurve(QPainter& p) {
     const ChannelCurve& cur = channels_[static_cast<std::size_t>(current_channel_)];
     const QColor color = curve_color_or(colors_, current_channel_, kDefaultCurrentColor);
     const qreal width = 2 * scale() / 100.0;
+    if (view_mode_ != kMagnitudeView) {
+        for (const QPolygonF& line : cur.view_lines) stroke_polyline(p, line, color, width, false);
+        return;
+    }
     stroke_polyline(p, cur.paths.magnitude_line, color, width, false);
     if (phase_shown_) stroke_polyline(p, cur.paths.phase_line, color, width, true);
+}
+
+void UIEqualizer::paintSum(QPainter& p, const PlotFrame& area) {
+    if (sum_.freq.empty()) return;
+    const qreal width = 3 * scale() / 100.0;
+    if (view_mode_ == kMagnitudeView) {
+        stroke_polyline(p, sum_.paths.magnitude_line, kSumColor, width, false);
+    } else {
+        for (const QPolygonF& line : sum_.view_lines) stroke_polyline(p, line, kSumColor, width, false);
+    }
+    // The name of the sum sits below the top edge, clear of the level labels on the left.
+    p.setFont(pixel_font(font(), area.px(11), true));
+    p.setPen(kSumColor);
+    p.drawText(QRect(area.left + area.px(40), area.top + area.px(3), area.width() / 2, area.px(16)),
+               Qt::AlignLeft | Qt::AlignTop, sum_.label);
 }
 
 void UIEqualizer::paintBands(QPainter& p, const PlotFrame& area) {

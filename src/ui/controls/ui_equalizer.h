@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "curve/view_axis.h"
 #include "ui/controls/curve_path.h"
 #include "ui/controls/eq_layout.h"
 #include "ui/controls/plot_frame.h"
@@ -40,6 +41,11 @@ public:
     static inline const QColor kBypassTextColor = QColor::fromRgba(0x77777777);
     static inline const QColor kCurrentBandColor = QColor::fromRgba(0xFFFF0000);
     static inline const QColor kBandColor = QColor::fromRgba(0xFFFFFFFF);
+    static inline const QColor kSumColor = QColor::fromRgba(0xFFFFFFFF);
+    // What the plot shows of each output: its magnitude (today's view, with the band points and
+    // handles on its dB scale), its phase with its polarity and delay (+-180 degrees), or its group
+    // delay in ms. Band points and handles stay in every view, so a drag works in each.
+    enum ViewMode { kMagnitudeView = 0, kPhaseView = 1, kGroupDelayView = 2 };
 
     explicit UIEqualizer(QWidget* parent = nullptr);
 
@@ -51,6 +57,14 @@ public:
     // One output's response: frequency, magnitude (dB) and phase (display units) per grid point.
     void setChannelCurve(int channel, std::span<const double> freq, std::span<const double> magnitude_db,
                          std::span<const double> phase);
+    // One output's phase (display units, with its polarity and delay) and group delay (ms) per grid
+    // point, for the phase and group-delay views; the grid is that of setChannelCurve.
+    void setChannelViews(int channel, std::span<const double> phase, std::span<const double> group_delay_ms);
+    // The summed response of several outputs, drawn over every curve in each view and named by
+    // `label` in the plot's top left-hand corner; an empty freq hides it.
+    void setSumCurve(std::span<const double> freq, std::span<const double> magnitude_db, std::span<const double> phase,
+                     std::span<const double> group_delay_ms, const QString& label);
+    void setViewMode(int mode);
     void setCurrentChannel(int channel);
     void setChannelShown(int channel, bool shown);
     void setPhaseShown(bool shown);
@@ -77,6 +91,14 @@ public:
     int currentChannel() const { return current_channel_; }
     bool channelShown(int channel) const;
     bool phaseShown() const { return phase_shown_; }
+    int viewMode() const { return view_mode_; }
+    bool sumShown() const { return !sum_.freq.empty(); }
+    QString sumLabel() const { return sum_.label; }
+    // The vertical axis of the phase or group-delay view (the group-delay top follows the longest
+    // delay shown).
+    rm::ValueAxis viewAxis() const;
+    // The lines a channel's curve is drawn as in the current phase or group-delay view.
+    std::vector<QPolygonF> viewLines(int channel) const;
     bool dragAllDirection() const { return drag_all_direction_; }
     // The toolkit's display scale in percent; decorations and line widths follow it.
     int scale() const;
@@ -116,6 +138,17 @@ private:
         bool shown = false;
         bool dirty = true;
         ResponsePaths paths;
+        std::vector<double> view_phase;  // with polarity and delay
+        std::vector<double> view_delay;  // ms
+        bool view_dirty = true;
+        std::vector<QPolygonF> view_lines;  // of the current view
+    };
+    struct SumCurve {
+        std::vector<double> freq, magnitude, phase, delay;
+        QString label;
+        ResponsePaths paths;
+        std::vector<QPolygonF> view_lines;
+        bool dirty = true;
     };
 
     void send(const QString& name);
@@ -134,6 +167,12 @@ private:
     void paintBypassOrLogo(QPainter& p, const PlotFrame& area, const QString& bypass_text);
     void paintOtherCurves(QPainter& p);
     void paintCurrentCurve(QPainter& p);
+    void paintSum(QPainter& p, const PlotFrame& area);
+    // The values of the current view for a channel's or the sum's data.
+    std::span<const double> viewValues(const std::vector<double>& phase, const std::vector<double>& delay) const;
+    std::vector<QPolygonF> viewLinesOf(const PlotFrame& area, const std::vector<double>& freq,
+                                       std::span<const double> values) const;
+    void updateViewAxis();
     void paintBands(QPainter& p, const PlotFrame& area);
     void paintCornerHandles(QPainter& p, const PlotFrame& area);
 
@@ -141,6 +180,9 @@ private:
     int current_channel_ = 0;
     bool phase_shown_ = false;
     bool drag_all_direction_ = false;
+    int view_mode_ = kMagnitudeView;
+    rm::ValueAxis delay_axis_ = rm::GroupDelayAxis(0.0);
+    SumCurve sum_;
 
     std::vector<EqualizerBand> bands_;
     int band_count_ = 0;
