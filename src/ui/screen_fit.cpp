@@ -32,8 +32,11 @@ QScrollArea* wrap_in_scroll_area(QWidget* part) {
   scroll->setObjectName(QLatin1String(kScrollName));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setProperty(kNaturalSize, part->size());
-  part->setMinimumSize(part->size());
+  // Before the window was first shown its layouts have not run: the part's size hint, not its
+  // size from the layout file, tells the room its shown rows take.
+  const QSize natural = part->size().expandedTo(part->sizeHint());
+  scroll->setProperty(kNaturalSize, natural);
+  part->setMinimumSize(natural);
   if (QLayout* layout = parent ? parent->layout() : nullptr) {
     delete layout->replaceWidget(part, scroll);
   } else {
