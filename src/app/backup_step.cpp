@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "base/log.h"
+#include "model/edit/backup_preferences.h"
 #include "model/sync/main_view.h"
 #include "model/sync/scene_threads.h"
 #include "preset/backup.h"
@@ -15,7 +16,13 @@ namespace rm::app {
 BackupStep::BackupStep(QWidget& parent, DeviceLink& link, EqualizerManager& manager, MainView& view)
     : parent_(parent), link_(link), manager_(manager), view_(view) {}
 
-bool BackupStep::run(OnFailure on_failure, std::function<void(bool go_on)> done) {
+bool BackupStep::run(OnFailure on_failure, std::function<void(bool go_on)> done, Need need) {
+  if (worker_.running()) return false;
+  if (need == Need::UnlessSwitchedOff && !LoadBackupPreferences(store_).before_calibration_and_upgrade) {
+    logf("backup skipped: switched off in the preferences\n");
+    done(true);
+    return true;
+  }
   view_.ShowLoading();
   DeviceLink* link = &link_;
   const bool started = worker_.start<RunResult>(
@@ -40,6 +47,7 @@ bool BackupStep::run(OnFailure on_failure, std::function<void(bool go_on)> done)
           return;
         }
         logf("backup written to %s\n", backup.path.string().c_str());
+        if (const auto folder = UserDataFolder()) PruneBackups(*folder, LoadBackupPreferences(store_).kept);
         const QString where = QString::fromStdU16String(backup.path.u16string());
         ui::MessageBox::notice(&parent_, ui::tr_key(QStringLiteral("${backup_saved}")).replace(QLatin1String("%s"), where));
         done(true);

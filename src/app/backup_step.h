@@ -6,6 +6,7 @@
 // overwrite or, where the caller allows it, asks whether to go on without one.
 #include <functional>
 
+#include "app/app_config.h"
 #include "ui/worker_thread.h"
 
 class QWidget;
@@ -25,12 +26,20 @@ class BackupStep {
     Ask,   // "backup_failed_ask": the user chooses whether to go on without a backup
   };
 
+  // Calibration and firmware upgrades may go without a backup when the preferences say so; a
+  // whole-configuration load and a factory reset always take one.
+  enum class Need {
+    Always,
+    UnlessSwitchedOff,
+  };
+
   BackupStep(QWidget& parent, DeviceLink& link, EqualizerManager& manager, MainView& view);
 
   // Runs the backup; done(true) goes on with the overwrite, done(false) stops it. done is called on
-  // the UI thread, after the user has been told where the backup is (or that there is none).
-  // False when a backup is already running (done is not called).
-  bool run(OnFailure on_failure, std::function<void(bool go_on)> done);
+  // the UI thread, after the user has been told where the backup is (or that there is none), and
+  // after backups beyond the number the preferences keep were removed. A backup switched off goes
+  // on at once. False when a backup is already running (done is not called).
+  bool run(OnFailure on_failure, std::function<void(bool go_on)> done, Need need = Need::Always);
   bool running() const { return worker_.running(); }
 
  private:
@@ -38,6 +47,7 @@ class BackupStep {
   DeviceLink& link_;
   EqualizerManager& manager_;
   MainView& view_;
+  AppConfigStore store_;
   ui::WorkerThread worker_;
 };
 

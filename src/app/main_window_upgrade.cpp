@@ -24,6 +24,19 @@ std::span<const uint8_t> bytes_of(const QByteArray& data) {
 
 QString path_text(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
+// The backup before an overwrite; skipped, with a word to the user, when the amplifier answers from
+// its bootloader (it has no settings to read).
+void backup_then(QWidget& window, DeviceLink& link, BackupStep& backup, std::function<void(bool go_on)> go_on,
+                 BackupStep::Need need) {
+  if (link.is_open() && link.mcu_normal_mode.load() == 0) {
+    logf("backup skipped: the amplifier answers from its bootloader\n");
+    ui::MessageBox::notice(&window, QStringLiteral("${backup_skipped_bootloader}"));
+    go_on(true);
+    return;
+  }
+  if (!backup.run(BackupStep::OnFailure::Ask, go_on, need)) go_on(false);
+}
+
 }  // namespace
 
 void CMainWnd::on_factory_default(const ui::MenuItemRecord&) {
@@ -34,19 +47,15 @@ void CMainWnd::on_factory_default(const ui::MenuItemRecord&) {
 }
 
 void CMainWnd::backup_before_overwrite(std::function<void(bool go_on)> go_on) {
-  // An amplifier in its bootloader has no settings to read.
-  if (link_->is_open() && link_->mcu_normal_mode.load() == 0) {
-    logf("backup skipped: the amplifier answers from its bootloader\n");
-    ui::MessageBox::notice(this, QStringLiteral("${backup_skipped_bootloader}"));
-    go_on(true);
-    return;
-  }
-  if (!overwrite_backup_->run(BackupStep::OnFailure::Ask, go_on)) go_on(false);
+  backup_then(*this, *link_, *overwrite_backup_, std::move(go_on), BackupStep::Need::Always);
 }
 
 dialogs::UpgradeContext CMainWnd::upgrade_context() {
-  return dialogs::UpgradeContext{link_.get(), upgrade_.get(),
-                                 [this](std::function<void(bool)> go_on) { backup_before_overwrite(std::move(go_on)); }};
+  // A transfer may go without a backup when the preferences say so; a factory reset never does.
+  return dialogs::UpgradeContext{link_.get(), upgrade_.get(), [this](std::function<void(bool)> go_on) {
+                                   backup_then(*this, *link_, *overwrite_backup_, std::move(go_on),
+                                               BackupStep::Need::UnlessSwitchedOff);
+                                 }};
 }
 
 void CMainWnd::open_manual_upgrade() {

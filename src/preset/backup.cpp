@@ -1,5 +1,6 @@
 #include "preset/backup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +28,30 @@ std::optional<fs::path> AbsoluteFrom(const EnvironmentLookup& env, const char* n
 
 // Backups kept within one second before giving up on a free name.
 constexpr int kSameSecondBackups = 100;
+
+// "whole-YYYYMMDD-HHMMSS[-N].wpf" as (time digits, N); none for any other name.
+std::optional<std::pair<std::string, int>> BackupOrder(const std::string& name) {
+  constexpr std::string_view kPrefix = "whole-";
+  constexpr std::string_view kSuffix = ".wpf";
+  constexpr size_t kTimeLength = 15;  // YYYYMMDD-HHMMSS
+  if (name.size() < kPrefix.size() + kTimeLength + kSuffix.size()) return std::nullopt;
+  if (name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return std::nullopt;
+  const std::string time = name.substr(kPrefix.size(), kTimeLength);
+  for (size_t i = 0; i < time.size(); ++i) {
+    const bool dash = i == 8;
+    if (dash ? time[i] != '-' : (time[i] < '0' || time[i] > '9')) return std::nullopt;
+  }
+  const std::string rest = name.substr(kPrefix.size() + kTimeLength, name.size() - kPrefix.size() - kTimeLength - kSuffix.size());
+  if (rest.empty()) return std::pair{time, 1};
+  if (rest.size() < 2 || rest.size() > 4 || rest[0] != '-') return std::nullopt;
+  int n = 0;
+  for (size_t i = 1; i < rest.size(); ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+    n = n * 10 + (rest[i] - '0');
+  }
+  return std::pair{time, n};
+}
 
 }  // namespace
 
@@ -97,6 +122,32 @@ BackupResult WriteBackup(const WholeFileContent& content, const fs::path& dataFo
     return {std::move(result), path};
   }
   return {PresetResult::Failed(PresetStatus::CreateError, "no free backup name in " + PathText(folder)), {}};
+}
+
+std::vector<fs::path> ListBackups(const fs::path& dataFolder) {
+  std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
+  std::error_code error;
+  for (fs::directory_iterator it(dataFolder / kBackupFolderName, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    const auto u8 = it->path().filename().u8string();
+    if (const auto order = BackupOrder(std::string(u8.begin(), u8.end()))) found.emplace_back(*order, it->path());
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<fs::path> newest_first;
+  for (auto& f : found) newest_first.push_back(std::move(f.second));
+  return newest_first;
+}
+
+std::vector<fs::path> PruneBackups(const fs::path& dataFolder, int keep, FileOps& ops) {
+  keep = std::clamp(keep, kFewestBackupsKept, kMostBackupsKept);
+  std::vector<fs::path> backups = ListBackups(dataFolder);
+  std::vector<fs::path> removed;
+  for (size_t i = static_cast<size_t>(keep); i < backups.size(); ++i) {
+    ops.Remove(backups[i]);
+    logf("old backup removed: %s\n", backups[i].string().c_str());
+    removed.push_back(backups[i]);
+  }
+  return removed;
 }
 
 }  // namespace rm

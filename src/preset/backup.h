@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "model/edit/backup_preferences.h"
 #include "preset/preset_result.h"
 #include "preset/preset_text.h"
 #include "preset/safe_write.h"
@@ -52,5 +54,14 @@ struct BackupResult {
 // backup within the same second gets "-2", "-3", ... rather than replacing the first.
 BackupResult WriteBackup(const WholeFileContent& content, const std::filesystem::path& dataFolder,
                          const LocalTimeSource& now = SystemLocalTime, FileOps& ops = SystemFileOps());
+
+// The backups in dataFolder/backups/, newest first: files named as BackupFileName() makes them
+// (with a same-second "-N"), ordered by the time in the name and then N. Other files are not listed.
+std::vector<std::filesystem::path> ListBackups(const std::filesystem::path& dataFolder);
+
+// Removes all but the newest `keep` backups (keep clamped to kFewestBackupsKept ... kMostBackupsKept)
+// and returns the files removed. Files that are not backups are never touched.
+std::vector<std::filesystem::path> PruneBackups(const std::filesystem::path& dataFolder, int keep,
+                                                FileOps& ops = SystemFileOps());
 
 }  // namespace rm

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "ui/screen_fit.h"
 #include "ui/window.h"
 
 namespace rm::ui {
@@ -93,8 +94,7 @@ int choose_dpi_from_screens(QSize window_at_96) {
   std::vector<ScreenRect> monitors;
   for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(logical(screen->geometry()));
   const int dpi = choose_dpi(logical(primary->geometry()), monitors, logical(primary->virtualGeometry()));
-  const QRect area = primary->availableGeometry();
-  return fit_dpi(dpi, window_at_96.width(), window_at_96.height(), area.width(), area.height());
+  return window_dpi_for_area(dpi, window_at_96, primary->availableGeometry().size());
 }
 
 int dpi_to_percent(int dpi) {

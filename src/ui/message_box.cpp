@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 #include <deque>
 
@@ -42,6 +44,25 @@ class MessageWindow final : public Window {
   }
 };
 
+// A long text (a path, a translation longer than the English) makes the box taller, with the
+// buttons below the text, rather than cutting the text off.
+void grow_to_text(Window& box) {
+  auto* label = qobject_cast<QLabel*>(box.find(QStringLiteral("msg_text")));
+  if (!label) return;
+  label->ensurePolished();
+  const QRect room = label->contentsRect();
+  const int needed = QFontMetrics(label->font())
+                         .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                         .height();
+  const int grow = needed - room.height();
+  if (grow <= 0) return;
+  label->resize(label->width(), label->height() + grow);
+  for (const char* name : kButtonNames) {
+    if (QWidget* button = box.find(QLatin1String(name))) button->move(button->x(), button->y() + grow);
+  }
+  box.setFixedSize(box.width(), box.height() + grow);
+}
+
 }  // namespace
 
 int MessageBox::show(QWidget* owner, const QString& title, const QString& text, const QStringList& buttons) {
@@ -68,6 +89,7 @@ int MessageBox::show(QWidget* owner, const QString& title, const QString& text, 
     button.set_visible(i < labels.size());
     if (i < labels.size()) button.set_text(labels[i]);
   }
+  grow_to_text(box);
   open_boxes().append(&box);
   const int result = box.run_modal();
   open_boxes().removeAll(&box);

@@ -14,6 +14,7 @@
 #include "ui/display_scale.h"
 #include "ui/layout_loader.h"
 #include "ui/layout_scaler.h"
+#include "ui/screen_fit.h"
 #include "ui/notifications.h"
 #include "ui/text_manager.h"
 #include "ui/window_registry.h"
@@ -220,6 +221,9 @@ int Window::run_modal() {
   QEventLoop loop;
   modal_loop_ = &loop;
   setWindowModality(Qt::ApplicationModal);
+  // Under a bare X server nothing places a new window: it would open at the screen's corner, and a
+  // window taller than the screen would hide its buttons.
+  fit_to_owner_screen(*this);
   show();
   raise();
   activateWindow();

@@ -45,14 +45,26 @@ struct ImageRules {
   bool no_check_id = false;  // skip the model check
 };
 
+// Why an image was refused, for the user (the problem text is for the log).
+enum class ImageFault {
+  None,
+  Size,      // shorter than the framing, or larger than the layout allows
+  Layout,    // a merged image's header or part table is broken
+  Kind,      // an MCU image where a DSP image belongs, or the other way round
+  Model,     // made for another amplifier model
+  Checksum,  // damaged: the stored sum does not match
+};
+
 struct ImageParse {
   int status = UPG_FILE_INVALID;
+  ImageFault fault = ImageFault::Size;
   FirmwareImage image;
   std::string problem;  // why it was refused, for the log; empty when valid
 };
 
 struct MergedParse {
   int status = UPG_FILE_INVALID;
+  ImageFault fault = ImageFault::Layout;
   FirmwareImage mcu;
   FirmwareImage dsp;
   std::string problem;

@@ -65,6 +65,21 @@ TEST_F(LanguageTest, LayoutTextsAreTranslated) {
   EXPECT_FALSE(window.control(QStringLiteral("btnConnect")).text().startsWith(QLatin1String("${")));
 }
 
+// Every button of the top bar speaks the chosen language, "btn_debug" included.
+TEST_F(LanguageTest, TopBarButtonsAreTranslated) {
+  QStringList debug_texts;
+  for (const char* language : {"en", "cn_zh", "ru"}) {
+    CMainWnd window(MainWindowOptions{QLatin1String(language)}, no_amplifier());
+    ASSERT_TRUE(window.set_up());
+    const auto& texts = ui::TextManager::instance();
+    EXPECT_EQ(window.control(QStringLiteral("btn_debug")).text(), texts.text(QStringLiteral("lbl_debug"))) << language;
+    EXPECT_EQ(window.control(QStringLiteral("btn_irc")).text(), texts.text(QStringLiteral("btn_irc"))) << language;
+    debug_texts.append(window.control(QStringLiteral("btn_debug")).text());
+  }
+  debug_texts.removeDuplicates();
+  EXPECT_EQ(debug_texts.size(), 3);
+}
+
 TEST_F(LanguageTest, ChangeReappliesTextsAndWritesLanOnce) {
   write_lan("1");
   CMainWnd window({}, no_amplifier());

@@ -265,12 +265,14 @@ void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.file; }
 
 class ManualRefusals : public UpgradeWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
 
-TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
+// A file the checks refuse says why at once: no backup is taken, nothing is shown or sent.
+TEST_P(ManualRefusals, EndAtOnceWithTheirReasonWithoutABackupAndSendNothing) {
   const RefusedFile& c = GetParam();
+  rm::test::LogCapture log;
   open_window(amp(1, 28));
   ASSERT_TRUE(connected_and_idle());
   const QString path = image_file(QLatin1String(c.file), c.bytes);
-  ui::MessageBox::set_next_answer(1);  // where the backup is
+  const int boxes_before = ui::MessageBox::shown_count();
   ui::Window::set_modal_hook([&](ui::Window& w) {
     auto* window = dynamic_cast<CUpdateFwWnd*>(&w);
     if (!window) return 0;
@@ -295,7 +297,10 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
   menu_item("option_item_firmware_upgrade");
   EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
   amp_->with_device([](sim::AmpDevice& d) { EXPECT_EQ(d.mode(), sim::AmpMode::Normal); });
-  // The amplifier is read again after the window, and edits reach it once more.
+  EXPECT_EQ(ui::MessageBox::shown_count(), boxes_before);
+  EXPECT_EQ(log.text().find("backup written to"), std::string::npos);
+  EXPECT_EQ(log.text().find("UpgradeStart"), std::string::npos);
+  // Sending was never turned off.
   ASSERT_TRUE(connected_and_idle());
   EXPECT_TRUE(window_->link().cmd_enabled());
 }
@@ -303,10 +308,19 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirTextAndSendNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ManualRefusals,
     ::testing::Values(RefusedFile{"DownloadTool", "DOWNLOAD.BAT", Bytes{'@', 'e', 'c', 'h', 'o'}, "update_download_tool"},
-                      RefusedFile{"UnknownName", "firmware.bin", mcu_image(64), "load_fw_fail"},
+                      RefusedFile{"UnknownName", "firmware.bin", mcu_image(64), "upgrade_refused_name"},
                       RefusedFile{"OtherModel", "RM-2260QPRO_MCU_UPG.bin",
                                   upgrade::build_single_image(upgrade::FW_ID_MCU, 0x5D, {}, Bytes(64, 1), {}),
-                                  "load_fw_fail"}),
+                                  "upgrade_refused_model"},
+                      RefusedFile{"DspImageUnderMcuName", "RM-2260QPRO_MCU_UPG.bin", dsp_image(64), "upgrade_refused_kind"},
+                      RefusedFile{"Damaged", "RM-2260QPRO_FLASH_UPG.bin",
+                                  [] {
+                                    Bytes b = dsp_image(64);
+                                    b[20] ^= 0x40;
+                                    return b;
+                                  }(),
+                                  "upgrade_refused_checksum"},
+                      RefusedFile{"TooShort", "RM-2260QPRO_MCU_UPG.bin", Bytes{1, 0x5E, 0, 0}, "upgrade_refused_size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------- forced

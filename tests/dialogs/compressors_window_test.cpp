@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_rig.h"
+#include "languages.h"
 #include "link/dsp_subcommands.h"
 #include "sim/amp_profile.h"
 
@@ -190,6 +191,28 @@ TEST(CompressorsWindow, OpensWithTheModelAndAnswersItsButtons) {
     w.end_modal(-1);
     w.send_notification(w.control(a.button).widget(), "click");
     EXPECT_EQ(w.modal_result(), a.result) << a.button;
+  }
+}
+
+// The on/off box says what the output's compressor is, in every language, as the box is switched.
+TEST(CompressorsWindow, OnOffBoxTextFollowsTheState) {
+  for (const char* language : {"en", "cn_zh", "ru"}) {
+    SCOPED_TRACE(language);
+    use_language(language);
+    const QString on = ui::tr_key(QStringLiteral("${compressor_on}"));
+    const QString off = ui::tr_key(QStringLiteral("${compressor_off}"));
+    ASSERT_NE(on, off);
+    DialogRig rig;
+    rig.manager.LiveProfile().outputs.at(1)->compressorOn = 1;
+    CompressorsWindow w(nullptr, rig.manager, rig.link);
+    EXPECT_EQ(w.control("box_enable_1").text(), on);
+    EXPECT_EQ(w.control("box_enable_2").text(), off);
+    for (const bool state : {true, false}) {
+      ui::Control box = w.control("box_enable_2");
+      box.set_selected(state);
+      w.send_notification(box.widget(), "selectchanged");
+      EXPECT_EQ(box.text(), state ? on : off);
+    }
   }
 }
 

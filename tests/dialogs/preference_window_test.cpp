@@ -7,7 +7,12 @@
 #include "base/config_store.h"
 #include "dialog_rig.h"
 #include "languages.h"
+#include "model/edit/backup_preferences.h"
 #include "model/edit/preferences.h"
+#include "ui/message_box.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
 
 namespace rm::dialogs::test {
 namespace {
@@ -85,6 +90,81 @@ TEST(PreferenceWindow, ConfirmAndCloseAnswerOne) {
     w.send_notification(w.control(button).widget(), "click");
     EXPECT_EQ(w.modal_result(), 1) << button;
   }
+}
+
+void type(PreferenceWindow& w, const char* name, const QString& text, const char* event) {
+  ui::Control c = w.control(name);
+  c.set_text(text);
+  w.send_notification(c.widget(), event);
+}
+
+// The count of backups kept is clamped to 1 ... 200 and shown as stored; a text that is no number
+// keeps the count.
+TEST(PreferenceWindow, BackupsKeptAreClampedAndStored) {
+  use_language("en");
+  DialogRig rig;
+  MemoryConfigStore store;
+  PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+  EXPECT_EQ(w.control("edit_backups_kept").text(), "20");
+  struct Case {
+    const char* typed;
+    const char* event;
+    int kept;
+  };
+  for (const Case c : {Case{"5", "return", 5}, Case{"0", "killfocus", 1}, Case{"999", "return", 200},
+                       Case{"many", "return", 200}, Case{" 37 ", "killfocus", 37}}) {
+    SCOPED_TRACE(c.typed);
+    type(w, "edit_backups_kept", QString::fromUtf8(c.typed), c.event);
+    EXPECT_EQ(LoadBackupPreferences(store).kept, c.kept);
+    EXPECT_EQ(w.control("edit_backups_kept").text(), QString::number(c.kept));
+  }
+}
+
+// Skipping the backups is switched on only after the warning is confirmed; switching it back off
+// asks nothing.
+TEST(PreferenceWindow, SkippingBackupsNeedsTheWarningConfirmed) {
+  use_language("ru");
+  DialogRig rig;
+  MemoryConfigStore store;
+  PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+  ui::MessageBox::reset_hooks();
+  ui::MessageBox::set_next_answer(0);
+  click(w, "ch_skip_backup", true);
+  EXPECT_EQ(ui::MessageBox::shown_count(), 1);
+  EXPECT_EQ(ui::MessageBox::last_shown()->text, ui::tr_key(QStringLiteral("${skip_backup_warning}")));
+  EXPECT_TRUE(LoadBackupPreferences(store).before_calibration_and_upgrade);
+  EXPECT_FALSE(w.control("ch_skip_backup").selected());
+  ui::MessageBox::set_next_answer(1);
+  click(w, "ch_skip_backup", true);
+  EXPECT_FALSE(LoadBackupPreferences(store).before_calibration_and_upgrade);
+  EXPECT_TRUE(w.control("ch_skip_backup").selected());
+  click(w, "ch_skip_backup", false);
+  EXPECT_EQ(ui::MessageBox::shown_count(), 2);
+  EXPECT_TRUE(LoadBackupPreferences(store).before_calibration_and_upgrade);
+  ui::MessageBox::reset_hooks();
+}
+
+// The folder shown is the user's backup folder; its button creates and opens it.
+TEST(PreferenceWindow, ShowsAndOpensTheBackupFolder) {
+  use_language("en");
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  {
+    DialogRig rig;
+    MemoryConfigStore store;
+    PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+    const QString folder = data.path() + QStringLiteral("/rm2260-control/backups");
+    EXPECT_EQ(w.find("backup_folder")->toolTip(), folder);
+    QString opened;
+    PreferenceWindow::set_open_folder_hook([&](const QString& f) { opened = f; });
+    w.send_notification(w.find("btn_open_backups"), "click");
+    PreferenceWindow::set_open_folder_hook({});
+    EXPECT_EQ(opened, folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.toStdString()));
+  }
+  qputenv("XDG_DATA_HOME", saved);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Renders every feature dialog in the three languages into PNG files so their look can be checked
 // by eye (not a test):
-//   dialogs_snapshot <output directory> [percent]
-// writes <dialog>_<language>.png for each dialog, with the model of a connected amplifier.
+//   dialogs_snapshot <output directory> [percent] [WIDTHxHEIGHT]
+// writes <dialog>_<language>.png for each dialog, with the model of a connected amplifier. With a
+// screen size, each dialog is first fitted to that screen (less a 48-pixel taskbar) as it is when
+// it opens.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include "ui/app_setup.h"
 #include "ui/display_scale.h"
 #include "ui/qt_poster.h"
+#include "ui/screen_fit.h"
 #include "ui/text_manager.h"
 
 namespace {
@@ -66,12 +69,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   rm::ui::use_c_locale();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dialogs_snapshot <output directory> [percent]\n");
+    std::fprintf(stderr, "usage: dialogs_snapshot <output directory> [percent] [WIDTHxHEIGHT]\n");
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
   if (argc > 2) rm::ui::set_dpi(rm::ui::percent_to_dpi(QString::fromLocal8Bit(argv[2]).toInt()));
+  QRect screen_area;
+  if (argc > 3) {
+    const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+    constexpr int kTaskbar = 48;
+    if (size.size() == 2) screen_area = QRect(0, 0, size[0].toInt(), size[1].toInt() - kTaskbar);
+  }
   QFile style(QStringLiteral(":/skin/style.qss"));
   if (style.open(QIODevice::ReadOnly)) rm::ui::set_application_style_sheet(QString::fromUtf8(style.readAll()));
   rm::ui::TextManager& texts = rm::ui::TextManager::instance();
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
     texts.select(language);
     for (const Dialog& d : dialogs) {
       auto window = d.make(s);
+      if (screen_area.isValid()) rm::ui::fit_to_area(*window, screen_area);
       ok &= save(*window, QStringLiteral("%1/%2_%3.png").arg(out, d.name, language));
     }
   }

@@ -72,5 +72,41 @@ TEST_F(Backup, AFolderThatCannotBeMadeIsACreateError) {
   EXPECT_TRUE(r.path.empty());
 }
 
+// Pruning keeps the newest backups by the time in their names (a same-second "-N" is newer than
+// the plain name) and never touches a file that is not a backup.
+TEST_F(Backup, PruningKeepsTheNewestAndLeavesOtherFilesAlone) {
+  const fs::path folder = dir_ / "backups";
+  fs::create_directories(folder);
+  const std::vector<std::string> backups = {"whole-20251231-235959.wpf", "whole-20260101-000000.wpf",
+                                            "whole-20260101-000000-2.wpf", "whole-20260101-000000-10.wpf",
+                                            "whole-20260102-080000.wpf"};
+  const std::vector<std::string> others = {"notes.txt", "whole-2026.wpf", "whole-20260103-080000.spf",
+                                           "whole-20260103-080000-x.wpf"};
+  for (const auto& name : backups) std::ofstream(folder / name) << "x";
+  for (const auto& name : others) std::ofstream(folder / name) << "x";
+
+  const std::vector<fs::path> listed = ListBackups(dir_);
+  ASSERT_EQ(listed.size(), backups.size());
+  EXPECT_EQ(listed.front().filename(), "whole-20260102-080000.wpf");
+  EXPECT_EQ(listed[1].filename(), "whole-20260101-000000-10.wpf");
+  EXPECT_EQ(listed[2].filename(), "whole-20260101-000000-2.wpf");
+  EXPECT_EQ(listed.back().filename(), "whole-20251231-235959.wpf");
+
+  struct Case {
+    int keep;
+    size_t left;
+  };
+  // Out-of-range counts are clamped: 500 keeps them all, 0 keeps one.
+  for (const Case c : {Case{500, 5}, Case{3, 3}, Case{0, 1}}) {
+    SCOPED_TRACE(c.keep);
+    PruneBackups(dir_, c.keep);
+    const std::vector<fs::path> left = ListBackups(dir_);
+    ASSERT_EQ(left.size(), c.left);
+    EXPECT_EQ(left.front().filename(), "whole-20260102-080000.wpf");
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  }
+  EXPECT_TRUE(PruneBackups(dir_ / "missing", 1).empty());
+}
+
 }  // namespace
 }  // namespace rm

@@ -167,6 +167,25 @@ TEST(UIEqualizerMouse, CornerHandlesCannotCrossEachOther) {
     }
 }
 
+// "H" or "L" turns red while its handle is held and white again when it is let go; the other stays white.
+TEST(UIEqualizerMouse, ACornerHandleIsRedOnlyWhileCaptured) {
+    const QColor red = UIEqualizer::kCurrentBandColor;
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "H" : "L");
+        Rig r(100);
+        r.eq.setBands(r.bands, 3, -1);
+        const QRect held = high ? r.eq.hpHandleRect() : r.eq.lpHandleRect();
+        const QRect other = high ? r.eq.lpHandleRect() : r.eq.hpHandleRect();
+        EXPECT_GT(test::nearest_color_distance(test::render(r.eq), held, red), 60);
+        r.press(held.center());
+        const QImage during = test::render(r.eq);
+        EXPECT_LE(test::nearest_color_distance(during, held, red), 60);
+        EXPECT_GT(test::nearest_color_distance(during, other, red), 60);
+        r.release(held.center());
+        EXPECT_GT(test::nearest_color_distance(test::render(r.eq), held, red), 60);
+    }
+}
+
 TEST(UIEqualizerMouse, ACornerAt25kHzHidesItsHandleAndCannotBeGrabbed) {
     Rig r(100);
     r.eq.setCurEqHpLp(25000, 25000);

@@ -18,7 +18,7 @@ CalibrationPanel::CalibrationPanel(MainScreen& screen, ConnectionController& con
 
 void CalibrationPanel::open() {
   dialogs::AutoCalWindow calibration(&window(), manager(), link(), [this](std::function<void(bool)> go_on) {
-    if (!backup_.run(BackupStep::OnFailure::Ask, go_on)) go_on(false);
+    if (!backup_.run(BackupStep::OnFailure::Ask, go_on, BackupStep::Need::UnlessSwitchedOff)) go_on(false);
   });
   if (calibration.run_modal() != 1) return;
   logf("Auto cal finished, need to sync data from dsp again!\n");

@@ -50,11 +50,21 @@ void CompressorsWindow::show_output(int o) {
   const ChannelSettings* ch = manager_.LiveProfile().outputs.at(o);
   const CompressorSettings* c = manager_.LiveProfile().compressor.at(o);
   if (!ch || !c) return;
-  control(QStringLiteral("box_enable_%d"), o).set_selected(ch->compressorOn != 0);
+  show_enabled(o);
   for (int row = 0; row < kCompressorParamCount; ++row) {
     const CompressorParam param = *ParamOfRow(row);
     show_value(param, o, CompressorValue(*c, param));
   }
+}
+
+// The box says what the output's compressor is, not what the box was last clicked to.
+void CompressorsWindow::show_enabled(int o) {
+  const ChannelSettings* ch = manager_.LiveProfile().outputs.at(o);
+  if (!ch) return;
+  const bool on = ch->compressorOn != 0;
+  ui::Control box = control(QStringLiteral("box_enable_%d"), o);
+  box.set_selected(on);
+  box.set_text(on ? QStringLiteral("${compressor_on}") : QStringLiteral("${compressor_off}"));
 }
 
 void CompressorsWindow::show_value(CompressorParam param, int o, double value) {
@@ -67,6 +77,7 @@ void CompressorsWindow::notify(const ui::Notification& n) {
   const int o = n.index;
   if (n.pattern == QLatin1String("box_enable_%d") && n.event == QLatin1String("selectchanged")) {
     SetCompressorOn(manager_, link_, o, control(n.name).selected());
+    show_enabled(o);
     return;
   }
   const auto target = target_of(n.pattern);

@@ -31,6 +31,7 @@ class CompressorsWindow final : public ui::Window {
 
  private:
   void show_output(int o);
+  void show_enabled(int o);
   void show_value(CompressorParam param, int o, double value);
   // The four handlers of a parameter.
   void commit_edit(CompressorParam param, int o, bool only_when_typed);

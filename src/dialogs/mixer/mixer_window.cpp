@@ -15,6 +15,7 @@
 #include "model/edit/output_ops.h"
 #include "model/profile/source_table.h"
 #include "ui/display_scale.h"
+#include "ui/screen_fit.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs {
@@ -136,6 +137,8 @@ void MixerWindow::build() {
   }
   show_lamps();
   size_window();
+  // On a screen too low for every input, the rows scroll and the buttons below stay in view.
+  ui::mark_scroll_part(find(QStringLiteral("rows")));
   if (control(QStringLiteral("out_distort_0")).exists()) start_timer(kClipTimer, kClipPollMs);
 }
 

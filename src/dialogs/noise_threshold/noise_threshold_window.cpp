@@ -1,5 +1,6 @@
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 
+#include <algorithm>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QProgressBar>
@@ -46,6 +47,10 @@ NoiseThresholdWindow::NoiseThresholdWindow(QWidget* owner, EqualizerManager& man
     control(QStringLiteral("progress_%d"), i).set_value(kLevelFloor);
   }
   setFixedSize(ui::scaled(NoiseWindowWidth(kLayoutWidth, inputs_)), ui::scaled(kLayoutHeight));
+  // The groups' container is as wide as the groups shown, inside the narrower window.
+  if (QWidget* host = find(QStringLiteral("inputs"))) {
+    host->resize(std::min(host->width(), width() - host->x()), host->height());
+  }
   // The close button stays in the corner of the narrower or wider window.
   if (QWidget* close = find(QStringLiteral("closebtn"))) {
     close->move(width() - close->width() - ui::scaled(kCloseMargin), close->y());

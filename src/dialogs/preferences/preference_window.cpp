@@ -1,17 +1,87 @@
 #include "dialogs/preferences/preference_window.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QUrl>
+#include <filesystem>
+
 #include "base/config_store.h"
+#include "base/log.h"
+#include "dialogs/common/dialog_frame.h"
+#include "model/edit/backup_preferences.h"
+#include "preset/backup.h"
+#include "ui/message_box.h"
+#include "ui/notifications.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
 #include "model/edit/output_ops.h"
 
 namespace rm::dialogs {
+namespace {
+
+PreferenceWindow::OpenFolder& open_folder_hook() {
+  static PreferenceWindow::OpenFolder hook;
+  return hook;
+}
+
+}  // namespace
+
+void PreferenceWindow::set_open_folder_hook(OpenFolder hook) { open_folder_hook() = std::move(hook); }
 
 PreferenceWindow::PreferenceWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, ConfigStore& store)
     : ui::Window(owner), manager_(manager), link_(link), store_(store) {
   setObjectName(QStringLiteral("PreferenceWnd"));
   load_layout(QStringLiteral("xml/preference.ui"));
+  if (const auto data = UserDataFolder()) {
+    backup_folder_ = QString::fromStdU16String((*data / std::string(kBackupFolderName)).u16string());
+  }
   show_state();
+  show_backups();
+}
+
+void PreferenceWindow::show_backups() {
+  const BackupPreferences p = LoadBackupPreferences(store_);
+  control(QStringLiteral("edit_backups_kept")).set_text(QString::number(p.kept));
+  control(QStringLiteral("ch_skip_backup")).set_selected(!p.before_calibration_and_upgrade);
+  // A long path is shortened in its middle to the label's width; the whole path is the tip.
+  const QString path = QDir::toNativeSeparators(backup_folder_);
+  if (QWidget* label = find(QStringLiteral("backup_folder"))) {
+    label->ensurePolished();
+    control(QStringLiteral("backup_folder"))
+        .set_text(QFontMetrics(label->font()).elidedText(path, Qt::ElideMiddle, label->contentsRect().width()));
+    label->setToolTip(path);
+  }
+  control(QStringLiteral("btn_open_backups")).set_enabled(!backup_folder_.isEmpty());
+}
+
+void PreferenceWindow::commit_backups_kept() {
+  bool ok = false;
+  const int typed = control(QStringLiteral("edit_backups_kept")).text().trimmed().toInt(&ok);
+  // A text that is no number keeps the count as it was.
+  if (ok) SetBackupsKept(store_, typed);
+  show_backups();
+}
+
+void PreferenceWindow::switch_skip_backup(bool skip) {
+  const bool skipping = !LoadBackupPreferences(store_).before_calibration_and_upgrade;
+  if (skip == skipping) return;
+  if (skip && ui::MessageBox::question(this, QStringLiteral("${skip_backup_warning}")) != 1) {
+    show_backups();
+    return;
+  }
+  SetBackupBeforeChanges(store_, !skip);
+  show_backups();
+}
+
+void PreferenceWindow::open_backup_folder() {
+  if (backup_folder_.isEmpty()) return;
+  // The folder exists before the first backup too, so the file manager has something to show.
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(backup_folder_.toStdU16String()), error);
+  logf("open backup folder %s\n", backup_folder_.toUtf8().constData());
+  if (open_folder_hook()) open_folder_hook()(backup_folder_);
+  else QDesktopServices::openUrl(QUrl::fromLocalFile(backup_folder_));
 }
 
 void PreferenceWindow::show_state() {
@@ -23,8 +93,17 @@ void PreferenceWindow::show_state() {
 }
 
 void PreferenceWindow::notify(const ui::Notification& n) {
+  if (n.name == QLatin1String("edit_backups_kept") &&
+      (n.event == QLatin1String(ui::event::kReturn) || n.event == QLatin1String(ui::event::kKillFocus))) {
+    commit_backups_kept();
+    return;
+  }
   if (n.event == QLatin1String("click")) {
-    if (n.name == QLatin1String("confirm_btn") || n.name == QLatin1String("closebtn")) end_modal(1);
+    if (n.name == QLatin1String("btn_open_backups")) open_backup_folder();
+    if (n.name == QLatin1String("confirm_btn") || n.name == QLatin1String("closebtn")) {
+      commit_backups_kept();
+      end_modal(1);
+    }
     return;
   }
   if (n.event != QLatin1String("selectchanged")) return;
@@ -33,6 +112,7 @@ void PreferenceWindow::notify(const ui::Notification& n) {
   if (n.name == QLatin1String("ch_link_mute")) SetLinkMute(manager_, store_, on);
   if (n.name == QLatin1String("ch_usb_udp") && on) choose_usb_mode(false);
   if (n.name == QLatin1String("ch_usb_scp") && on) choose_usb_mode(true);
+  if (n.name == QLatin1String("ch_skip_backup")) switch_skip_backup(on);
 }
 
 void PreferenceWindow::choose_usb_mode(bool scp) {

@@ -1,7 +1,11 @@
 #pragma once
 // The preferences dialog (layout "xml/preference.ui"): whether phase ("ch_link_phase") and mute
 // ("ch_link_mute") edits follow linked outputs, remembered in the settings file, and the
-// amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp").
+// amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp"); the backups: how many are kept
+// ("edit_backups_kept"), whether calibration and upgrades skip theirs ("ch_skip_backup", switched
+// on only after a warning), and where they are ("backup_folder", opened by "btn_open_backups").
+#include <QString>
+#include <functional>
 #include <optional>
 
 #include "ui/window.h"
@@ -23,17 +27,26 @@ class PreferenceWindow final : public ui::Window {
   // The input source the USB mode switched to (7 or 8), if it did: the main window selects it.
   std::optional<int> switched_source() const { return switched_source_; }
 
+  // Opens a folder in the desktop's file manager (replaced in tests).
+  using OpenFolder = std::function<void(const QString& folder)>;
+  static void set_open_folder_hook(OpenFolder hook);  // empty: the desktop's
+
  protected:
   void notify(const ui::Notification& n) override;
 
  private:
   void show_state();
   void choose_usb_mode(bool scp);
+  void show_backups();
+  void commit_backups_kept();
+  void switch_skip_backup(bool skip);
+  void open_backup_folder();
 
   EqualizerManager& manager_;
   DeviceLink& link_;
   ConfigStore& store_;
   std::optional<int> switched_source_;
+  QString backup_folder_;  // empty when the user has no data folder
 };
 
 }  // namespace rm::dialogs

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <filesystem>
 
 #include "base/log.h"
 #include "dialogs/common/dialog_frame.h"
@@ -9,6 +10,7 @@
 #include "link/messages.h"
 #include "ui/file_dialog.h"
 #include "ui/notifications.h"
+#include "upgrade/image_check.h"
 #include "upgrade/image_name.h"
 
 namespace rm::dialogs {
@@ -70,6 +72,12 @@ void CUpdateFwWnd::set_controls_enabled(bool on) {
 void CUpdateFwWnd::BeginUpdate() {
   logf("CUpdateFwWnd::BeginUpdate\n");
   if (busy() || !context_.link->is_open()) return;
+  const upgrade::FileVerdict verdict = upgrade::check_image_file(std::filesystem::path(path_.toStdU16String()));
+  if (!verdict.accepted()) {
+    logf("firmware file refused before the transfer: %s\n", verdict.problem.c_str());
+    control(kTips).set_text(QStringLiteral("${%1}").arg(QLatin1String(upgrade::refusal_text_key(verdict.refusal))));
+    return;
+  }
   set_controls_enabled(false);
   control(QStringLiteral("progress")).set_value(0);
   if (!context_.before_transfer) {

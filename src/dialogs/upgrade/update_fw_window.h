@@ -8,9 +8,9 @@
 
 namespace rm::dialogs {
 
-// The image files the chooser offers.
-inline constexpr char kUpgradeFileFilter[] =
-    "RM-2260QPRO_MCU_UPG.bin,RM-2260QPRO_FLASH_UPG.bin (RM-2260QPRO_MCU_UPG.bin RM-2260QPRO_FLASH_UPG.bin)";
+// The files the chooser offers: every image name the program recognises ends in ".bin" (in either
+// case), and any other file can still be picked; the check before the transfer says what is wrong.
+inline constexpr char kUpgradeFileFilter[] = "Firmware (*.BIN *.bin);;All files (*)";
 
 class CUpdateFwWnd final : public ui::Window {
   Q_OBJECT
@@ -22,7 +22,8 @@ class CUpdateFwWnd final : public ui::Window {
   // Loads the layout; the path starts empty. False when the layout is missing.
   bool open();
 
-  // "update_btn": the backup step first, then the transfer thread.
+  // "update_btn": the file's checks first (a refused file shows why and nothing else happens), then
+  // the backup step, then the transfer thread.
   void BeginUpdate();
   QString path() const { return path_; }
   void set_path(const QString& path);

@@ -429,10 +429,12 @@ void UIEqualizer::paintBands(QPainter& p, const PlotFrame& area) {
 
 void UIEqualizer::paintCornerHandles(QPainter& p, const PlotFrame& area) {
     p.setFont(pixel_font(font(), area.px(11), true));
-    p.setPen(kBandColor);
+    // The handle being dragged is red, like the current band.
     const QRect hp = hp_handle_rect(area, hp_freq_);
+    p.setPen(capture_ == kHpCaptured ? kCurrentBandColor : kBandColor);
     if (!hp.isNull()) p.drawText(hp, Qt::AlignCenter, QStringLiteral("H"));
     const QRect lp = lp_handle_rect(area, lp_freq_);
+    p.setPen(capture_ == kLpCaptured ? kCurrentBandColor : kBandColor);
     if (!lp.isNull()) p.drawText(lp, Qt::AlignCenter, QStringLiteral("L"));
 }
 
