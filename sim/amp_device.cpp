@@ -45,8 +45,8 @@ Outcome AmpDevice::handle(const Request& r) {
     unsupported(r, out);
     return out;
   }
-  if (not_ready_ && !silent && !piece) {
-    not_ready_ = false;
+  if (not_ready_ > 0 && !silent && !piece) {
+    not_ready_ = 0;
     out.replies.push_back(ack(r, STATUS_NOT_READY));
     return out;
   }

@@ -44,9 +44,9 @@ class AmpDevice {
   void set_calibration_plan(const CalibrationPlan& plan) { options_.calibration = plan; }
   const CalibrationRun& calibration() const { return calibration_; }
   void set_abnormal_handshake(bool abnormal) { options_.abnormal_handshake = abnormal; }
-  // The next command is answered ACK_NOT_READY: a firmware piece then gets its ACK_READY after a
-  // busy period; any other command is not applied.
-  void answer_next_not_ready() { not_ready_ = true; }
+  // The next command is answered ACK_NOT_READY: a firmware piece gets `answers` of them, one per
+  // busy period, and then its ACK_READY; any other command is not applied.
+  void answer_next_not_ready(int answers = 1) { not_ready_ = answers; }
   // The next firmware piece is filed as out of order and refused.
   void misorder_next_piece() { misorder_ = true; }
 
@@ -197,7 +197,7 @@ class AmpDevice {
   FirmwareReceiver firmware_;
   TransferRecord last_transfer_;
   size_t unsupported_ = 0;
-  bool not_ready_ = false;
+  int not_ready_ = 0;  // ACK_NOT_READY answers the next command gets
 };
 
 }  // namespace rm::sim

@@ -25,6 +25,9 @@ struct FaultPlan {
   std::optional<CommandMatch> split_frame;
   // It is answered ACK_NOT_READY (a firmware block gets its ACK_READY after a busy period).
   std::optional<CommandMatch> not_ready;
+  // How many ACK_NOT_READY answers a hit firmware block or chunk gets, one per busy period, before
+  // its ACK_READY (a device that stays busy far longer than the host waits).
+  int not_ready_answers = 1;
   // The device disappears on receiving the Nth command from now (which is not answered).
   int unplug_after_commands = -1;
   // The device disappears on receiving the Nth firmware block or chunk from now.

@@ -100,11 +100,12 @@ void AmpDevice::mcu_upgrade_start(const Request& r, Outcome& out) {
 }
 
 void AmpDevice::ack_piece(const Request& r, Outcome& out) {
-  if (not_ready_) {
+  if (not_ready_ > 0) {
     // Busy writing flash: the block is taken, and its ACK_READY follows once the write is done.
-    not_ready_ = false;
     out.replies.push_back(ack(r, STATUS_NOT_READY));
+    for (int i = 1; i < not_ready_; ++i) out.late_replies.push_back(ack(r, STATUS_NOT_READY));
     out.late_replies.push_back(ack(r, STATUS_READY));
+    not_ready_ = 0;
     return;
   }
   out.replies.push_back(ack(r, STATUS_READY));

@@ -233,7 +233,7 @@ void VirtualAmplifier::process_locked(const uint8_t* frame, size_t length, int64
     depart_at_ = -1;
     return;
   }
-  if (triggers_.not_ready.fires(request.cls, request.sub)) device_.answer_next_not_ready();
+  if (triggers_.not_ready.fires(request.cls, request.sub)) device_.answer_next_not_ready(faults_.not_ready_answers);
   if (is_firmware_piece(request) && triggers_.misorder.fires(request.cls, request.sub)) device_.misorder_next_piece();
   const Outcome outcome = device_.handle(request);
   queue_replies_locked(request, outcome, now);
@@ -275,8 +275,10 @@ void VirtualAmplifier::queue_replies_locked(const Request& request, const Outcom
     }
     queue_report_locked(std::move(bytes), ready);
   }
+  // Late answers come one busy period apart.
+  int64_t busy_until = ready;
   for (const Reply& r : outcome.late_replies)
-    queue_report_locked(frame_bytes(r), ready + options_.not_ready_busy_ms);
+    queue_report_locked(frame_bytes(r), busy_until += options_.not_ready_busy_ms);
 }
 
 void VirtualAmplifier::queue_report_locked(std::vector<uint8_t> bytes, int64_t ready_ms) {

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "ui/text_manager.h"
+#include "ui/unscripted_modal.h"
 
 namespace rm::ui {
 namespace {
@@ -25,6 +26,7 @@ bool take_next(QString* path) {
 QString FileDialog::open_file(QWidget* owner, const QString& title, const QString& filter) {
   QString path;
   if (take_next(&path)) return path;
+  if (stop_unscripted_modal({QStringLiteral("file dialog"), tr_key(title), filter})) return {};
   return QFileDialog::getOpenFileName(owner, tr_key(title), QString(), filter);
 }
 
@@ -32,6 +34,7 @@ QString FileDialog::save_file(QWidget* owner, const QString& title, const QStrin
                               const QString& suggested_name) {
   QString path;
   if (take_next(&path)) return path;
+  if (stop_unscripted_modal({QStringLiteral("file dialog"), tr_key(title), filter})) return {};
   return QFileDialog::getSaveFileName(owner, tr_key(title), suggested_name, filter);
 }
 

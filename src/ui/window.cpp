@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QTimerEvent>
@@ -17,6 +18,7 @@
 #include "ui/screen_fit.h"
 #include "ui/notifications.h"
 #include "ui/text_manager.h"
+#include "ui/unscripted_modal.h"
 #include "ui/window_registry.h"
 
 namespace rm::ui {
@@ -25,6 +27,15 @@ namespace {
 Window::ModalHook& modal_hook() {
   static Window::ModalHook hook;
   return hook;
+}
+
+// What a window says, for a report of a modal loop nobody answered: its non-empty labels.
+QString label_texts(const QWidget& window) {
+  QStringList texts;
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) texts << label->text();
+  }
+  return texts.join(QLatin1String(" | "));
 }
 
 }  // namespace
@@ -217,6 +228,7 @@ void Window::set_modal_hook(ModalHook hook) { modal_hook() = std::move(hook); }
 int Window::run_modal() {
   modal_result_ = 0;
   if (modal_hook()) return modal_hook()(*this);
+  if (stop_unscripted_modal({QStringLiteral("modal window"), windowTitle(), label_texts(*this)})) return 0;
   QPointer<Window> self(this);
   QEventLoop loop;
   modal_loop_ = &loop;

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "support/modal_guard.h"
 #include "ui/controls/custom_controls.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   rm::ui::register_custom_controls();
   ::testing::InitGoogleTest(&argc, argv);
+  rm::test::FailUnscriptedModals();
   return RUN_ALL_TESTS();
 }

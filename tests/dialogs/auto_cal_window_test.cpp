@@ -18,6 +18,7 @@
 #include "dialog_rig.h"
 #include "dialogs/autocal/auto_cal_window.h"
 #include "languages.h"
+#include "link/dsp_subcommands.h"
 #include "model/calibration/auto_cal_results.h"
 #include "model/profile/output_roles.h"
 #include "sim/amp_device.h"
@@ -339,21 +340,27 @@ TEST_F(AutoCalTest, MisbehavingAmplifierEndsTheRunWithAMessage) {
     const char* tips;     // what the window says afterwards
     bool message;         // also in a message box
     bool stopped;         // the measurement was stopped on the amplifier
+    sim::FaultPlan faults;
   };
+  // The first correction-EQ range request of a poll gets no answer.
+  sim::FaultPlan unanswered_range;
+  unanswered_range.drop_reply = sim::CommandMatch{CMD_DSP, DSP_IRC_EQ};
   const Case cases[] = {
-      {"no microphone", {.fail_at = sim::CAL_DELAY, .reason = 1}, false, "${irc_failed_mic}", false, false},
-      {"level too low", {.fail_at = sim::CAL_START, .reason = 0}, false, "${irc_failed_level}", false, false},
-      {"correction failed", {.fail_at = sim::CAL_EQ_DATA_UPDATE, .reason = 5}, false, "${irc_failed_eq}", false, false},
-      {"hangs", {.silent_after_polls = 4}, false, "${irc_no_answer}", true, false},
-      {"unknown error status", {.fail_at = sim::CAL_TRIM, .fail_status = 0x20}, false, "${irc_no_status}", true, true},
-      {"unknown failure reason", {.fail_at = sim::CAL_TRIM, .reason = 9}, false, "${irc_no_status}", true, true},
-      {"stray output", {.stray_channel = 6}, false, "${irc_bad_channel}", true, true},
-      {"short spectrum", {.spectrum_points = 100}, false, "${irc_data_incomplete}", true, true},
-      {"unplugged", {}, true, "${irc_device_lost}", true, false},
+      {"no microphone", {.fail_at = sim::CAL_DELAY, .reason = 1}, false, "${irc_failed_mic}", false, false, {}},
+      {"level too low", {.fail_at = sim::CAL_START, .reason = 0}, false, "${irc_failed_level}", false, false, {}},
+      {"correction failed", {.fail_at = sim::CAL_EQ_DATA_UPDATE, .reason = 5}, false, "${irc_failed_eq}", false, false, {}},
+      {"hangs", {.silent_after_polls = 4}, false, "${irc_no_answer}", true, false, {}},
+      {"unknown error status", {.fail_at = sim::CAL_TRIM, .fail_status = 0x20}, false, "${irc_no_status}", true, true, {}},
+      {"unknown failure reason", {.fail_at = sim::CAL_TRIM, .reason = 9}, false, "${irc_no_status}", true, true, {}},
+      {"stray output", {.stray_channel = 6}, false, "${irc_bad_channel}", true, true, {}},
+      {"short spectrum", {.spectrum_points = 100}, false, "${irc_data_incomplete}", true, true, {}},
+      {"unplugged", {}, true, "${irc_device_lost}", true, false, {}},
+      {"range request unanswered", {}, false, "${irc_no_answer}", true, false, unanswered_range},
   };
   for (const Case& c : cases) {
     DialogRig local;
     local.amp.set_calibration_plan(c.plan);
+    local.amp.set_faults(c.faults);
     ui::MessageBox::reset_hooks();
     for (int i = 0; i < 3; ++i) ui::MessageBox::set_next_answer(1);  // no box may wait for a click
     AutoCalWindow w(nullptr, local.manager, local.link);

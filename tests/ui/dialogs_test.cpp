@@ -3,12 +3,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "test_support.h"
+#include "support/modal_guard.h"
 #include "ui/file_dialog.h"
 #include "ui/loading_window.h"
 #include "ui/message_box.h"
 #include "ui/name_entry.h"
 #include "ui/text_manager.h"
+#include "ui/unscripted_modal.h"
 
 namespace rm::ui {
 namespace {
@@ -87,6 +91,7 @@ TEST_F(Dialogs, UnusedButtonsAreHidden) {
 }
 
 TEST_F(Dialogs, RealModalLoopReturnsTheEndValueAndClosingGivesZero) {
+  const rm::test::RealModalLoops real_loops;
   RecordingWindow window;
   ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
   QTimer::singleShot(0, &window, [&] { window.end_modal(5); });
@@ -106,6 +111,28 @@ TEST_F(Dialogs, NameEntryAndFileDialogsTakeQueuedAnswers) {
   FileDialog::set_next_file("");
   EXPECT_EQ(FileDialog::open_file(nullptr, "t", "*.spf"), "/tmp/a.spf");
   EXPECT_EQ(FileDialog::save_file(nullptr, "t", "*.spf"), "");
+}
+
+// In a test program a modal call that nothing answers ends at once with its cancel value and says
+// what opened, instead of waiting for a click.
+TEST_F(Dialogs, UnansweredModalsEndAtOnceAndSayWhatOpened) {
+  std::vector<UnscriptedModal> seen;
+  set_unscripted_modal_guard([&](const UnscriptedModal& m) { seen.push_back(m); });
+  EXPECT_EQ(MessageBox::show(nullptr, "${tips}", "the amplifier is busy", {"${confirm}", "${cancel}"}), 0);
+  EXPECT_EQ(NameEntry::ask(nullptr, "${name}", "old"), std::nullopt);
+  EXPECT_EQ(FileDialog::open_file(nullptr, "${tips}", "Scene file (*.spf)"), "");
+  EXPECT_EQ(FileDialog::save_file(nullptr, "${tips}", "Scene file (*.spf)"), "");
+  rm::test::FailUnscriptedModals();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].kind, "modal window");
+  EXPECT_EQ(seen[0].title, "Tips");
+  EXPECT_TRUE(seen[0].text.contains("the amplifier is busy")) << seen[0].text.toStdString();
+  EXPECT_EQ(seen[1].kind, "modal window");
+  for (size_t i : {2u, 3u}) {
+    EXPECT_EQ(seen[i].kind, "file dialog");
+    EXPECT_EQ(seen[i].title, "Tips");
+    EXPECT_EQ(seen[i].text, "Scene file (*.spf)");
+  }
 }
 
 TEST_F(Dialogs, NameEntryWindowReturnsTheTypedText) {

@@ -40,6 +40,15 @@ std::vector<FaultCase> fault_cases() {
   FaultPlan late_start;
   late_start.delay_reply = CommandMatch{CMD_MCU, 0x02};
   late_start.delay_ms = 15000;
+  // A block answered "not ready" `answers` times before its ACK_READY.
+  auto busy = [](uint8_t cls, uint8_t sub, int answers) {
+    FaultPlan plan = with(&FaultPlan::not_ready, CommandMatch{cls, sub, 5, 1});
+    plan.not_ready_answers = answers;
+    return plan;
+  };
+  // A block acknowledged only on the last read the host makes for it.
+  FaultPlan late_block = with(&FaultPlan::delay_reply, CommandMatch{CMD_MCU, 0x03, 9});
+  late_block.delay_ms = (UPG_ACK_READ_ATTEMPTS - 1) * UPG_READ_TIMEOUT_MS + UPG_READ_TIMEOUT_MS / 2;
   return {
       {"refused MCU start", Image::Mcu, refuse, UPG_START_FAIL, UPG_RESULT_FAILED, false},
       {"refused DSP start", Image::Dsp, refuse, UPG_START_FAIL, UPG_RESULT_FAILED, false},
@@ -63,6 +72,13 @@ std::vector<FaultCase> fault_cases() {
        UPG_FILE_VALID, UPG_RESULT_FAILED, false},
       {"DSP chunk acknowledgement dropped", Image::Dsp, with(&FaultPlan::drop_reply, CommandMatch{CMD_FLASH, 0x04, 9}),
        UPG_FILE_VALID, UPG_RESULT_FAILED, false},
+      {"MCU block busy up to the limit", Image::Mcu, busy(CMD_MCU, 0x03, UPG_NOT_READY_LIMIT), UPG_FILE_VALID,
+       UPG_RESULT_FINISHED, false},
+      {"MCU block busy past the limit", Image::Mcu, busy(CMD_MCU, 0x03, UPG_NOT_READY_LIMIT + 1), UPG_FILE_VALID,
+       UPG_RESULT_FAILED, false},
+      {"DSP chunk busy for ever", Image::Dsp, busy(CMD_FLASH, 0x04, 10 * UPG_NOT_READY_LIMIT), UPG_FILE_VALID,
+       UPG_RESULT_FAILED, false},
+      {"MCU block acknowledged on the last read", Image::Mcu, late_block, UPG_FILE_VALID, UPG_RESULT_FINISHED, false},
       {"unplugged during the MCU transfer", Image::Mcu, unplug_block, UPG_FILE_VALID, UPG_RESULT_FAILED, true},
       {"unplugged during the DSP transfer", Image::Dsp, unplug_block, UPG_FILE_VALID, UPG_RESULT_FAILED, true},
   };

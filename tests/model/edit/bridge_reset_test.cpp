@@ -9,6 +9,7 @@
 #include "model/edit/output_reset.h"
 #include "model/profile/output_roles.h"
 #include "model/edit/queue_wait.h"
+#include "support/settings_snapshot.h"
 
 namespace rm::sync_test {
 namespace {
@@ -44,6 +45,7 @@ TEST(BridgeOps, BridgingCopiesEverythingOntoTheOddOutput) {
   SceneProfile& p = rig.manager.LiveProfile();
   PrepareOutputTwo(p);
   const int assigned = *p.assignedRole.at(3);
+  test::SettingsWatch watch(rig.amp);
   const BridgeResult r = SetBridge(rig.manager, rig.link, 1, true, true);
   ASSERT_TRUE(r.valid);
   EXPECT_EQ(r.changed, (ChangedOutputs{3}));
@@ -89,6 +91,8 @@ TEST(BridgeOps, BridgingCopiesEverythingOntoTheOddOutput) {
     EXPECT_EQ(AmpMixMask(rig, s, 3), 0b11) << s;
     for (int j = 0; j < kMixInputSlots; ++j) EXPECT_EQ(AmpMixLevel(rig, s, j, 3), static_cast<uint8_t>(-(j + 2)));
   }
+  // The commands that carry every output take output 2's prepared values along.
+  EXPECT_TRUE(watch.ChangedOnly({"* out 3", "band out 3 *", "bridge #1", "compressor on out 2", "solo out 2", "trim out 2"}));
 }
 
 TEST(BridgeOps, UnbridgingEmptiesBothOutputs) {
@@ -97,6 +101,8 @@ TEST(BridgeOps, UnbridgingEmptiesBothOutputs) {
   SceneProfile& p = rig.manager.LiveProfile();
   PrepareOutputTwo(p);
   SetBridge(rig.manager, rig.link, 1, true, true);
+  ASSERT_TRUE(Drained(rig));
+  test::SettingsWatch watch(rig.amp);
   const BridgeResult r = SetBridge(rig.manager, rig.link, 1, false, true);
   EXPECT_EQ(r.changed, (ChangedOutputs{2, 3}));
   EXPECT_FALSE(p.IsBridged(2));
@@ -115,6 +121,7 @@ TEST(BridgeOps, UnbridgingEmptiesBothOutputs) {
     }
   }
   EXPECT_EQ(rig.amp.with_device([](sim::AmpDevice& d) { return static_cast<int>(d.live().bridge[1]); }), 0);
+  EXPECT_TRUE(watch.ChangedOnly({"* out 2", "* out 3", "bridge #1"}));
   EXPECT_FALSE(SetBridge(rig.manager, rig.link, 5, true, true).valid);
 }
 
@@ -149,6 +156,7 @@ TEST(BypassOps, AsksOnlyWhenTheEqIsNotFlatAndSpreadsToGroupAndPartner) {
     rig.manager.SetFocusedOutput(1);
     ASSERT_TRUE(Drained(rig));
     const size_t before = rig.amp.commands_received();
+    test::SettingsWatch watch(rig.amp);
     std::string asked;
     const BypassResult r = SetOutputBypass(rig.manager, rig.link, [&](std::string_view key) {
       asked = key;
@@ -160,11 +168,18 @@ TEST(BypassOps, AsksOnlyWhenTheEqIsNotFlatAndSpreadsToGroupAndPartner) {
     ASSERT_TRUE(Drained(rig));
     if (!c.applied) {
       EXPECT_EQ(rig.amp.commands_received(), before);
+      EXPECT_TRUE(watch.ChangedOnly({}));
       continue;
     }
     EXPECT_EQ(r.changed, (ChangedOutputs{1, 5, 0}));
     for (int o : {1, 5, 0}) EXPECT_EQ(AmpByte(rig, DSP_EQ_BYPASS, o), c.bypass_after) << o;
     EXPECT_EQ(p.outputs.at(7)->bypass, c.bypassed);  // not in the group
+    // The amplifier held no bypass before.
+    if (c.bypass_after == 1) {
+      EXPECT_TRUE(watch.ChangedOnly({"eq bypass out 0", "eq bypass out 1", "eq bypass out 5"}));
+    } else {
+      EXPECT_TRUE(watch.ChangedOnly({}));
+    }
   }
 }
 
@@ -185,6 +200,8 @@ TEST(ResetOps, ResetGivesRolesAndClearsBridgesLinkLockGroupsAndSolo) {
     p.lockOn = 1;
     p.synchronizeGroup.set(7, 1);
     SetOutputSolo(rig.manager, rig.link, 2, true, Spread::kLinked);
+    ASSERT_TRUE(Drained(rig));
+    test::SettingsWatch watch(rig.amp);
     const ChangedOutputs changed = SetOutputReset(rig.manager, rig.link, c.choice);
     EXPECT_EQ(changed.size(), static_cast<size_t>(kOutputCount));
     EXPECT_TRUE(WaitForIdleQueue(rig.link, rig.clock, kResetQueueWaitSteps));
@@ -204,6 +221,10 @@ TEST(ResetOps, ResetGivesRolesAndClearsBridgesLinkLockGroupsAndSolo) {
       return std::pair<int, int>(d.live().links[0][0], d.live().lock);
     });
     EXPECT_EQ(link_lock, (std::pair<int, int>(0, 0)));
+    // The reset touches the outputs' roles, filters, switches, routing and the bridge; their
+    // bands, delays, trims, the scenes and the device-wide settings stay.
+    EXPECT_TRUE(watch.ChangedOnly(
+        {"role out *", "crossover out *", "phase out *", "solo out *", "mix mask *", "mix level *", "bridge #1"}));
   }
 }
 

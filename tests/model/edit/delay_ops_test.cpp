@@ -9,6 +9,7 @@
 #include "amp_state.h"
 #include "link/dsp_subcommands.h"
 #include "model/units/output_gain.h"
+#include "support/settings_snapshot.h"
 
 namespace rm::sync_test {
 namespace {
@@ -34,6 +35,7 @@ TEST(DelayOps, TypedDelaysInEachUnitAreStoredOnTheGridAndSent) {
   };
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
+  test::SettingsWatch watch(rig.amp);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     rig.manager.Device().delayUnit = c.unit;
@@ -43,6 +45,8 @@ TEST(DelayOps, TypedDelaysInEachUnitAreStoredOnTheGridAndSent) {
     EXPECT_NEAR(rig.manager.LiveProfile().outputs.at(6)->delay, c.ms, 1e-6);
     ASSERT_TRUE(Drained(rig));
     EXPECT_NEAR(AmpDelayUs(rig, 6), Us(c.ms), 1);
+    // Output 6 is in no synchronize group: the other ungrouped outputs keep their delays.
+    EXPECT_TRUE(watch.ChangedOnly({"delay out 6"}));
   }
   // Not a number: refused, the stored delay stays and nothing is sent.
   const float kept = rig.manager.LiveProfile().outputs.at(6)->delay;
@@ -87,9 +91,11 @@ TEST(DelayOps, SynchronizeGroupFollowsADelayChangeButADelayLinkGroupDoesNot) {
   for (int c : {0, 5}) p.delayLinkGroup.set(c, 2);
   p.bridge.set(4, 1);  // outputs 8 and 9: 9 is output 8's partner
   p.synchronizeGroup.set(8, 3);
+  test::SettingsWatch watch(rig.amp);
   const ChangedOutputs changed = ChangeOutputDelay(rig.manager, rig.link, 0, 1.5);
   EXPECT_EQ(changed, (ChangedOutputs{0, 3, 7}));
   ASSERT_TRUE(Drained(rig));
+  EXPECT_TRUE(watch.ChangedOnly({"delay out 0", "delay out 3", "delay out 7"}));
   for (int c = 0; c < kOutputCount; ++c) {
     const double want = (c == 0 || c == 3 || c == 7) ? 1.5 : 1.0;
     EXPECT_NEAR(p.outputs.at(c)->delay, want, 1e-6) << c;
@@ -101,12 +107,14 @@ TEST(DelayOps, SynchronizeGroupFollowsADelayChangeButADelayLinkGroupDoesNot) {
   EXPECT_NEAR(p.outputs.at(9)->delay, 15.0, 1e-6);
   ASSERT_TRUE(Drained(rig));
   EXPECT_EQ(AmpDelayUs(rig, 9), 15000);
+  EXPECT_TRUE(watch.ChangedOnly({"delay out 8", "delay out 9"}));
 }
 
 TEST(DelayOps, SliderAndUpDownMoveIn21MicrosecondSteps) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
   SceneProfile& p = rig.manager.LiveProfile();
+  test::SettingsWatch watch(rig.amp);
   SetChDelaySlider(rig.manager, rig.link, 2, 1000);
   SetChDelayUp(rig.manager, rig.link, 2, true);
   EXPECT_NEAR(p.outputs.at(2)->delay, 1.021, 1e-6);
@@ -115,6 +123,7 @@ TEST(DelayOps, SliderAndUpDownMoveIn21MicrosecondSteps) {
   EXPECT_NEAR(p.outputs.at(2)->delay, 0.979, 1e-6);
   ASSERT_TRUE(Drained(rig));
   EXPECT_EQ(AmpDelayUs(rig, 2), 979);
+  EXPECT_TRUE(watch.ChangedOnly({"delay out 2"}));
   SetChDelaySlider(rig.manager, rig.link, 2, 20000);
   EXPECT_NEAR(p.outputs.at(2)->delay, 15.0, 1e-6);
   SetChDelaySlider(rig.manager, rig.link, 2, 10);

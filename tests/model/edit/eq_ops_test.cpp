@@ -13,7 +13,9 @@
 #include "model/edit/crossover_ops.h"
 #include "model/edit/eq_page.h"
 #include "model/units/frequency_text.h"
+#include "amp_state.h"
 #include "model/sync/sync_rig.h"
+#include "support/settings_snapshot.h"
 
 namespace rm::sync_test {
 namespace {
@@ -196,6 +198,7 @@ TEST_F(Connected, CrossoverSpreadsToEveryGroupMemberAndThePartner) {
   for (int c : {1, 6}) p().synchronizeGroup.set(c, 2);
   p().bridge.set(0, 1);  // output 1's partner is 0
   p().outputs.at(6)->crossover.lp.fs = 20000;
+  test::SettingsWatch watch(rig.amp);
   const CrossoverEdit e = SetCrossoverFrequency(rig.manager, rig.link, 1, CrossoverSide::kHighPass, 150);
   EXPECT_EQ(e.changed, (ChangedOutputs{1, 6, 0}));
   for (int c : {0, 1, 6}) {
@@ -203,11 +206,14 @@ TEST_F(Connected, CrossoverSpreadsToEveryGroupMemberAndThePartner) {
     EXPECT_TRUE(test::eventually([&] { return AmpCorner(rig, c, CrossoverSide::kHighPass) == 150; })) << c;
   }
   EXPECT_NE(p().outputs.at(3)->crossover.hp.fs, 150);
+  ASSERT_TRUE(Drained(rig));
+  EXPECT_TRUE(watch.ChangedOnly({"crossover out 0", "crossover out 1", "crossover out 6"}));
 }
 
 TEST_F(Connected, BandEditsSpreadOnlyWithinTheClass) {
   for (int c : {1, 2, 6}) p().synchronizeGroup.set(c, 3);
   const EqBand six_before = *p().Band(6, 4);
+  test::SettingsWatch watch(rig.amp);
   const BandEdit e = SetBand(rig.manager, rig.link, 1, 4, BandValues{1200, 2.0f, 4.5f});
   EXPECT_EQ(e.changed, (ChangedOutputs{1, 2}));
   EXPECT_EQ(*p().Band(6, 4), six_before);
@@ -218,6 +224,8 @@ TEST_F(Connected, BandEditsSpreadOnlyWithinTheClass) {
       return a.freq == 1200 && std::fabs(a.gain - 4.5) < 1e-6 && std::fabs(a.q - 2.0) < 1e-6;
     })) << c;
   }
+  ASSERT_TRUE(Drained(rig));
+  EXPECT_TRUE(watch.ChangedOnly({"band out 1 #4", "band out 2 #4"}));
   // Only the curves of the same class follow.
   EXPECT_EQ(RecomputeCurves(rig.manager, 1), (ChangedOutputs{1, 2}));
 }
@@ -298,8 +306,11 @@ TEST_F(Connected, EnableBoxHidesAndRestoresTheStoredGain) {
 }
 
 TEST_F(Connected, BandTypeReachesTheAmplifierAndColoursTheRow) {
+  test::SettingsWatch watch(rig.amp);
   ASSERT_FALSE(SetBandType(rig.manager, rig.link, 7, 2, kBandTypeAllpassCode).empty());
   EXPECT_TRUE(test::eventually([&] { return AmpBandOf(rig, 7, 2).type == 1; }));
+  ASSERT_TRUE(Drained(rig));
+  EXPECT_TRUE(watch.ChangedOnly({"band out 7 #2"}));
   const EqRowState row = EqPageRows(p(), 7, true)[2];
   EXPECT_EQ(row.typeColour, 0xFF0088FFu);
   EXPECT_FALSE(row.gainEditable);
@@ -315,6 +326,7 @@ TEST_F(Connected, ResetFlattensOutputMembersAndPartnerOnTheAmplifier) {
   SendEqBypass(rig.manager, rig.link, 4);
   SentSince(rig, 0);
   ASSERT_EQ(AmpBypass(rig, 4), 1);
+  test::SettingsWatch watch(rig.amp);
   const ChangedOutputs outs = ResetOutputEq(rig.manager, rig.link, 4);
   EXPECT_EQ(outs, (ChangedOutputs{4, 8, 5}));
   SentSince(rig, 0);  // everything queued has reached the amplifier
@@ -326,6 +338,7 @@ TEST_F(Connected, ResetFlattensOutputMembersAndPartnerOnTheAmplifier) {
   EXPECT_EQ(AmpBandOf(rig, 8, 3).freq, 160);
   EXPECT_EQ(p().outputs.at(4)->bypass, 0);
   EXPECT_EQ(AmpBypass(rig, 4), 0);
+  EXPECT_TRUE(watch.ChangedOnly({"band out 4 #3", "band out 5 #3", "band out 8 *", "eq bypass out 4"}));
 }
 
 TEST_F(Connected, BypassButtonAsksByWhatTheRowsShowAndSpreadsToGroupAndPartner) {

@@ -7,6 +7,7 @@
 #include "amp_state.h"
 #include "link/dsp_subcommands.h"
 #include "model/profile/profile_ops.h"
+#include "support/settings_snapshot.h"
 
 namespace rm::sync_test {
 namespace {
@@ -80,6 +81,7 @@ TEST(LinkOps, CopyDirectionFollowsTheRoleOrder) {
     PrepareFrontPair(p);
     const SceneProfile before = p;
     VolumeLimiter limiter(rig.clock);
+    test::SettingsWatch watch(rig.amp);
     int asked = 0;
     const LinkResult r = SetOutputLink(rig.manager, rig.link, limiter, [&] {
       ++asked;
@@ -112,6 +114,9 @@ TEST(LinkOps, CopyDirectionFollowsTheRoleOrder) {
     const std::vector<uint8_t> x = AmpEntry(rig, DSP_FILTER_SET, c.to);
     ASSERT_EQ(x.size(), 8u);
     EXPECT_EQ(x[1] << 8 | x[2], c.from == 0 ? 80 : 120);
+    // Only the copied side, the link and the lock changed; the source side stayed as it was.
+    const std::string to = std::to_string(c.to);
+    EXPECT_TRUE(watch.ChangedOnly({std::string("* out ") + to, std::string("band out ") + to + " *", "link channel", "lock"}));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "model/units/output_gain.h"
 #include "model/profile/output_topology.h"
 #include "model/sync/sync_rig.h"
+#include "support/settings_snapshot.h"
 
 namespace rm::sync_test {
 namespace {
@@ -49,11 +50,13 @@ TEST(OutputOps, ClickSetsTheModelAndReachesTheAmplifier) {
     SCOPED_TRACE(sc.name);
     SyncRig<> rig;
     ASSERT_TRUE(rig.connect());
+    test::SettingsWatch watch(rig.amp);
     const ChangedOutputs changed = sc.routine(rig.manager, rig.link, 6, true, Spread::kLinked);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(changed.front(), 6);
     EXPECT_EQ(sc.field(*rig.manager.LiveProfile().outputs.at(6)), 1);
     EXPECT_TRUE(AmpReaches(rig, sc.sub, 6, 1));
+    EXPECT_TRUE(watch.ChangedOnly({std::string(sc.name) + " out 6"}));
     sc.routine(rig.manager, rig.link, 6, false, Spread::kLinked);
     EXPECT_EQ(sc.field(*rig.manager.LiveProfile().outputs.at(6)), 0);
     EXPECT_TRUE(AmpReaches(rig, sc.sub, 6, 0));
@@ -69,6 +72,7 @@ TEST(OutputOps, LinkedMuteAndPhaseFollowBridgeMateAndGroupButNotThePartner) {
     p.bridge.set(2, 1);  // outputs 4 and 5
     for (int c : {4, 7, 8}) p.synchronizeGroup.set(c, 3);
     rig.manager.Device().focusedPartner = 8;
+    test::SettingsWatch watch(rig.amp);
     const ChangedOutputs changed = sc.routine(rig.manager, rig.link, 4, true, Spread::kLinked);
     EXPECT_EQ(changed, (ChangedOutputs{4, 5, 7}));
     for (int c = 0; c < kOutputCount; ++c) {
@@ -76,6 +80,8 @@ TEST(OutputOps, LinkedMuteAndPhaseFollowBridgeMateAndGroupButNotThePartner) {
       EXPECT_EQ(sc.field(*p.outputs.at(c)), reached ? 1 : 0) << c;
     }
     EXPECT_TRUE(AmpReaches(rig, sc.sub, 7, 1));
+    const std::string name = std::string(sc.name) + " out ";
+    EXPECT_TRUE(watch.ChangedOnly({name + "4", name + "5", name + "7"}));
     // A device report carries one output's own value and leaves its mates alone.
     EXPECT_EQ(sc.routine(rig.manager, rig.link, 4, false, Spread::kSelfOnly), (ChangedOutputs{4}));
     EXPECT_EQ(sc.field(*p.outputs.at(5)), 1);
@@ -105,11 +111,13 @@ TEST(OutputOps, BridgeFlagSendsAllFivePairsOnlyWhenAsked) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
   auto amp_bridge = [&](int k) { return rig.amp.with_device([&](sim::AmpDevice& d) { return d.live().bridge.at(k); }); };
+  test::SettingsWatch watch(rig.amp);
   ASSERT_TRUE(SetBridgeFlag(rig.manager, rig.link, 1, true, false));
   EXPECT_TRUE(rig.manager.LiveProfile().IsBridged(2));
   ASSERT_TRUE(SetBridgeFlag(rig.manager, rig.link, 3, true, true));
   EXPECT_TRUE(test::eventually([&] { return amp_bridge(3) == 1; }));
   EXPECT_EQ(amp_bridge(1), 1);  // the unsent flag goes along with the next send
+  EXPECT_TRUE(watch.ChangedOnly({"bridge #1", "bridge #3"}));
   EXPECT_FALSE(SetBridgeFlag(rig.manager, rig.link, 5, true, true));
 }
 

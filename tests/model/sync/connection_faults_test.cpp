@@ -96,6 +96,11 @@ const FaultCase kCases[] = {
     {"handshake_missing", Fault(&P::drop_reply, CMD_MCU, 0x08, kAlways), true, ConnectButton::Disconnected,
      {"device_connect_fail"}, {}},
     {"handshake_bad_once", Fault(&P::corrupt_checksum, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
+    // The handshake is asked kReadAttempts times in all: answered on the last it connects, never it fails.
+    {"handshake_missing_until_the_last_attempt", Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts - 1), true,
+     ConnectButton::Connected, {}, {}},
+    {"handshake_missing_on_every_attempt", Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts), true,
+     ConnectButton::Disconnected, {"device_connect_fail"}, {}},
     {"handshake_not_ready_once", Fault(&P::not_ready, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
     {"handshake_split", Fault(&P::split_frame, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
     {"trims_bad_checksum_once", Fault(&P::corrupt_checksum, CMD_DSP, DSP_TRIM_CH, 1), true, ConnectButton::Connected,
