@@ -25,6 +25,9 @@ struct FaultPlan {
   std::optional<CommandMatch> split_frame;
   // It is answered ACK_NOT_READY (a firmware block gets its ACK_READY after a busy period).
   std::optional<CommandMatch> not_ready;
+  // Its replies carry the other op type (an acknowledgement as a report, a report as an
+  // acknowledgement), as firmware that answers in its own way does.
+  std::optional<CommandMatch> wrong_op_type;
   // The device disappears on receiving the Nth command from now (which is not answered).
   int unplug_after_commands = -1;
   // The device disappears on receiving the Nth firmware block or chunk from now.

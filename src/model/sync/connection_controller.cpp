@@ -1,5 +1,6 @@
 #include "model/sync/connection_controller.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,14 @@ void ConnectionController::Shutdown() {
   link_.DisableCmdCtrl();
   StopWorker(true, link_.is_open());
   manager_.OnDisconnected();
+}
+
+void ConnectionController::CancelLongOperation() {
+  if (!WorkerRunning()) return;
+  logf("long operation cancelled by the user\n");
+  Disconnect(true);
+  view_.CloseLoading();
+  view_.ShowMessage(MessageRequest{kOperationCancelledKey, {}, false});
 }
 
 void ConnectionController::DevicePlugin() {
@@ -308,6 +317,9 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
     case WM_PUSH_INCOMPLETE:
       OnPushIncomplete();
       return true;
+    case WM_QUEUED_NOT_TAKEN:
+      OnQueuedNotTaken(message);
+      return true;
     default:
       return false;
   }
@@ -354,6 +366,25 @@ void ConnectionController::StartWholeProfileThread() {
 void ConnectionController::OnPushIncomplete() {
   // The device holds part of what was pushed: say so, then show what it really holds.
   view_.ShowMessage(MessageRequest{kPushIncompleteKey, {}, false});
+  ReadBack();
+}
+
+void ConnectionController::OnQueuedNotTaken(const PostedMessage& message) {
+  const auto* record = message.record<QueuedFailures>();
+  if (record == nullptr || record->failures.empty()) return;
+  std::vector<std::string> groups;
+  for (const QueuedFailure& f : record->failures) {
+    const std::string key = ReadGroupKeyOfCommand(f.cls, f.subcmd);
+    if (std::find(groups.begin(), groups.end(), key) == groups.end()) groups.push_back(key);
+  }
+  logf("%d queued commands not taken\n", static_cast<int>(record->failures.size()));
+  // The controls show the edits; the amplifier holds something else: say which, then read it back.
+  view_.ShowMessage(MessageRequest{kSettingsNotTakenKey, {}, false, groups});
+  // A read already under way (a push's read-back, a connect) shows the amplifier's values anyway.
+  if (!WorkerRunning()) ReadBack();
+}
+
+void ConnectionController::ReadBack() {
   if (!link_.is_open()) return;
   view_.ShowLoading();
   StartWorker([this] {

@@ -44,6 +44,10 @@ inline constexpr const char* kNoPermissionKey = "device_no_permission";
 inline constexpr const char* kSettingsNotReadKey = "settings_not_read";
 // Language key of the message shown when a push was not taken whole.
 inline constexpr const char* kPushIncompleteKey = "push_incomplete";
+// Language key of the message listing the settings whose queued edits the amplifier did not take.
+inline constexpr const char* kSettingsNotTakenKey = "settings_not_taken";
+// Language key of the message shown when the user cancelled a read or push.
+inline constexpr const char* kOperationCancelledKey = "operation_cancelled";
 
 class ConnectionController {
  public:
@@ -71,6 +75,9 @@ class ConnectionController {
   void FinishConnect();
   // Closing the window: disconnects and joins any worker promptly.
   void Shutdown();
+  // The loading window's Cancel: stops the worker's read or push (closing the device ends the
+  // request it waits for), leaves the program disconnected and says so. Nothing when no worker runs.
+  void CancelLongOperation();
 
   // Every message posted to the main window; false for ids it does not handle.
   bool HandleMessage(const PostedMessage& message);
@@ -105,6 +112,10 @@ class ConnectionController {
   void OnForceUpdate();
   void OnRefreshFromModel();
   void OnPushIncomplete();
+  // WM_QUEUED_NOT_TAKEN: names the groups of settings the amplifier did not take, then reads back.
+  void OnQueuedNotTaken(const PostedMessage& message);
+  // Reads the amplifier again on a worker, so the controls show what it really holds.
+  void ReadBack();
 
   EqualizerManager& manager_;
   DeviceLink& link_;
