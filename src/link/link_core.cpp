@@ -362,11 +362,12 @@ void LinkCore::match_waiter(uint8_t cls, const uint8_t* body, size_t payload_len
       w->status = ReplyStatus::Replied;
       return;
     }
-    if (other_op == nullptr) other_op = w;
+    if (other_op == nullptr && w->awaited.optype == OP_ACK) other_op = w;
   }
-  // A reply of the command's class and subcommand answers it whatever its op type, when no read
-  // waits for exactly this one: firmware that acknowledges with a report (or reports with an
-  // acknowledgement) did take the command, and waiting out the whole time-out would only stall.
+  // A setter is answered by a report of its class and subcommand too, when no read waits for
+  // exactly that report: firmware that reports in place of acknowledging did take the command, and
+  // waiting out the whole time-out would only stall. A request is never answered by an
+  // acknowledgement: that is a late one of an earlier setter, and carries none of the values asked.
   if (other_op != nullptr) {
     logf("reply to cmd:0x%02x subcmd:0x%02x has op type 0x%02x (0x%02x awaited), taken as its answer\n", cls, subcmd,
          optype, other_op->awaited.optype);

@@ -125,9 +125,9 @@ class LinkCore {
   // reconnection cannot be joined to the next reply.
   void reset_receive();
   // Reads reports until the awaited reply has been decoded (on this thread or on another reading
-  // thread), the device refused the command, timeout_ms have passed or the device went away. A reply
-  // of the awaited class and subcommand with another op type counts as the answer (and is logged so)
-  // when no read waits for exactly that op type.
+  // thread), the device refused the command, timeout_ms have passed or the device went away. A
+  // setter's read also takes a report of its class and subcommand as the answer (and logs so) when no
+  // read waits for exactly that report; a request's read never takes an acknowledgement.
   // Frames of other commands met meanwhile (a reply that came after its own read gave up, an
   // unsolicited report) are decoded as updates and never taken for this reply. The result is also
   // this thread's last_reply().
