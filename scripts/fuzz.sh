@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds a libFuzzer target with clang (ASan + UBSan) in fuzz-build/ and runs it for a given time.
-# Usage: scripts/fuzz.sh [target] [seconds] [extra libFuzzer options...]
+# Builds libFuzzer targets with clang (ASan + UBSan) in fuzz-build/ and runs them from their corpus.
+# Usage: scripts/fuzz.sh [target|all] [seconds] [extra libFuzzer options...]
 #   scripts/fuzz.sh fuzz_receive 600
-# Not part of ctest or CI. Findings (crashing inputs) are written to fuzz-build/artifacts/.
+#   scripts/fuzz.sh all 30        (every target in turn, 30 s each: the CI run)
+# Findings (crashing inputs) are written to fuzz-build/artifacts/. Builds through ccache when it is
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,17 +16,34 @@ if ! command -v clang++ >/dev/null; then
   scripts/install-deps.sh clang
 fi
 
-cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -Wno-pass-failed" \
-  -DRM_FUZZ=ON -DRM_SANITIZE=ON -DRM_QT_FREE_ONLY=ON -DRM_BUILD_BENCH=OFF >/dev/null
-cmake --build fuzz-build -j "$(nproc 2>/dev/null || echo 2)" --target "$target"
-
-corpus=fuzz-build/corpus/$target
-mkdir -p "$corpus" fuzz-build/artifacts
-if [[ -d fuzz/corpus/$target ]]; then
-  cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -Wno-pass-failed" \
+  -DRM_FUZZ=ON -DRM_SANITIZE=ON -DRM_QT_FREE_ONLY=ON -DRM_BUILD_TESTS=OFF -DRM_BUILD_BENCH=OFF >/dev/null
 
-exec fuzz-build/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix=fuzz-build/artifacts/ "$@" "$corpus"
+if [[ "$target" == all ]]; then
+  targets=()
+  for source in fuzz/fuzz_*.cpp; do
+    name=$(basename "$source" .cpp)
+    targets+=("$name")
+  done
+else
+  targets=("$target")
+fi
+cmake --build fuzz-build -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
+
+mkdir -p fuzz-build/artifacts
+for name in "${targets[@]}"; do
+  corpus=fuzz-build/corpus/$name
+  mkdir -p "$corpus"
+  if [[ -d fuzz/corpus/$name ]]; then
+    cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  fi
+  echo "== $name: ${seconds} s"
+  fuzz-build/fuzz/"$name" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix=fuzz-build/artifacts/"$name"- "$@" "$corpus"
+done

@@ -28,6 +28,9 @@ struct FaultPlan {
   // How many ACK_NOT_READY answers a hit firmware block or chunk gets, one per busy period, before
   // its ACK_READY (a device that stays busy far longer than the host waits).
   int not_ready_answers = 1;
+  // Its replies carry the other op type (an acknowledgement as a report, a report as an
+  // acknowledgement), as firmware that answers in its own way does.
+  std::optional<CommandMatch> wrong_op_type;
   // The device disappears on receiving the Nth command from now (which is not answered).
   int unplug_after_commands = -1;
   // The device disappears on receiving the Nth firmware block or chunk from now.

@@ -249,10 +249,13 @@ void VirtualAmplifier::queue_replies_locked(const Request& request, const Outcom
   const bool corrupt = triggers_.corrupt.fires(request.cls, request.sub);
   const bool pair = triggers_.two_frames.fires(request.cls, request.sub);
   const bool split = triggers_.split.fires(request.cls, request.sub);
+  const bool wrong_op = triggers_.wrong_op.fires(request.cls, request.sub);
   if (drop || outcome.replies.empty()) return;
   const int64_t ready = now + options_.report_delay_ms + (late ? faults_.delay_ms : 0);
   for (size_t i = 0; i < outcome.replies.size(); ++i) {
-    std::vector<uint8_t> bytes = frame_bytes(outcome.replies[i]);
+    Reply reply = outcome.replies[i];
+    if (wrong_op) reply.op = reply.op == OPC_ACK ? OPC_UPDATE : OPC_ACK;
+    std::vector<uint8_t> bytes = frame_bytes(reply);
     if (corrupt) bytes.back() = static_cast<uint8_t>(bytes.back() + 1);
     if (pair && i == 0) {
       const Reply notice{CLS_DSP, 2, OPC_UPDATE, device_.settings().reported(*find_scalar(CLS_DSP, 2))};
@@ -396,7 +399,7 @@ void VirtualAmplifier::set_faults(const FaultPlan& plan) {
   triggers_ = Triggers{FaultTrigger(plan.drop_reply),   FaultTrigger(plan.delay_reply),
                        FaultTrigger(plan.corrupt_checksum), FaultTrigger(plan.two_frames),
                        FaultTrigger(plan.split_frame),  FaultTrigger(plan.not_ready),
-                       FaultTrigger(plan.misorder_piece)};
+                       FaultTrigger(plan.misorder_piece), FaultTrigger(plan.wrong_op_type)};
   commands_to_unplug_ = plan.unplug_after_commands;
   pieces_to_unplug_ = plan.unplug_after_pieces;
   device_.set_refuse_upgrade_start(plan.refuse_upgrade_start);

@@ -84,7 +84,7 @@ class VirtualAmplifier final : public HidTransport {
     std::array<uint8_t, 64> report;
   };
   struct Triggers {
-    FaultTrigger drop, delay, corrupt, two_frames, split, not_ready, misorder;
+    FaultTrigger drop, delay, corrupt, two_frames, split, not_ready, misorder, wrong_op;
   };
   using Events = std::vector<bool>;
 

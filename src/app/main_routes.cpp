@@ -26,6 +26,7 @@ const std::vector<MessageRoute>& CMainWnd::message_routes() {
       {WM_CLOSE_LOADING, &W::on_controller_message, "close loading window"},
       {WM_REFRESH_FROM_MODEL, &W::on_controller_message, "Refresh window from model"},
       {WM_PUSH_INCOMPLETE, &W::on_controller_message, "push not taken: re-read"},
+      {WM_QUEUED_NOT_TAKEN, &W::on_controller_message, "edits not taken: named, re-read"},
   };
   return routes;
 }

@@ -19,6 +19,9 @@ struct LogState {
   std::mutex mutex;
   std::FILE* file = nullptr;
   int calls_since_flush = 0;
+  std::filesystem::path path;
+  size_t bytes = 0;
+  size_t cap = kLogCapBytes;
 };
 
 LogState& state() {
@@ -59,6 +62,20 @@ std::string timestamp_prefix() {
   return buf;
 }
 
+// Moves the full log aside as "save.log.1" and begins a new one. Called with the mutex held. When
+// the rename fails the file is begun anew in place, so the cap holds either way.
+void rotate(LogState& s) {
+  std::fclose(s.file);
+  std::filesystem::path old = s.path;
+  old += ".1";
+  std::error_code ec;
+  std::filesystem::rename(s.path, old, ec);
+  s.file = std::fopen(s.path.string().c_str(), "wb");
+  s.bytes = 0;
+  s.calls_since_flush = 0;
+  g_enabled = s.file != nullptr;
+}
+
 void write_line(const std::string& text) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
@@ -66,6 +83,11 @@ void write_line(const std::string& text) {
   std::string line = g_timestamp.load() ? timestamp_prefix() + text : text;
   std::fwrite(line.data(), 1, line.size(), s.file);
   std::fwrite(line.data(), 1, line.size(), stderr);
+  s.bytes += line.size();
+  if (s.bytes >= s.cap) {
+    rotate(s);
+    return;
+  }
   if (++s.calls_since_flush > 10) {
     std::fflush(s.file);
     s.calls_since_flush = 0;
@@ -95,7 +117,7 @@ std::string wide_to_utf8(const wchar_t* text, size_t len) {
   return out;
 }
 
-bool log_open(const std::filesystem::path& dir) {
+bool log_open(const std::filesystem::path& dir, size_t cap_bytes) {
   std::error_code ec;
   if (!std::filesystem::exists(dir / "savelog.ini", ec)) return false;
   LogState& s = state();
@@ -104,6 +126,9 @@ bool log_open(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / "save.log";
   s.file = std::fopen(path.string().c_str(), "wb");
   s.calls_since_flush = 0;
+  s.path = path;
+  s.bytes = 0;
+  s.cap = cap_bytes;
   g_enabled = s.file != nullptr;
   // The user asked for a log by placing the marker: a log that cannot be written is said, not hidden.
   if (!s.file) {

@@ -1,7 +1,9 @@
 #pragma once
 // Process-wide log. Active only when "savelog.ini" exists in the current directory at start-up:
 // then "save.log" is created anew there and every line also goes to standard error.
-// The file is UTF-8 for narrow and wide texts alike.
+// The file is UTF-8 for narrow and wide texts alike. It is capped: once it reaches the cap it is
+// renamed "save.log.1" (replacing an older one) and a new "save.log" is begun, so a long session
+// keeps at most twice the cap on disk and the newest lines are always in "save.log".
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -10,7 +12,8 @@ namespace rm {
 
 // Looks for "savelog.ini" in dir and, when present, opens dir/"save.log". Returns whether logging is on.
 // When the marker is there but the file cannot be written, says so on standard error.
-bool log_open(const std::filesystem::path& dir = std::filesystem::current_path());
+inline constexpr size_t kLogCapBytes = size_t{20} * 1024 * 1024;
+bool log_open(const std::filesystem::path& dir = std::filesystem::current_path(), size_t cap_bytes = kLogCapBytes);
 // Closes the log file; later log calls do nothing until log_open succeeds again.
 void log_close();
 bool log_enabled();

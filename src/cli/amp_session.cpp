@@ -1,9 +1,12 @@
 #include "cli/amp_session.h"
 
+#include <utility>
+
 #include "link/hid_transport.h"
 #include "link/messages.h"
 #include "model/edit/queue_wait.h"
 #include "model/sync/null_main_view.h"
+#include "model/sync/initial_read.h"
 #include "model/sync/scene_threads.h"
 #include "preset/backup.h"
 #include "preset/preset_file.h"
@@ -45,6 +48,39 @@ class AmpSession::View final : public NullMainView {
   std::vector<MessageRequest> messages;
 };
 
+namespace {
+
+// The settings groups of the window's messages, in the words of its English texts.
+std::string GroupText(const std::string& key) {
+  static constexpr std::pair<std::string_view, std::string_view> kGroups[] = {
+      {"read_source", "input source"},
+      {"read_main_volume", "main volume and mute"},
+      {"read_system", "system settings"},
+      {"read_scenes", "stored scenes and their names"},
+      {"read_delays", "output delays"},
+      {"read_roles", "output roles"},
+      {"read_output_switches", "output mutes, solos and phases"},
+      {"read_links", "output link and lock"},
+      {"read_crossovers", "crossover filters"},
+      {"read_eq", "output equalisers"},
+      {"read_trims", "output gains"},
+      {"read_mixer", "input mixer"},
+      {"read_bridges", "bridged outputs"},
+  };
+  for (const auto& [k, text] : kGroups) {
+    if (k == key) return std::string(text);
+  }
+  return key;
+}
+
+std::string GroupList(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) text += (text.empty() ? " " : "; ") + GroupText(key);
+  return text;
+}
+
+}  // namespace
+
 std::string MessageText(const MessageRequest& m) {
   if (m.key == "device_connect_fail") {
     return "no amplifier found (USB 0483:5750), or it did not answer";
@@ -57,9 +93,8 @@ std::string MessageText(const MessageRequest& m) {
     return "the connected device is not an RM-2260QPRO (model " + std::to_string(m.args.empty() ? 0 : m.args[0]) + ")";
   }
   if (m.key == kSettingsNotReadKey) {
-    std::string text = "the amplifier did not answer every request; settings not read:";
-    for (const auto& item : m.items) text += " " + item;
-    return text + " (nothing was changed)";
+    return "the amplifier did not answer every request; settings not read:" + GroupList(m.items) +
+           " (nothing was changed)";
   }
   if (m.key == "dsp_is_off") return "the amplifier's DSP is off";
   if (m.key == kPushIncompleteKey) return "the amplifier did not take the whole push; it holds part of it";
@@ -137,7 +172,12 @@ Status AmpSession::Connect() {
 
 void AmpSession::Pump() {
   for (PostedMessage& m : poster_.take()) {
-    if (m.target == WindowSlot::Main) {
+    if (m.target == WindowSlot::Main && m.id == WM_QUEUED_NOT_TAKEN) {
+      // Told by the step that queued the edits, which names the settings and reads them back.
+      if (const auto* lost = m.record<QueuedFailures>()) {
+        notTaken_.insert(notTaken_.end(), lost->failures.begin(), lost->failures.end());
+      }
+    } else if (m.target == WindowSlot::Main) {
       controller_->HandleMessage(m);
     } else if (m.target == WindowSlot::Scene && m.id == WM_READ_SCENE_ID) {
       manager_.Device().currentSceneId = static_cast<int32_t>(m.value());
@@ -161,10 +201,40 @@ void AmpSession::ReadIdentity() {
   Pump();
 }
 
-Status AmpSession::FlushEdits() {
-  const bool sent = WaitForIdleQueue(*link_, env_.clock, kResetQueueWaitSteps);
+bool AmpSession::Present() { return !link_->transport().enumerate(AMP_VENDOR_ID, AMP_PRODUCT_ID).empty(); }
+
+Status AmpSession::FlushEdits(std::vector<QueuedFailure>* notTaken) {
+  bool gone = false;
+  const bool sent = WaitForIdleQueue(
+      [&] {
+        gone = !Present();
+        return gone || link_->idle();
+      },
+      env_.clock, kResetQueueWaitSteps);
+  if (gone) {
+    // Closing ends the wait for the command in hand; what is left in the queue is reported unsent.
+    link_->close(false);
+    WaitForIdleQueue(*link_, env_.clock, kResetQueueWaitSteps);
+  }
   Pump();
+  std::vector<QueuedFailure> lost = std::exchange(notTaken_, {});
+  if (gone) return Status::Failed(kExitNoAmplifier, "the amplifier was unplugged; the changes may not all have been taken");
   if (!sent || !link_->is_open()) return Status::Failed(kExitNoAmplifier, "the amplifier stopped answering");
+  if (notTaken != nullptr) {
+    *notTaken = std::move(lost);
+  } else if (!lost.empty()) {
+    return Status::Failed(kExitNoAmplifier, "the amplifier did not take " + std::to_string(lost.size()) +
+                                                " of the commands sent");
+  }
+  return {};
+}
+
+Status AmpSession::ReadLive() {
+  progress_.Begin("reading the amplifier back");
+  const InitialReadResult r = PC_UI_Status_Init(*link_, stop_);
+  Pump();
+  progress_.End();
+  if (r != InitialReadResult::Read) return Status::Failed(kExitNoAmplifier, "the amplifier could not be read back");
   return {};
 }
 
@@ -227,20 +297,23 @@ Status AmpSession::LoadScene(int slot) {
 }
 
 Status AmpSession::SaveScene(int slot, const std::string& nameBytes) {
+  const std::string previous = manager_.SceneName(slot).value_or("");
+  const bool ok = SaveLiveIntoSceneSlot(*link_, static_cast<uint8_t>(slot), nameBytes, previous);
+  Pump();
+  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not save the scene; scene " +
+                                                       std::to_string(slot) + " is as it was");
   manager_.SetSceneName(slot, std::string_view(nameBytes).substr(0, nameBytes.find('\0')));
   manager_.Device().currentSceneId = slot;
-  const bool ok = SaveLiveIntoSceneSlot(*link_, static_cast<uint8_t>(slot), nameBytes);
-  Pump();
-  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not save the scene");
   return {};
 }
 
 Status AmpSession::DeleteScene(int slot) {
-  manager_.Device().currentSceneId = slot;
-  manager_.SetSceneName(slot, "");
   const bool ok = DeleteSceneSlotOnDevice(*link_, static_cast<uint8_t>(slot));
   Pump();
-  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not delete the scene");
+  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not delete the scene; scene " +
+                                                       std::to_string(slot) + " is as it was");
+  manager_.Device().currentSceneId = slot;
+  manager_.SetSceneName(slot, "");
   return {};
 }
 

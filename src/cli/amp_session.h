@@ -59,11 +59,15 @@ class AmpSession {
   // Asks the amplifier for its flash version and its current scene slot, which the connect
   // sequence does not read.
   void ReadIdentity();
-  // Waits (bounded) until the queued edits have been sent, then applies what came back.
-  Status FlushEdits();
+  // Waits (bounded) until the queued edits have been sent, then applies what came back. The commands
+  // the amplifier did not take (refused, unanswered, unsent) go to notTaken; without it they fail
+  // the step. An amplifier that left the bus ends the wait at once and fails the step.
+  Status FlushEdits(std::vector<QueuedFailure>* notTaken = nullptr);
   // Reads back what the edits sent since connecting wrote; kExitDiffers, with the settings, when
   // the amplifier holds other values (the model then holds the amplifier's). Done after FlushEdits.
   Status VerifyEdits();
+  // Reads the live settings again, so what is shown is what the amplifier holds.
+  Status ReadLive();
   // The ten slots and the live settings read again (the whole-configuration read).
   Status ReadWhole();
   // The live profile, or the whole configuration, pushed by the controller's threads.
@@ -94,6 +98,8 @@ class AmpSession {
   Status ReadBackStatus() const;
   // The lock on what this run holds: the amplifier, or the virtual amplifier's state file.
   Status TakeLock();
+  // Whether the amplifier is still listed on the bus.
+  bool Present();
 
   CliEnvironment& env_;
   SessionOptions options_;
@@ -112,6 +118,8 @@ class AmpSession {
   std::atomic<bool> stop_{false};
   bool opened_ = false;
   bool finished_ = false;
+  // Queued commands the amplifier did not take, as the link reported them since the last flush.
+  std::vector<QueuedFailure> notTaken_;
 };
 
 }  // namespace rm::cli

@@ -1,7 +1,9 @@
 #include "cli/cli_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "base/printable_text.h"
 #include "cli/preset_input.h"
 #include "cli/profile_diff.h"
 #include "cli/setting_table.h"
@@ -34,6 +36,55 @@ std::string VersionText(const SceneProfile& p) {
   return text;
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// Why the commands of one change were not taken, the first failure speaking for them all.
+std::string NotTakenReason(const std::vector<QueuedFailure>& lost) {
+  const QueuedFailure& first = lost.front();
+  if (!first.sent) return "not sent";
+  return first.status == ReplyStatus::Refused ? "refused: not ready" : "no answer";
+}
+
+// The outputs whose EQ is bypassed and which a band change would flatten: the window's band edit
+// turns the bypass off and sets the other stored band gains to 0 dB, which suits the window (it
+// shows a bypassed output's bands at 0) but not a script that has just read those gains.
+std::vector<int> OutputsToFlatten(const EqualizerManager& m, const std::vector<SettingChange>& changes) {
+  std::vector<int> outputs;
+  for (const SettingChange& change : changes) {
+    const SettingId id = change.name.row->id;
+    if (id != SettingId::kBandFreq && id != SettingId::kBandQ && id != SettingId::kBandGain) continue;
+    const int c = change.name.at.output;
+    const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
+    if (ch && ch->bypass != 0 && std::find(outputs.begin(), outputs.end(), c) == outputs.end()) outputs.push_back(c);
+  }
+  return outputs;
+}
+
+// Says so before the band change flattens a bypassed output, and backs the amplifier up first
+// (unless told not to), so the stored gains can be had back.
+Status WarnOfFlattening(CommandRun& run, AmpSession& s, const std::vector<SettingChange>& changes) {
+  const std::vector<int> outputs = OutputsToFlatten(s.manager(), changes);
+  if (outputs.empty()) return {};
+  cJSON* warnings = run.json ? cJSON_AddArrayToObject(run.doc, "warnings") : nullptr;
+  for (int c : outputs) {
+    const std::string warning = "output." + std::to_string(c + 1) +
+                                " has its EQ bypassed: changing a band turns the bypass off and sets its other "
+                                "bands' gains to 0.0 dB";
+    run.Note("warning: " + warning);
+    if (warnings) cJSON_AddItemToArray(warnings, cJSON_CreateString(warning.c_str()));
+  }
+  if (run.noBackup) return {};
+  std::filesystem::path backup;
+  if (Status b = s.Backup(backup); !b.ok()) return b;
+  run.Note("backup of the amplifier's configuration: " + PathText(backup));
+  if (run.json) cJSON_AddStringToObject(run.doc, "backup", PathText(backup).c_str());
+  return {};
+}
+
 void ListDifferences(CommandRun& run, const std::vector<Difference>& diffs) {
   if (run.json) {
     cJSON* list = cJSON_AddArrayToObject(run.doc, "differences");
@@ -48,8 +99,9 @@ void ListDifferences(CommandRun& run, const std::vector<Difference>& diffs) {
     return;
   }
   for (const Difference& d : diffs) {
-    run.text += d.name + ": " + (d.before.empty() ? "-" : d.before) + " \xE2\x86\x92 " +
-                (d.after.empty() ? "-" : d.after) + "\n";
+    // The values come from files and the amplifier: a scene name in them may hold anything.
+    run.text += PrintableText(d.name) + ": " + (d.before.empty() ? "-" : PrintableText(d.before)) + " \xE2\x86\x92 " +
+                (d.after.empty() ? "-" : PrintableText(d.after)) + "\n";
   }
   run.text += diffs.empty() ? "no differences\n" : std::to_string(diffs.size()) + " differences\n";
 }
@@ -77,7 +129,7 @@ Status CmdInfo(CommandRun& run) {
     run.text += "current scene: " + (current > 0 ? std::to_string(current) : std::string("none")) + "\n";
     run.text += "scenes:\n";
     for (int n = 1; n <= kSceneSlotCount; ++n) {
-      const std::string name = SceneSlotText(m, n);
+      const std::string name = PrintableText(SceneSlotText(m, n));
       run.text += "  " + std::to_string(n) + (n == current ? " *" : "  ") + " " + (name.empty() ? "(empty)" : name) + "\n";
     }
     return Status{};
@@ -137,17 +189,42 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
         return Status::Failed(kExitUsage, why + "\nnothing was sent");
       }
     }
+    if (Status warned = WarnOfFlattening(run, s, changes); !warned.ok()) return warned;
     VolumeLimiter limiter(s.link().clock());
     MainVolumePoll poll;
     ApplyContext context{m, s.link(), limiter, poll};
-    for (const SettingChange& change : changes) ApplySetting(context, change);
-    if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
-    if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
+    // One change at a time, so a command the amplifier did not take is known by the setting it made.
+    std::vector<std::string> notTaken;
+    for (const SettingChange& change : changes) {
+      ApplySetting(context, change);
+      std::vector<QueuedFailure> lost;
+      Status flushed = s.FlushEdits(&lost);
+      if (!lost.empty()) notTaken.push_back(change.name.text + " (" + NotTakenReason(lost) + ")");
+      if (!flushed.ok()) {
+        if (!notTaken.empty()) flushed.message += "; not taken: " + Joined(notTaken);
+        return flushed;
+      }
+    }
+    // What the model shows after a refusal is the edit, not the amplifier: read it back first.
+    if (!notTaken.empty()) {
+      if (Status read = s.ReadLive(); !read.ok()) {
+        read.message = "the amplifier did not take " + Joined(notTaken) + "; " + read.message;
+        return read;
+      }
+    }
+    // Everything was taken: read back what the edits wrote and compare.
+    if (notTaken.empty()) {
+      if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
+    }
     cJSON* settings = run.json ? cJSON_AddObjectToObject(run.doc, "settings") : nullptr;
     for (const SettingChange& change : changes) {
       const std::string now = SettingValue(m.LiveProfile(), m.Device(), change.name);
       if (settings) cJSON_AddItemToObject(settings, change.name.text.c_str(), JsonValue(change.name.text, now));
       else run.text += change.name.text + " = " + now + "\n";
+    }
+    if (!notTaken.empty()) {
+      return Status::Failed(kExitNoAmplifier,
+                            "the amplifier did not take " + Joined(notTaken) + "; the values shown are its own");
     }
     return Status{};
   });

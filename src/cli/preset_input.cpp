@@ -1,5 +1,7 @@
 #include "cli/preset_input.h"
 
+#include <system_error>
+
 #include "preset/preset_file.h"
 
 namespace rm::cli {
@@ -29,12 +31,35 @@ Status FileStatus(const std::filesystem::path& file, const PresetResult& r) {
   return Status::Failed(kExitFile, PathText(file) + " " + what + (r.detail.empty() ? "" : " (" + r.detail + ")"));
 }
 
+namespace {
+
+// Why a path cannot be read as a file, in the user's terms; empty for a regular file (or a link to one).
+std::string NotARegularFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status target = fs::status(file, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    // A link loop, a folder that cannot be searched, ...: the system's own words.
+    return ec.message();
+  }
+  switch (target.type()) {
+    case fs::file_type::regular: return {};
+    case fs::file_type::not_found:
+      return fs::is_symlink(fs::symlink_status(file, ec)) ? "a link to a file that does not exist" : "no such file";
+    case fs::file_type::directory: return "is a folder, not a file";
+    case fs::file_type::fifo: return "is a pipe, not a file";
+    case fs::file_type::socket: return "is a socket, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character: return "is a device, not a file";
+    default: return "is not a regular file";
+  }
+}
+
+}  // namespace
+
 Status ReadPresetInput(const std::filesystem::path& file, PresetInput& input) {
   if (Status kind = PresetKindOf(file, input.kind); !kind.ok()) return kind;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    return Status::Failed(kExitFile, PathText(file) + ": no such file");
-  }
+  if (const std::string why = NotARegularFile(file); !why.empty()) return Status::Failed(kExitFile, PathText(file) + ": " + why);
   const PresetResult r =
       input.kind == PresetKind::kScene ? ReadSceneFile(file, input.scene) : ReadWholeFile(file, input.whole);
   return FileStatus(file, r);

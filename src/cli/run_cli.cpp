@@ -182,12 +182,15 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
 
   if (!status.ok()) {
     err << kProgram << ": " << status.message << "\n";
+    // What a failed command still wrote is what it read from the amplifier (the settings it did not
+    // take, read back), so it is printed with the failure.
     if (json) {
-      std::unique_ptr<cJSON, JsonDeleter> failure(cJSON_CreateObject());
-      cJSON_AddBoolToObject(failure.get(), "ok", false);
-      cJSON_AddStringToObject(failure.get(), "error", status.message.c_str());
-      cJSON_AddNumberToObject(failure.get(), "exit_code", status.code);
-      PrintJson(out, failure.get());
+      cJSON_AddBoolToObject(doc.get(), "ok", false);
+      cJSON_AddStringToObject(doc.get(), "error", status.message.c_str());
+      cJSON_AddNumberToObject(doc.get(), "exit_code", status.code);
+      PrintJson(out, doc.get());
+    } else {
+      out << run.text;
     }
     return status.code;
   }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/cli_commands.h"
+#include "base/printable_text.h"
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
 #include "model/edit/eq_ops.h"
@@ -15,6 +16,14 @@
 
 namespace rm::cli {
 namespace {
+
+// A name as typed, in quotes, with any control character escaped.
+std::string Quoted(const std::string& name) {
+  std::string quoted = "\"";
+  quoted += PrintableText(name);
+  quoted += '"';
+  return quoted;
+}
 
 // REW filter text is a page of lines; anything far larger is not one.
 constexpr uintmax_t kMaxRewFileBytes = 1u * 1024u * 1024u;
@@ -52,7 +61,8 @@ Status CmdSceneList(CommandRun& run) {
         cJSON_AddBoolToObject(item, "current", n == current);
         cJSON_AddItemToArray(list, item);
       } else {
-        run.text += std::to_string(n) + (n == current ? " * " : "   ") + (name.empty() ? "(empty)" : name) + "\n";
+        run.text += std::to_string(n) + (n == current ? " * " : "   ") + (name.empty() ? "(empty)" : PrintableText(name)) +
+                    "\n";
       }
     }
     return Status{};
@@ -72,17 +82,17 @@ Status CmdSceneSave(CommandRun& run, int slot, const std::string& name) {
     EqualizerManager& m = s.manager();
     const SceneSaveCheck check = CheckSceneSave(m, slot, name);
     if (check.outcome == SceneSaveOutcome::NotEncodable) {
-      return Status::Failed(kExitUsage, "\"" + name + "\" has characters the amplifier cannot store");
+      return Status::Failed(kExitUsage, Quoted(name) + " has characters the amplifier cannot store");
     }
     if (check.outcome == SceneSaveOutcome::SameName) {
-      return Status::Failed(kExitUsage, "scene " + std::to_string(check.clashSlot) + " is named \"" + name +
-                                            "\" already; nothing was saved");
+      return Status::Failed(kExitUsage, "scene " + std::to_string(check.clashSlot) + " is named " + Quoted(name) +
+                                            " already; nothing was saved");
     }
     if (SceneSlotNamed(m, slot)) {
       if (Status b = BackUpFirst(run, s); !b.ok()) return b;
     }
     if (Status st = s.SaveScene(slot, check.bytes); !st.ok()) return st;
-    Done(run, "scene " + std::to_string(slot) + " saved as \"" + name + "\"");
+    Done(run, "scene " + std::to_string(slot) + " saved as " + Quoted(name));
     return Status{};
   });
 }
@@ -180,7 +190,15 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
     const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);
     ReplaceBands(m, s.link(), c, imported.bands);
-    if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
+    std::vector<QueuedFailure> lost;
+    if (Status flushed = s.FlushEdits(&lost); !flushed.ok()) return flushed;
+    if (!lost.empty()) {
+      // The model holds the imported bands, the amplifier part of them: show its own.
+      const Status read = s.ReadLive();
+      return Status::Failed(kExitNoAmplifier, "the amplifier did not take " + std::to_string(lost.size()) + " of the " +
+                                                  OutputLabel(c) + " band commands" +
+                                                  (read.ok() ? "; its bands were read back" : "; " + read.message));
+    }
     if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
     run.Note(rew::DescribeImport(imported));
     Done(run, OutputLabel(c) + " bands read from " + PathText(file));

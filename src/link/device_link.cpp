@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "base/log.h"
+#include "base/printable_text.h"
 #include "link/log_line.h"
 #include "link/update_records.h"
 
@@ -906,8 +907,10 @@ bool DeviceLink::DeleteScene(uint8_t scene) {
 }
 
 bool DeviceLink::SetSceneName(uint8_t scene, std::string_view name) {
-  logf("SetSceneName scene(%d), len(%d), (name)%.*s\n", scene, static_cast<int>(name.size()),
-       static_cast<int>(name.size()), name.data());
+  // The name may hold any bytes (a file's, a user's): the log gets it escaped, so neither a control
+  // character nor the padding zeros reach the log raw.
+  const std::string shown = PrintableText(name.substr(0, name.find('\0')));
+  logf("SetSceneName scene(%d), len(%d), (name)%s\n", scene, static_cast<int>(name.size()), shown.c_str());
   Payload p{scene};
   append_counted(p, bytes_of(name));
   return request(C::SetSceneName, std::move(p));

@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "link/dsp_subcommands.h"
+#include "link/messages.h"
 #include "link/secret_mask.h"
 
 namespace rm {
@@ -350,6 +351,7 @@ void LinkCore::match_waiter(uint8_t cls, const uint8_t* body, size_t payload_len
   const uint8_t optype = body[1];
   const bool not_ready = optype == OP_ACK && payload_length > 0 && body[2] == ACK_NOT_READY;
   std::lock_guard lock(waiters_mutex_);
+  Waiter* other_op = nullptr;
   for (Waiter* w : waiters_) {
     if (w->status != ReplyStatus::None || w->awaited.cls != cls || w->awaited.subcmd != subcmd) continue;
     if (not_ready) {
@@ -360,17 +362,27 @@ void LinkCore::match_waiter(uint8_t cls, const uint8_t* body, size_t payload_len
       w->status = ReplyStatus::Replied;
       return;
     }
+    if (other_op == nullptr && w->awaited.optype == OP_ACK) other_op = w;
+  }
+  // A setter is answered by a report of its class and subcommand too, when no read waits for
+  // exactly that report: firmware that reports in place of acknowledging did take the command, and
+  // waiting out the whole time-out would only stall. A request is never answered by an
+  // acknowledgement: that is a late one of an earlier setter, and carries none of the values asked.
+  if (other_op != nullptr) {
+    logf("reply to cmd:0x%02x subcmd:0x%02x has op type 0x%02x (0x%02x awaited), taken as its answer\n", cls, subcmd,
+         optype, other_op->awaited.optype);
+    other_op->status = ReplyStatus::Replied;
   }
 }
 
 ReplyStatus LinkCore::send_and_wait(uint8_t cls, uint8_t subcmd, uint8_t optype, const std::vector<uint8_t>& payload,
-                                    int timeout_ms, bool until_stop) {
+                                    int timeout_ms) {
   if (!SendCtrlCommand(cls, subcmd, optype, payload.data(), length_byte(payload))) {
     // Nothing went out, so nothing will answer: no reply is waited for.
     thread_read(this) = ThreadRead{this};
     return ReplyStatus::None;
   }
-  return wait_reply(expected_reply(cls, subcmd, optype), timeout_ms, until_stop);
+  return wait_reply(expected_reply(cls, subcmd, optype), timeout_ms, false);
 }
 
 void LinkCore::EnableCmdCtrl() {
@@ -386,7 +398,7 @@ void LinkCore::DisableCmdCtrl() {
 bool LinkCore::Hand_Connect() {
   logf("Hand_Connect\n");
   // Only the handshake's own report counts: a frame that failed its checksum or a NOT_READY is no handshake.
-  return send_and_wait(CMD_MCU, MCU_HANDSHAKE, OP_SET, {}, READ_TIMEOUT_DEFAULT) == ReplyStatus::Replied;
+  return send_and_wait(CMD_MCU, MCU_HANDSHAKE, OP_SET, {}, READ_TIMEOUT_HANDSHAKE) == ReplyStatus::Replied;
 }
 
 void LinkCore::PC_Connect(uint8_t on) {
@@ -461,11 +473,14 @@ void LinkCore::McuCmdThread() {
   // The running flag is set by the constructor, not here: a link destroyed before this thread got to
   // run must not be revived by it.
   logf("McuCmdThread start\n");
+  std::vector<QueuedFailure> failures;
   while (running_.load()) {
     std::optional<QueueEntry> entry;
     {
       std::lock_guard lock(queue_mutex_);
       if (queue_.empty()) {
+        // Posted before the queue counts as idle, so whoever waited for idle finds the report.
+        post_failures(failures);
         // Set under the queue lock, so an enqueue cannot slip between the empty check and the flag.
         idle_ = true;
       } else {
@@ -478,7 +493,16 @@ void LinkCore::McuCmdThread() {
       continue;
     }
     log_entry(*entry);
-    send_and_wait(entry->cls, entry->subcmd, entry->optype, entry->payload, READ_TIMEOUT_DEFAULT, true);
+    const bool sent = SendCtrlCommand(entry->cls, entry->subcmd, entry->optype, entry->payload.data(),
+                                      length_byte(entry->payload));
+    const ReplyStatus status = sent ? wait_reply(expected_reply(entry->cls, entry->subcmd, entry->optype),
+                                                 READ_TIMEOUT_DEFAULT, true)
+                                    : ReplyStatus::None;
+    if (status != ReplyStatus::Replied) {
+      failures.push_back(QueuedFailure{entry->cls, entry->subcmd, entry->optype, status, sent});
+      logf("queued cmd 0x%02x subcmd 0x%02x not taken: %s\n", entry->cls, entry->subcmd,
+           sent ? status_name(status) : "not sent");
+    }
   }
 
   std::deque<QueueEntry> rest;
@@ -486,9 +510,21 @@ void LinkCore::McuCmdThread() {
     std::lock_guard lock(queue_mutex_);
     rest.swap(queue_);
   }
-  for (const QueueEntry& entry : rest) log_entry(entry);
+  for (const QueueEntry& entry : rest) {
+    log_entry(entry);
+    failures.push_back(QueuedFailure{entry.cls, entry.subcmd, entry.optype, ReplyStatus::None, false});
+  }
+  post_failures(failures);
   rest.clear();
   logf("McuCmdThread end\n");
+}
+
+void LinkCore::post_failures(std::vector<QueuedFailure>& failures) {
+  if (failures.empty()) return;
+  auto record = std::make_unique<QueuedFailures>();
+  record->failures = std::move(failures);
+  failures.clear();
+  poster_.post_record(WindowSlot::Main, WM_QUEUED_NOT_TAKEN, 0, std::move(record));
 }
 
 }  // namespace rm

@@ -42,6 +42,9 @@ inline constexpr int READ_TIMEOUT_SCENE = 20000;
 inline constexpr int READ_TIMEOUT_SHORT = 500;
 inline constexpr int READ_TIMEOUT_MODE = 1000;
 inline constexpr int READ_TIMEOUT_FACTORY = 30000;
+// The handshake is answered at once by a device that is there; a silent one must not hold a connect
+// for long, so its attempts together stay within 5 s.
+inline constexpr int READ_TIMEOUT_HANDSHAKE = 1000;
 
 // How the read after a command ended.
 enum class ReplyStatus : uint8_t {
@@ -60,6 +63,22 @@ struct AwaitedReply {
 // The reply a command gets: OP_UPDATE for a request and for the handshake (which reports the
 // device), OP_ACK for every other setter.
 AwaitedReply expected_reply(uint8_t cls, uint8_t subcmd, uint8_t optype);
+
+// A queued command the device did not take: refused (NOT_READY), left unanswered, or never sent
+// (the device was gone, or the link stopped before its turn).
+struct QueuedFailure {
+  uint8_t cls = 0;
+  uint8_t subcmd = 0;
+  uint8_t optype = 0;
+  ReplyStatus status = ReplyStatus::None;
+  bool sent = false;
+  bool operator==(const QueuedFailure&) const = default;
+};
+
+// The record of WM_QUEUED_NOT_TAKEN: the failures since the queue last ran empty, oldest first.
+struct QueuedFailures : Record {
+  std::vector<QueuedFailure> failures;
+};
 
 struct LinkConfig {
   uint8_t expected_model = 0x5E;
@@ -106,7 +125,9 @@ class LinkCore {
   // reconnection cannot be joined to the next reply.
   void reset_receive();
   // Reads reports until the awaited reply has been decoded (on this thread or on another reading
-  // thread), the device refused the command, timeout_ms have passed or the device went away.
+  // thread), the device refused the command, timeout_ms have passed or the device went away. A
+  // setter's read also takes a report of its class and subcommand as the answer (and logs so) when no
+  // read waits for exactly that report; a request's read never takes an acknowledgement.
   // Frames of other commands met meanwhile (a reply that came after its own read gave up, an
   // unsolicited report) are decoded as updates and never taken for this reply. The result is also
   // this thread's last_reply().
@@ -126,7 +147,10 @@ class LinkCore {
   // direct path, true when queued, false when dropped.
   bool dispatch(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload, bool direct,
                 int timeout_ms = READ_TIMEOUT_DEFAULT);
-  // Appends to the queue (no check of the enable flag).
+  // Appends to the queue (no check of the enable flag). McuCmdThread sends the entries in order;
+  // those the device does not take are posted to the main window as one WM_QUEUED_NOT_TAKEN just
+  // before the queue counts as idle again (and when the link stops with entries unsent), so a caller
+  // that waited for idle() finds the report already posted.
   void enqueue(uint8_t cls, uint8_t subcmd, uint8_t optype, std::vector<uint8_t> payload);
   // Clears the running flag without waiting: McuCmdThread finishes the command in hand, then frees
   // the remaining entries unsent and ends. The destructor calls it before it waits for the thread.
@@ -179,6 +203,8 @@ class LinkCore {
     ReplyStatus status = ReplyStatus::None;
   };
   void McuCmdThread();
+  // Posts the failures gathered so far (none: nothing is posted) and empties the list.
+  void post_failures(std::vector<QueuedFailure>& failures);
   void log_entry(const QueueEntry& entry);
   // Runs one read report through the framing machine; false when the device went away meanwhile.
   bool feed_report(const uint8_t* buffer, size_t count);
@@ -189,7 +215,7 @@ class LinkCore {
   ReplyStatus wait_reply(const AwaitedReply& awaited, int timeout_ms, bool until_stop);
   // Sends, then waits for the expected reply (not when the send failed).
   ReplyStatus send_and_wait(uint8_t cls, uint8_t subcmd, uint8_t optype, const std::vector<uint8_t>& payload,
-                            int timeout_ms, bool until_stop = false);
+                            int timeout_ms);
 
   HidTransport& transport_;
   MessagePoster& poster_;

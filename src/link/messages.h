@@ -28,6 +28,9 @@ enum MessageId : uint32_t {
   WM_UPGRADE_DSP_STARTED = 1260,
   WM_SHOW_LOADING = 1274,
   WM_CLOSE_LOADING = 1275,
+  // Queued commands the device did not take (refused, unanswered or never sent); carries a
+  // QueuedFailures record (link_core.h). Posted once the queue has run empty.
+  WM_QUEUED_NOT_TAKEN = 1280,
 };
 
 }  // namespace rm

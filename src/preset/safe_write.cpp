@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 #include <utility>
+
+#include "base/printable_text.h"
 
 #ifdef _WIN32
 #define NOMINMAX  // std::min and std::max stay usable
@@ -12,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -49,6 +53,39 @@ fs::path TempName(const fs::path& dir, const fs::path& stem) {
   name += stem.native();
   name += suffix;
   return dir / name;
+}
+
+// Whether the process that made a temporary file is still running; where that cannot be told,
+// it counts as running, so a file some writer may still use is never removed.
+bool WriterAlive(unsigned long pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
+}
+
+// Removes the temporary files of target's name that a writer killed mid-way left behind (those of a
+// process no longer running), so crashes do not pile them up beside the user's files.
+void RemoveLeftoverTemps(const fs::path& dir, const fs::path& stem) {
+  std::string prefix = ".";
+  prefix += stem.filename().string();
+  prefix += ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* rest = nullptr;
+    const unsigned long pid = std::strtoul(name.c_str() + prefix.size(), &rest, 10);
+    if (rest == name.c_str() + prefix.size() || *rest != '-' || WriterAlive(pid)) continue;
+    std::error_code removed;
+    if (it->is_regular_file(removed)) fs::remove(it->path(), removed);
+  }
 }
 
 constexpr int kTempAttempts = 16;
@@ -180,8 +217,9 @@ WriteResult WriteResult::Failed(WriteStep step, int systemError, std::string det
 }
 
 std::string PathText(const fs::path& path) {
+  // Shown in messages and logs: a control character in a file name must not reach a terminal.
   const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return PrintableText(std::string(text.begin(), text.end()));
 }
 
 FileOps& SystemFileOps() {
@@ -219,6 +257,7 @@ WriteResult WriteFileSafely(const fs::path& requested, std::string_view bytes, F
     ops.Remove(temp.path);
     return WriteResult::Failed(WriteStep::Replace, rc, PathText(target));
   }
+  RemoveLeftoverTemps(dir, target.filename());
   return {};
 }
 

@@ -230,10 +230,42 @@ TEST_F(SceneWindowTest, DeleteAsksNothingAndEmptiesTheRow) {
     EXPECT_EQ(w.row_text(4), QStringLiteral("Gone"));
     w.select_row(4);
     click(w, "confirm_btn");
+    // The row empties once the amplifier has acknowledged the delete.
+    EXPECT_TRUE(pump_until([&] { return !w.busy(); }));
     EXPECT_EQ(w.row_text(4), QString());
   }));
   EXPECT_EQ(ui::MessageBox::shown_count(), 0);
   amp_->with_device([&](sim::AmpDevice& d) { EXPECT_EQ(d.valid_mask() & (1u << 4), 0u); });
+}
+
+TEST_F(SceneWindowTest, ARefusedSaveOrDeleteLeavesTheSlotAsItWas) {
+  constexpr uint8_t kSave = 0x08, kDelete = 0x0A;
+  for (const uint8_t sub : {kSave, kDelete}) {
+    SCOPED_TRACE(sub == kSave ? "save" : "delete");
+    open_window([](DeviceLink& link) { seed_scene(link, 2, "Old"); });
+    sim::FaultPlan refuse;
+    refuse.not_ready = sim::CommandMatch{CMD_FLASH, sub, 0, 1};
+    amp_->set_faults(refuse);
+    const int current = window_->manager().Device().currentSceneId;
+    if (sub == kSave) {
+      ui::MessageBox::set_next_answer(1);  // overwrite the named slot
+      ui::NameEntry::set_next_text(QStringLiteral("New"));
+    }
+    ui::MessageBox::set_next_answer(1);  // the notice that the amplifier did not take it
+    ASSERT_TRUE(with_scene_window(sub == kSave ? "scene_item_saveas_scene" : "scene_item_delete_scene",
+                                  [&](CSceneWnd& w) {
+                                    w.select_row(1);
+                                    click(w, "confirm_btn");
+                                    EXPECT_TRUE(pump_until([&] { return !w.busy(); }));
+                                    EXPECT_EQ(w.row_text(1), QStringLiteral("Old"));
+                                  }));
+    EXPECT_EQ(DeviceName(*amp_, 2), "Old");
+    EXPECT_EQ(QString::fromStdString(SceneSlotText(window_->manager(), 2)), QStringLiteral("Old"));
+    EXPECT_EQ(window_->manager().Device().currentSceneId, current);
+    ASSERT_TRUE(ui::MessageBox::last_shown().has_value());
+    EXPECT_EQ(ui::MessageBox::last_shown()->text, tr(QStringLiteral("scene_not_taken")));
+    window_.reset();
+  }
 }
 
 TEST_F(SceneWindowTest, ErasedNamesShowEmptyRowsAndTheCurrentSceneIsHighlighted) {

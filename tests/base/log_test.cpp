@@ -69,6 +69,30 @@ TEST(Log, MarkerCreatesTheFileAnew) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Log, AFullLogIsRotatedOnceAndTheNewestLinesStayInSaveLog) {
+  const auto dir = make_temp_dir();
+  std::ofstream(dir / "savelog.ini") << "";
+  std::ofstream(dir / "save.log.1") << "from a session before\n";
+  log_set_timestamp(false);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(log_open(dir, 100));
+  for (int i = 0; i < 27; ++i) logf("line %02d of ten bytes\n", i);
+  log_close();
+  testing::internal::GetCapturedStderr();
+  log_set_timestamp(true);
+  const std::string current = read_file(dir / "save.log");
+  const std::string previous = read_file(dir / "save.log.1");
+  // Each file stays under the cap plus one line; the last line is in save.log, the one before the
+  // last rotation in save.log.1, and the older session's file was replaced.
+  EXPECT_LT(current.size(), 100u + 22u);
+  EXPECT_GE(previous.size(), 100u);
+  EXPECT_LT(previous.size(), 100u + 22u);
+  EXPECT_NE(current.find("line 26"), std::string::npos) << current;
+  EXPECT_EQ(previous.find("from a session before"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}), 3);
+  std::filesystem::remove_all(dir);
+}
+
 struct TextCase {
   const char* name;
   std::function<void()> write;

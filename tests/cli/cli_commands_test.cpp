@@ -3,6 +3,8 @@
 // failures: files that are missing or for another model, a missing, silent or held amplifier.
 #include <cjson/cJSON.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +234,10 @@ TEST(CliCommands, FileProblemsEndWithExitThreeOrTwo) {
   text.replace(at, 10, "\"model\":93");
   std::ofstream(rig.path("other.spf"), std::ios::binary) << text;
   std::ofstream(rig.path("junk.wpf"), std::ios::binary) << "{ not json";
+  std::filesystem::create_directory(rig.path("folder.spf"));
+  std::filesystem::create_symlink(rig.path("loop.spf"), rig.path("loop.spf"));
+  std::filesystem::create_symlink(rig.path("gone.spf"), rig.path("dangling.spf"));
+  ASSERT_EQ(::mkfifo(rig.path("pipe.wpf").c_str(), 0600), 0);
 
   const struct {
     std::vector<std::string> args;
@@ -239,6 +245,11 @@ TEST(CliCommands, FileProblemsEndWithExitThreeOrTwo) {
     const char* says;
   } cases[] = {
       {{"load", rig.path("missing.spf").string()}, 3, "no such file"},
+      // Each thing that is not a file is named for what it is.
+      {{"load", rig.path("folder.spf").string()}, 3, "is a folder, not a file"},
+      {{"load", rig.path("pipe.wpf").string()}, 3, "is a pipe, not a file"},
+      {{"diff", rig.path("loop.spf").string()}, 3, "symbolic links"},
+      {{"load", rig.path("dangling.spf").string()}, 3, "a link to a file that does not exist"},
       {{"load", rig.path("other.spf").string()}, 3, "another amplifier model"},
       {{"load", rig.path("junk.wpf").string()}, 3, "not a valid preset file"},
       {{"diff", good, rig.path("other.spf").string()}, 3, "another amplifier model"},

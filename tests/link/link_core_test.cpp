@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/link_core.h"
+#include "link/messages.h"
 #include "support/eventually.h"
 #include "support/fake_transport.h"
 #include "support/hex.h"
@@ -169,6 +170,64 @@ TEST(Queue, EnqueueClearsIdleAndTheThreadSetsItWhenDrained) {
   rig.transport.release_writes();
   ASSERT_TRUE(eventually([&] { return rig.link->idle(); }));
   EXPECT_EQ(rig.transport.write_count(), 2u);
+}
+
+// ---- What became of queued commands reaches the main window --------------------------------------
+
+struct QueuedOutcomeCase {
+  const char* name;
+  const char* reply;             // the amplifier's answer to a main-volume setter, "" for none
+  bool reported;                 // a WM_QUEUED_NOT_TAKEN names the command
+  ReplyStatus status;
+};
+
+TEST(Queue, CommandsTheDeviceDidNotTakeArePostedBeforeTheQueueIsIdle) {
+  const QueuedOutcomeCase cases[] = {
+      {"acknowledged", "AA 55 04 01 02 EE 0A 01", false, ReplyStatus::Replied},
+      {"answered with another op type", "AA 55 04 01 02 DD 0A 12", false, ReplyStatus::Replied},
+      {"refused NOT_READY", "AA 55 04 01 02 EE 60 AB", true, ReplyStatus::Refused},
+      {"not answered", "", true, ReplyStatus::None},
+  };
+  for (const QueuedOutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Rig<ManualClock> rig;
+    rig.open();
+    const Bytes reply = *c.reply ? hex(c.reply) : Bytes{};
+    rig.transport.set_responder([reply](const test::WrittenReport&) {
+      return reply.empty() ? std::vector<test::InReport>{} : std::vector{test::make_in_report(reply)};
+    });
+    rig.link->EnableCmdCtrl();
+    rig.link->dispatch(CMD_DSP, 0x02, OP_SET, {0x01}, false);
+    ASSERT_TRUE(eventually([&] { return rig.link->idle(); }));
+    std::vector<QueuedFailure> reported;
+    for (const PostedMessage& m : rig.poster.take()) {
+      if (m.id != WM_QUEUED_NOT_TAKEN) continue;
+      ASSERT_NE(m.record<QueuedFailures>(), nullptr);
+      reported = m.record<QueuedFailures>()->failures;
+    }
+    if (c.reported) {
+      EXPECT_EQ(reported, (std::vector{QueuedFailure{CMD_DSP, 0x02, OP_SET, c.status, true}}));
+    } else {
+      EXPECT_TRUE(reported.empty());
+    }
+    if (std::string(c.name) == "answered with another op type") {
+      EXPECT_EQ(count_of(log.text(), "has op type 0xdd (0xee awaited), taken as its answer"), 1u) << log.text();
+    }
+  }
+}
+
+TEST(Queue, CommandsThatCouldNotBeSentAreReportedUnsent) {
+  Rig<SteppedClock> rig;  // device closed: nothing can be sent
+  rig.link->EnableCmdCtrl();
+  rig.link->dispatch(CMD_DSP, 0x02, OP_SET, {0x05}, false);
+  ASSERT_TRUE(eventually([&] { return rig.link->idle(); }));
+  rig.link.reset();
+  std::vector<QueuedFailure> reported;
+  for (const PostedMessage& m : rig.poster.take()) {
+    if (const auto* r = m.id == WM_QUEUED_NOT_TAKEN ? m.record<QueuedFailures>() : nullptr) reported = r->failures;
+  }
+  EXPECT_EQ(reported, (std::vector{QueuedFailure{CMD_DSP, 0x02, OP_SET, ReplyStatus::None, false}}));
 }
 
 // ---- Received frames reach the decoder of their class -----------------------------------------

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,20 @@ TEST_F(SafeWrite, ReplacesTheFileWholeAndLeavesNothingElse) {
   ASSERT_TRUE(WriteFileSafely(dir_ / "fresh.wpf", "x").ok);
   ASSERT_TRUE(WriteFileSafely(target_, "").ok);
   EXPECT_EQ(fs::file_size(target_), 0u);
+}
+
+TEST_F(SafeWrite, TemporaryFilesOfAKilledWriterAreRemovedThoseOfALiveOneKept) {
+  // A writer that no longer runs (a process id above the kernel's limit), one that still runs (this
+  // process), and another file's leftover, which is not this write's business.
+  const std::string live = ".scene.spf.tmp-" + std::to_string(::getpid()) + "-0-1";
+  for (const std::string& name : {std::string(".scene.spf.tmp-99999999-3-42"), live,
+                                 std::string(".other.spf.tmp-99999999-0-1")}) {
+    std::ofstream(dir_ / name) << "half a file";
+  }
+  ASSERT_TRUE(WriteFileSafely(target_, "new").ok);
+  std::vector<std::string> left = FilesIn(dir_);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.spf.tmp-99999999-0-1", live, "scene.spf"}));
 }
 
 TEST_F(SafeWrite, AFailureAtAnyStepLeavesTheOldFileIntact) {

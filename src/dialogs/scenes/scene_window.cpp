@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "base/log.h"
+#include "base/printable_text.h"
 #include "link/device_link.h"
 #include "link/messages.h"
 #include "model/edit/scene_slots.h"
@@ -40,7 +41,10 @@ QString Fill(const QString& key, const QStringList& values) {
   return text;
 }
 
-QString NameText(const EqualizerManager& m, int slot) { return QString::fromStdString(SceneSlotText(m, slot)); }
+// A name from the amplifier or a file may hold control characters: the rows show them escaped.
+QString NameText(const EqualizerManager& m, int slot) {
+  return QString::fromStdString(PrintableText(SceneSlotText(m, slot)));
+}
 
 }  // namespace
 
@@ -196,26 +200,38 @@ bool CSceneWnd::SaveSence(int slot) {
                          {QStringLiteral("${confirm}")});
     return false;
   }
-  manager_.SetSceneName(slot, std::string_view(check.bytes).substr(0, check.bytes.find('\0')));
-  fill_rows();
-  manager_.Device().currentSceneId = slot;
   DeviceLink* link = &link_;
   const std::string bytes = check.bytes;
-  run([link, slot, bytes](const std::atomic<bool>&) {
-        return SaveLiveIntoSceneSlot(*link, static_cast<uint8_t>(slot), bytes);
+  const std::string previous = manager_.SceneName(slot).value_or("");
+  // The slot takes its new name only once the amplifier has acknowledged the save.
+  run([link, slot, bytes, previous](const std::atomic<bool>&) {
+        return SaveLiveIntoSceneSlot(*link, static_cast<uint8_t>(slot), bytes, previous);
       },
-      [](bool) {});
+      [this, slot, bytes](bool ok) {
+        if (!ok) {
+          ui::MessageBox::notice(this, QStringLiteral("${scene_not_taken}"));
+          return;
+        }
+        manager_.SetSceneName(slot, std::string_view(bytes).substr(0, bytes.find('\0')));
+        manager_.Device().currentSceneId = slot;
+        fill_rows();
+      });
   return true;
 }
 
 bool CSceneWnd::DeleteSence(int slot) {
   rm::logf("DeleteSence\n");
-  manager_.Device().currentSceneId = slot;
-  manager_.SetSceneName(slot, "");
-  fill_rows();
   DeviceLink* link = &link_;
   run([link, slot](const std::atomic<bool>&) { return DeleteSceneSlotOnDevice(*link, static_cast<uint8_t>(slot)); },
-      [](bool) {});
+      [this, slot](bool ok) {
+        if (!ok) {
+          ui::MessageBox::notice(this, QStringLiteral("${scene_not_taken}"));
+          return;
+        }
+        manager_.Device().currentSceneId = slot;
+        manager_.SetSceneName(slot, "");
+        fill_rows();
+      });
   return true;
 }
 

@@ -135,6 +135,14 @@ void ConnectionController::Shutdown() {
   manager_.OnDisconnected();
 }
 
+void ConnectionController::CancelLongOperation() {
+  if (!WorkerRunning()) return;
+  logf("long operation cancelled by the user\n");
+  Disconnect(true);
+  view_.CloseLoading();
+  view_.ShowMessage(MessageRequest{kOperationCancelledKey, {}, false});
+}
+
 void ConnectionController::DevicePlugin() {
   logf("DevicePlugin\n");
   if (UpgradeUnderWay()) {
@@ -313,6 +321,9 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
     case WM_READ_BACK_DONE:
       FinishReadBack();
       return true;
+    case WM_QUEUED_NOT_TAKEN:
+      OnQueuedNotTaken(message);
+      return true;
     default:
       return false;
   }
@@ -364,6 +375,25 @@ void ConnectionController::StartWholeProfileThread() {
 void ConnectionController::OnPushIncomplete() {
   // The device holds part of what was pushed: say so, then show what it really holds.
   view_.ShowMessage(MessageRequest{kPushIncompleteKey, {}, false});
+  ReadBack();
+}
+
+void ConnectionController::OnQueuedNotTaken(const PostedMessage& message) {
+  const auto* record = message.record<QueuedFailures>();
+  if (record == nullptr || record->failures.empty()) return;
+  std::vector<std::string> groups;
+  for (const QueuedFailure& f : record->failures) {
+    const std::string key = ReadGroupKeyOfCommand(f.cls, f.subcmd);
+    if (std::find(groups.begin(), groups.end(), key) == groups.end()) groups.push_back(key);
+  }
+  logf("%d queued commands not taken\n", static_cast<int>(record->failures.size()));
+  // The controls show the edits; the amplifier holds something else: say which, then read it back.
+  view_.ShowMessage(MessageRequest{kSettingsNotTakenKey, {}, false, groups});
+  // A read already under way (a push's read-back, a connect) shows the amplifier's values anyway.
+  if (!WorkerRunning()) ReadBack();
+}
+
+void ConnectionController::ReadBack() {
   if (!link_.is_open()) return;
   view_.ShowLoading();
   StartWorker([this] {

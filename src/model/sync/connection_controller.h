@@ -50,6 +50,10 @@ inline constexpr const char* kSettingsNotReadKey = "settings_not_read";
 inline constexpr const char* kPushIncompleteKey = "push_incomplete";
 // Language key of the heading over the settings the amplifier holds otherwise than they were sent.
 inline constexpr const char* kReadBackDiffersKey = "read_back_differs";
+// Language key of the message listing the settings whose queued edits the amplifier did not take.
+inline constexpr const char* kSettingsNotTakenKey = "settings_not_taken";
+// Language key of the message shown when the user cancelled a read or push.
+inline constexpr const char* kOperationCancelledKey = "operation_cancelled";
 
 class ConnectionController {
  public:
@@ -77,6 +81,9 @@ class ConnectionController {
   void FinishConnect();
   // Closing the window: disconnects and joins any worker promptly.
   void Shutdown();
+  // The loading window's Cancel: stops the worker's read or push (closing the device ends the
+  // request it waits for), leaves the program disconnected and says so. Nothing when no worker runs.
+  void CancelLongOperation();
 
   // Every message posted to the main window; false for ids it does not handle.
   bool HandleMessage(const PostedMessage& message);
@@ -128,6 +135,10 @@ class ConnectionController {
   // On the worker, after the commands went out: reads back what they wrote.
   void RunReadBack();
   void FinishReadBack();
+  // WM_QUEUED_NOT_TAKEN: names the groups of settings the amplifier did not take, then reads back.
+  void OnQueuedNotTaken(const PostedMessage& message);
+  // Reads the amplifier again on a worker, so the controls show what it really holds.
+  void ReadBack();
 
   EqualizerManager& manager_;
   DeviceLink& link_;

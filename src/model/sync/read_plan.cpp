@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "link/command_table.h"
 #include "model/profile/output_topology.h"
 #include "model/profile/source_table.h"
 
@@ -166,10 +167,20 @@ StepResult SendWithRetries(DeviceLink& link, const ReadStep& step, size_t index,
 
 RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop,
                       std::vector<ReadStep>* unread) {
+  // A kind of request the amplifier left unanswered after every attempt is not asked again in this
+  // run: its other steps are listed unread at once, so one kind it does not answer costs one step's
+  // attempts instead of every step's.
+  std::vector<ReadOp> unanswered_kinds;
   for (size_t i = 0; i < steps.size(); ++i) {
     if (stop.load()) {
       logf("read stopped before request %d\n", static_cast<int>(i));
       return RunResult::Stopped;
+    }
+    if (unread != nullptr &&
+        std::find(unanswered_kinds.begin(), unanswered_kinds.end(), steps[i].op) != unanswered_kinds.end()) {
+      logf("read request %d skipped: its kind went unanswered\n", static_cast<int>(i));
+      unread->push_back(steps[i]);
+      continue;
     }
     const StepResult result = SendWithRetries(link, steps[i], i, stop);
     if (result == StepResult::Answered) continue;
@@ -181,6 +192,7 @@ RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, cons
     }
     logf("read request %d left unread\n", static_cast<int>(i));
     unread->push_back(steps[i]);
+    unanswered_kinds.push_back(steps[i].op);
   }
   return RunResult::Done;
 }
@@ -215,6 +227,40 @@ const char* ReadGroupKey(ReadOp op) {
     case ReadOp::InputMixTrim:
     case ReadOp::MixSource2: return "read_mixer";
     case ReadOp::OutputBridge: return "read_bridges";
+  }
+  return "read_system";
+}
+
+namespace {
+
+// The request each read op sends, for finding the op that reads back what a setter changed.
+struct OpRequest {
+  ReadOp op;
+  CommandId request;
+};
+constexpr OpRequest kOpRequests[] = {
+    {ReadOp::Source, CommandId::Get_Source},         {ReadOp::MainVolume, CommandId::Get_Main_Volume},
+    {ReadOp::Acc, CommandId::Get_Acc},               {ReadOp::UsbPowerPin, CommandId::Get_Usb_Power_Pin},
+    {ReadOp::SubwooferVolume, CommandId::Get_Subwoofer_Volume}, {ReadOp::Mute, CommandId::Get_Mute},
+    {ReadOp::AmpMute, CommandId::Get_Amp_Mute},      {ReadOp::RemOut, CommandId::Get_Rem_Out},
+    {ReadOp::SpkOhm, CommandId::Get_Spk_Ohm},        {ReadOp::NoiseGate, CommandId::Get_Noise_Gate},
+    {ReadOp::SpeakerConfig, CommandId::Get_Speaker_Config}, {ReadOp::ValidScenes, CommandId::Get_Valid_Scenes},
+    {ReadOp::Delay, CommandId::Get_Delay},           {ReadOp::ChType, CommandId::Get_CH_Type},
+    {ReadOp::ChSolo, CommandId::Get_Ch_Solo},        {ReadOp::ChLink, CommandId::Get_CH_Link},
+    {ReadOp::ChLock, CommandId::Get_CH_Lock},        {ReadOp::Filter, CommandId::Get_Filter},
+    {ReadOp::PeqBypass, CommandId::Get_PEQ_Bypass},  {ReadOp::Eq, CommandId::Get_EQ},
+    {ReadOp::Trim, CommandId::Get_Trim},             {ReadOp::MuteCh, CommandId::Get_Mute_Ch},
+    {ReadOp::Phase, CommandId::Get_Phase},           {ReadOp::MixCh, CommandId::Get_Mix_Ch},
+    {ReadOp::InputMixTrim, CommandId::Get_Input_Mix_CH_Trim}, {ReadOp::MixSource2, CommandId::Get_Mix_Source2},
+    {ReadOp::SceneName, CommandId::Get_Scene_Name},  {ReadOp::OutputBridge, CommandId::Get_Ouput_Bridge},
+};
+
+}  // namespace
+
+const char* ReadGroupKeyOfCommand(uint8_t cls, uint8_t subcmd) {
+  for (const OpRequest& r : kOpRequests) {
+    const CommandRow& row = command_row(r.request);
+    if (row.cls == cls && row.subcmd == subcmd) return ReadGroupKey(r.op);
   }
   return "read_system";
 }

@@ -55,7 +55,8 @@ StepResult SendReadStep(DeviceLink& link, const ReadStep& step);
 // Runs the steps in order, each tried up to kReadAttempts times. Without `unread` the run ends at
 // the first step left unanswered; with it, such steps are listed there and the run goes on, so one
 // request the amplifier does not answer does not make the whole read fail. A step that cannot be
-// sent (the device is gone) always ends the run.
+// sent (the device is gone) always ends the run. Once a step is left unanswered, the later steps of
+// the same op are listed unread without being sent.
 RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, const std::atomic<bool>& stop,
                       std::vector<ReadStep>* unread = nullptr);
 
@@ -63,5 +64,9 @@ RunResult RunReadPlan(DeviceLink& link, const std::vector<ReadStep>& steps, cons
 const char* ReadGroupKey(ReadOp op);
 // The groups of the steps, each once, in the order of the steps.
 std::vector<std::string> ReadGroupKeys(const std::vector<ReadStep>& steps);
+// The group of settings a setter of class cls and subcommand subcmd changes: the group of the
+// request with the same class and subcommand, or the system settings for a setter no read step
+// reads back.
+const char* ReadGroupKeyOfCommand(uint8_t cls, uint8_t subcmd);
 
 }  // namespace rm

@@ -23,7 +23,15 @@ RunResult FromInitialRead(InitialReadResult r) {
   return RunResult::NoReply;
 }
 
-bool Answered(DeviceLink& link, bool sent) { return sent && link.last_read_length() > 0; }
+// A scene command succeeded only when the amplifier acknowledged that very command: a NOT_READY, a
+// frame that failed its checksum or a report of another command is no acknowledgement.
+bool Answered(DeviceLink& link, bool sent) { return sent && link.last_reply() == ReplyStatus::Replied; }
+
+std::string NameField(std::string_view nameBytes) {
+  std::string name(nameBytes.substr(0, kSceneNameFieldBytes));
+  name.resize(kSceneNameFieldBytes, '\0');
+  return name;
+}
 
 }  // namespace
 
@@ -37,11 +45,16 @@ RunResult LoadSceneSlotIntoLive(DeviceLink& link, uint8_t slot, const std::atomi
   return result;
 }
 
-bool SaveLiveIntoSceneSlot(DeviceLink& link, uint8_t slot, std::string_view nameBytes) {
+bool SaveLiveIntoSceneSlot(DeviceLink& link, uint8_t slot, std::string_view nameBytes,
+                           std::string_view previousNameBytes) {
   logf("SaveSenceThread start!\n");
-  std::string name(nameBytes.substr(0, kSceneNameFieldBytes));
-  name.resize(kSceneNameFieldBytes, '\0');
-  const bool ok = Answered(link, link.SetSceneName(slot, name)) && Answered(link, link.SaveScene(slot, 0));
+  const bool named = Answered(link, link.SetSceneName(slot, NameField(nameBytes)));
+  const bool ok = named && Answered(link, link.SaveScene(slot, 0));
+  if (named && !ok) {
+    // The slot kept its settings, so it keeps its name too.
+    logf("SaveSenceThread: save not acknowledged, name of scene(%d) put back\n", slot);
+    link.SetSceneName(slot, NameField(previousNameBytes));
+  }
   logf("SaveSenceThread end!\n");
   return ok;
 }

@@ -10,6 +10,7 @@
 
 #include "amp_seed.h"
 #include "link/dsp_subcommands.h"
+#include "model/edit/output_sends.h"
 #include "model/sync/read_plan.h"
 #include "sync_rig.h"
 
@@ -131,6 +132,82 @@ TEST(ConnectionFaultsGroups, EachReadStepNamesAGroupWithAText) {
   for (const std::string& g : groups) EXPECT_NE(std::find(known.begin(), known.end(), g), known.end()) << g;
   EXPECT_EQ(ReadGroupKeys({{ReadOp::Trim}, {ReadOp::Eq}, {ReadOp::Trim}}),
             (std::vector<std::string>{"read_trims", "read_eq"}));
+}
+
+TEST(ConnectionFaultsBounds, AKindOfRequestLeftUnansweredIsListedOnceAndNotAskedAgain) {
+  // Eighteen cross-source requests the amplifier never answers: the first is tried three times, the
+  // other seventeen are listed unread unsent, so the read takes three time-outs, not fifty-four.
+  SyncRig<> rig;
+  rig.amp.set_faults(Fault(&P::drop_reply, CMD_DSP, DSP_CROSS_SOURCE_MIX, kAlways));
+  const int64_t start = rig.clock.now_ms();
+  ASSERT_TRUE(rig.connect());
+  EXPECT_EQ(rig.view.button(), ConnectButton::Connected);
+  ASSERT_EQ(rig.view.questions.size(), 1u);
+  EXPECT_EQ(rig.view.questions[0].items, (std::vector<std::string>{"read_mixer"}));
+  EXPECT_LT(rig.clock.now_ms() - start, (kReadAttempts + 1) * READ_TIMEOUT_DEFAULT + kConnectSettleMs);
+}
+
+TEST(ConnectionFaultsBounds, ASilentAmplifierFailsTheConnectionWithinFiveSeconds) {
+  SyncRig<> rig;
+  rig.amp.set_faults(Fault(&P::drop_reply, CMD_MCU, 0x08, kAlways));
+  const int64_t start = rig.clock.now_ms();
+  ASSERT_TRUE(rig.connect());
+  EXPECT_EQ(rig.view.button(), ConnectButton::Disconnected);
+  EXPECT_EQ(rig.view.message_keys(), (std::vector<std::string>{"device_connect_fail"}));
+  EXPECT_LE(rig.clock.now_ms() - start, 5000);
+}
+
+TEST(ConnectionFaultsBounds, ACancelledReadEndsDisconnectedWithAMessage) {
+  // Trims never answered: without the cancel the read would go on for its time-outs.
+  SyncRig<> rig;
+  rig.amp.set_faults(Fault(&P::drop_reply, CMD_DSP, DSP_TRIM_CH, kAlways));
+  rig.controller->Connect(true);
+  ASSERT_TRUE(rig.controller->WorkerRunning());
+  rig.controller->CancelLongOperation();
+  EXPECT_FALSE(rig.controller->WorkerRunning());
+  ASSERT_TRUE(rig.settle());
+  EXPECT_EQ(rig.view.button(), ConnectButton::Disconnected);
+  EXPECT_FALSE(rig.link.is_open());
+  EXPECT_FALSE(rig.link.cmd_enabled());
+  EXPECT_EQ(rig.view.message_keys(), (std::vector<std::string>{kOperationCancelledKey}));
+  EXPECT_TRUE(rig.view.questions.empty());
+  EXPECT_GE(rig.view.loading_closed, rig.view.loading_shown) << "the loading window is never left open";
+}
+
+TEST(ConnectionFaultsTaken, EditsTheAmplifierDidNotTakeAreNamedAndReadBack) {
+  struct Case {
+    const char* name;
+    sim::FaultPlan faults;
+    bool amplifierTookIt;
+  };
+  const Case cases[] = {
+      {"refused", Fault(&P::not_ready, CMD_DSP, DSP_TRIM_CH, 1), false},
+      {"applied, not answered", Fault(&P::drop_reply, CMD_DSP, DSP_TRIM_CH, 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncRig<> rig;
+    ASSERT_TRUE(SeedAmplifier(rig.link));
+    ASSERT_TRUE(rig.connect());
+    ASSERT_EQ(rig.view.button(), ConnectButton::Connected);
+    const float held = rig.manager.LiveProfile().outputs.at(2)->gain;
+    const float edit = held - 6;
+    rig.amp.set_faults(c.faults);
+    rig.manager.LiveProfile().outputs.at(2)->gain = edit;
+    SendTrim(rig.manager, rig.link, 2);
+    ASSERT_TRUE(test::eventually([&] { return rig.link.idle(); }));
+    // The report starts the read-back worker: settled once for the report, once for the read.
+    ASSERT_TRUE(rig.settle());
+    ASSERT_TRUE(test::eventually([&] { return !rig.controller->WorkerRunning(); }));
+    ASSERT_TRUE(rig.settle());
+    ASSERT_FALSE(rig.view.messages.empty());
+    EXPECT_EQ(rig.view.messages.back().key, kSettingsNotTakenKey);
+    EXPECT_EQ(rig.view.messages.back().items, (std::vector<std::string>{"read_trims"}));
+    // Read back: the model shows what the amplifier holds, the edit where it took it.
+    EXPECT_GE(rig.view.loading_shown, 2);
+    EXPECT_EQ(rig.view.loading_shown, rig.view.loading_closed);
+    EXPECT_FLOAT_EQ(rig.manager.LiveProfile().outputs.at(2)->gain, c.amplifierTookIt ? edit : held);
+  }
 }
 
 }  // namespace

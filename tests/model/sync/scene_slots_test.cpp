@@ -37,7 +37,7 @@ TEST(SceneSlots, SaveLoadAndDeleteOnTheAmplifier) {
   const SceneSaveCheck check = CheckSceneSave(rig.manager, 3, "Road");
   ASSERT_EQ(check.outcome, SceneSaveOutcome::Ok);
   ASSERT_EQ(check.bytes.size(), kSceneNameFieldBytes);
-  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 3, check.bytes));
+  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 3, check.bytes, ""));
   uint8_t saved_trim = 0;
   rig.amp.with_device([&](sim::AmpDevice& d) {
     EXPECT_EQ(DeviceName(d, 3), "Road");
@@ -101,7 +101,7 @@ TEST(SceneSlots, EmptyNameSendsAnAllZeroField) {
   ASSERT_TRUE(rig.connect());
   rig.amp.with_device([](sim::AmpDevice& d) { d.name(5).fill('x'); });
   const SceneSaveCheck check = CheckSceneSave(rig.manager, 5, "");
-  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 5, check.bytes));
+  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 5, check.bytes, ""));
   rig.amp.with_device([](sim::AmpDevice& d) {
     for (uint8_t b : d.name(5)) EXPECT_EQ(b, 0);
   });
@@ -124,7 +124,7 @@ TEST(SceneSlots, ChineseNameSurvivesTheAmplifierAndAWholeFile) {
   ASSERT_TRUE(rig.connect());
   const SceneSaveCheck check = CheckSceneSave(rig.manager, 2, kChineseName);
   ASSERT_EQ(check.outcome, SceneSaveOutcome::Ok);
-  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 2, check.bytes));
+  ASSERT_TRUE(SaveLiveIntoSceneSlot(rig.link, 2, check.bytes, ""));
 
   // Read back from the amplifier as the whole save does.
   std::atomic<bool> stop{false};
