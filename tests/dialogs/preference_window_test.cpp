@@ -8,6 +8,8 @@
 #include "dialog_rig.h"
 #include "languages.h"
 #include "model/edit/preferences.h"
+#include "model/equalizer_manager.h"
+#include "ui/message_box.h"
 
 namespace rm::dialogs::test {
 namespace {
@@ -85,6 +87,30 @@ TEST(PreferenceWindow, ConfirmAndCloseAnswerOne) {
     w.send_notification(w.control(button).widget(), "click");
     EXPECT_EQ(w.modal_result(), 1) << button;
   }
+}
+
+TEST(PreferenceWindow, ProtectionSwitchIsConfirmedOffAndRemembered) {
+  use_language("en");
+  DialogRig rig;
+  MemoryConfigStore store;
+  PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+  EXPECT_TRUE(w.control("ch_protection").selected());
+  // "No": the protection stays on and the box shows it so.
+  ui::MessageBox::set_next_answer(0);
+  click(w, "ch_protection", false);
+  EXPECT_TRUE(rig.manager.Protection().enabled());
+  EXPECT_TRUE(w.control("ch_protection").selected());
+  ui::MessageBox::set_next_answer(1);
+  click(w, "ch_protection", false);
+  EXPECT_FALSE(rig.manager.Protection().enabled());
+  DriverProtection next_run;
+  EXPECT_TRUE(next_run.Load(store).empty());
+  EXPECT_FALSE(next_run.enabled());
+  // On again without a question.
+  click(w, "ch_protection", true);
+  EXPECT_TRUE(rig.manager.Protection().enabled());
+  EXPECT_TRUE(next_run.Load(store).empty());
+  EXPECT_TRUE(next_run.enabled());
 }
 
 }  // namespace

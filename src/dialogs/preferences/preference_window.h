@@ -1,7 +1,8 @@
 #pragma once
 // The preferences dialog (layout "xml/preference.ui"): whether phase ("ch_link_phase") and mute
 // ("ch_link_mute") edits follow linked outputs, remembered in the settings file, and the
-// amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp").
+// amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp"), and the driver protection as a whole
+// ("ch_protection"; switching it off is confirmed).
 #include <optional>
 
 #include "ui/window.h"
@@ -29,6 +30,7 @@ class PreferenceWindow final : public ui::Window {
  private:
   void show_state();
   void choose_usb_mode(bool scp);
+  void switch_protection(bool on);
 
   EqualizerManager& manager_;
   DeviceLink& link_;
