@@ -104,7 +104,12 @@ std::string MessageText(const MessageRequest& m) {
 }
 
 AmpSession::AmpSession(CliEnvironment& env, SessionOptions options, std::ostream& err)
-    : env_(env), options_(std::move(options)), err_(err), progress_(err, options_.quiet) {}
+    : env_(env), options_(std::move(options)), err_(err), progress_(err, options_.quiet) {
+  // The same driver protection as the window's; a damaged entry is said and falls back.
+  if (const auto store = env_.settings ? env_.settings() : nullptr) {
+    for (const std::string& message : manager_.Protection().Load(*store)) err_ << message << "\n";
+  }
+}
 
 AmpSession::~AmpSession() {
   stop_ = true;

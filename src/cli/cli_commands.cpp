@@ -6,6 +6,7 @@
 #include "base/printable_text.h"
 #include "cli/preset_input.h"
 #include "cli/profile_diff.h"
+#include "cli/protection_gate.h"
 #include "cli/setting_table.h"
 #include "model/edit/output_ops.h"
 #include "model/edit/scene_slots.h"
@@ -189,6 +190,18 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
         return Status::Failed(kExitUsage, why + "\nnothing was sent");
       }
     }
+    if (Status refused = Refused(WouldHold(s, [&] {
+          for (const SettingChange& change : changes) {
+            if (!GuardedByProtection(change.name.row->id)) continue;
+            VolumeLimiter limiter(s.link().clock());
+            MainVolumePoll poll;
+            ApplyContext context{m, s.link(), limiter, poll};
+            ApplySetting(context, change);
+          }
+        }));
+        !refused.ok()) {
+      return refused;
+    }
     if (Status warned = WarnOfFlattening(run, s, changes); !warned.ok()) return warned;
     VolumeLimiter limiter(s.link().clock());
     MainVolumePoll poll;
@@ -254,6 +267,16 @@ Status CmdLoad(CommandRun& run, const std::filesystem::path& file) {
   PresetInput input;
   if (Status read = ReadPresetInput(file, input); !read.ok()) return read;
   return WithAmplifier(run, [&](AmpSession& s) {
+    // Every profile the file would put on the amplifier, checked against the rules before the
+    // backup and the push.
+    std::vector<Violation> broken = CheckProfile(s.manager().Protection(), input.live());
+    if (input.kind == PresetKind::kWhole) {
+      for (const SceneProfile& slot : input.whole.whole.slot_profiles) {
+        const std::vector<Violation> more = CheckProfile(s.manager().Protection(), slot);
+        broken.insert(broken.end(), more.begin(), more.end());
+      }
+    }
+    if (Status refused = Refused(broken); !refused.ok()) return refused;
     if (input.kind == PresetKind::kScene) {
       StoreSceneContent(s.manager(), input.scene);
       if (Status pushed = s.PushLive(); !pushed.ok()) return pushed;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "base/config_store.h"
 #include "link/transport.h"
 #include "preset/backup.h"
 #include "sim/amp_options.h"
@@ -35,6 +36,8 @@ struct CliEnvironment {
   // Where backups go (the user data folder); none when the environment names no home.
   std::function<std::optional<std::filesystem::path>()> dataFolder;
   LocalTimeSource now = SystemLocalTime;
+  // The window's settings, for the driver protection; none: every output keeps its role's rules.
+  std::function<std::unique_ptr<ConfigStore>()> settings;
 };
 
 // The environment of the installed program.

@@ -7,7 +7,9 @@
 #include "base/printable_text.h"
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
+#include "cli/protection_gate.h"
 #include "model/edit/eq_ops.h"
+#include "model/edit/protection_ops.h"
 #include "model/edit/scene_slots.h"
 #include "model/output_sum.h"
 #include "model/profile/output_topology.h"
@@ -72,6 +74,10 @@ Status CmdSceneList(CommandRun& run) {
 Status CmdSceneLoad(CommandRun& run, int slot) {
   return WithAmplifier(run, [&](AmpSession& s) {
     if (Status st = s.LoadScene(slot); !st.ok()) return st;
+    // The amplifier plays the scene already; what it breaks can only be told.
+    for (const Violation& v : LiveViolations(s.manager())) {
+      run.Note("warning: scene " + std::to_string(slot) + " breaks a protection rule: " + ViolationSentence(v));
+    }
     Done(run, "scene " + std::to_string(slot) + " loaded");
     return Status{};
   });
@@ -189,6 +195,10 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
     EqualizerManager& m = s.manager();
     const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);
+    if (Status refused = Refused(WouldHold(s, [&] { ReplaceBands(m, s.link(), c, imported.bands); }));
+        !refused.ok()) {
+      return refused;
+    }
     ReplaceBands(m, s.link(), c, imported.bands);
     std::vector<QueuedFailure> lost;
     if (Status flushed = s.FlushEdits(&lost); !flushed.ok()) return flushed;

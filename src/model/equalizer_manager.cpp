@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "model/profile/curve_params.h"
 #include "model/profile/profile_ops.h"
@@ -70,5 +71,18 @@ void EqualizerManager::UpdateAllChannelCurves() {
 const ChannelCurve* EqualizerManager::Curve(int channel) const {
   return IsValidOutput(channel) ? &curves_[static_cast<size_t>(channel)] : nullptr;
 }
+
+void EqualizerManager::NoteHeld(const std::vector<Violation>& held) {
+  // One entry per output, rule and band: a drag that pushes on a floor says so once.
+  for (const Violation& v : held) {
+    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Violation& h) {
+      return h.output == v.output && h.rule == v.rule && h.band == v.band;
+    });
+    if (same == held_.end()) held_.push_back(v);
+    else *same = v;
+  }
+}
+
+std::vector<Violation> EqualizerManager::TakeHeld() { return std::exchange(held_, {}); }
 
 }  // namespace rm

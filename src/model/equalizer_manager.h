@@ -15,6 +15,7 @@
 #include "curve/curve_types.h"
 #include "model/profile/device_state.h"
 #include "model/profile/scene_profile.h"
+#include "model/protection/protection_check.h"
 
 namespace rm {
 
@@ -65,6 +66,12 @@ class EqualizerManager {
   // The curve of an output; nullptr for an invalid output.
   const ChannelCurve* Curve(int channel) const;
 
+  // The driver protection every send of the live profile is held to.
+  DriverProtection& Protection() { return protection_; }
+  const DriverProtection& Protection() const { return protection_; }
+  // What sends held at a protection limit since the last call, for the window to say.
+  void NoteHeld(const std::vector<Violation>& held);
+  std::vector<Violation> TakeHeld();
 
  private:
   SceneProfile live_;
@@ -74,6 +81,8 @@ class EqualizerManager {
   CurveGrid grid_;
   std::vector<ChannelCurveEngine> engines_;
   std::vector<ChannelCurve> curves_;
+  DriverProtection protection_;
+  std::vector<Violation> held_;
 };
 
 }  // namespace rm

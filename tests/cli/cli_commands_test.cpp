@@ -77,6 +77,7 @@ TEST(CliCommands, DumpLoadDumpGivesTheSameFile) {
   for (const std::string ext : {".spf", ".wpf"}) {
     SCOPED_TRACE(ext);
     CliRig rig;
+    rig.ProtectionOff();
     SettleOnTheWire(rig);
     ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-7", "output.5.hp.freq", "120", "output.5.hp.slope", "3",
                        "output.1.band.4.gain", "-2.5", "output.3.delay.ms", "1.25"})
@@ -100,6 +101,7 @@ TEST(CliCommands, DumpLoadDumpGivesTheSameFile) {
 
 TEST(CliCommands, DiffListsEachSettingThatDiffers) {
   CliRig rig;
+  rig.ProtectionOff();
   SettleOnTheWire(rig);
   const std::string a = rig.path("a.spf").string();
   const std::string b = rig.path("b.spf").string();
@@ -189,6 +191,7 @@ TEST(CliCommands, EqTextGoesOutAndComesBackIntoAnotherOutput) {
 
 TEST(CliCommands, OverwritingCommandsBackUpFirstUnlessTold) {
   CliRig rig;
+  rig.ProtectionOff();
   const std::string whole = rig.path("whole.wpf").string();
   ASSERT_EQ(rig.Amp({"dump", whole}).code, 0);
   const std::filesystem::path backups = rig.path("data") / "backups";

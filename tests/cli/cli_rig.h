@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "preset/settings_file.h"
 #include "cli/run_cli.h"
 #include "sim/amp_state_file.h"
 #include "sim/virtual_amplifier.h"
@@ -54,6 +55,14 @@ class CliRig {
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
   std::filesystem::path state() const { return dir_ / "amp.state"; }
   std::string StateText() const { return rm::test::read_file(state()); }
+
+  // The window's settings file as the client reads it, from its lines under [config].
+  void Settings(const std::string& configLines) {
+    const std::string text = "[config]\n" + configLines;
+    env_.settings = [text] { return std::unique_ptr<ConfigStore>(std::make_unique<SettingsFileStore>(SettingsFileStore::FromText(text))); };
+  }
+  // For cases about other things: the factory state's tweeter high-pass (6 dB/oct) would be refused.
+  void ProtectionOff() { Settings("protect_on=0\n"); }
 
   ManualClock& clock() { return clock_; }
   CliEnvironment& env() { return env_; }

@@ -9,6 +9,7 @@
 #include "languages.h"
 #include "model/edit/backup_preferences.h"
 #include "model/edit/preferences.h"
+#include "model/equalizer_manager.h"
 #include "ui/message_box.h"
 
 #include <QTemporaryDir>
@@ -165,6 +166,31 @@ TEST(PreferenceWindow, ShowsAndOpensTheBackupFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.toStdString()));
   }
   qputenv("XDG_DATA_HOME", saved);
+}
+
+// Switching the driver protection off is asked first; the choice is kept for the next run.
+TEST(PreferenceWindow, ProtectionSwitchIsConfirmedOffAndRemembered) {
+  use_language("en");
+  DialogRig rig;
+  MemoryConfigStore store;
+  PreferenceWindow w(nullptr, rig.manager, rig.link, store);
+  EXPECT_TRUE(w.control("ch_protection").selected());
+  // "No": the protection stays on and the box shows it so.
+  ui::MessageBox::set_next_answer(0);
+  click(w, "ch_protection", false);
+  EXPECT_TRUE(rig.manager.Protection().enabled());
+  EXPECT_TRUE(w.control("ch_protection").selected());
+  ui::MessageBox::set_next_answer(1);
+  click(w, "ch_protection", false);
+  EXPECT_FALSE(rig.manager.Protection().enabled());
+  DriverProtection next_run;
+  EXPECT_TRUE(next_run.Load(store).empty());
+  EXPECT_FALSE(next_run.enabled());
+  // On again without a question.
+  click(w, "ch_protection", true);
+  EXPECT_TRUE(rig.manager.Protection().enabled());
+  EXPECT_TRUE(next_run.Load(store).empty());
+  EXPECT_TRUE(next_run.enabled());
 }
 
 }  // namespace

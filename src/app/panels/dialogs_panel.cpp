@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/log.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
 #include "dialogs/mixer/mixer_window.h"
@@ -28,7 +29,11 @@ DialogsPanel::DialogsPanel(MainScreen& screen, std::function<void()> redraw)
   };
 }
 
-void DialogsPanel::build() { LoadLinkPreferences(manager().Device(), store_); }
+void DialogsPanel::build() {
+  LoadLinkPreferences(manager().Device(), store_);
+  // A damaged protection entry falls back to the role's rules; the log says which.
+  for (const std::string& message : manager().Protection().Load(store_)) logf("%s\n", message.c_str());
+}
 
 void DialogsPanel::on_debug(const ui::Notification&) {
   dialogs::MemWrWindow memory(&window(), link(), store_);

@@ -16,6 +16,7 @@
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
 #include "model/edit/output_ops.h"
+#include "ui/message_box.h"
 
 namespace rm::dialogs {
 namespace {
@@ -90,6 +91,7 @@ void PreferenceWindow::show_state() {
   control(QStringLiteral("ch_link_mute")).set_selected(d.mLinkMute != 0);
   control(QStringLiteral("ch_usb_udp")).set_selected(!d.usbUdpOrScp);
   control(QStringLiteral("ch_usb_scp")).set_selected(d.usbUdpOrScp);
+  control(QStringLiteral("ch_protection")).set_selected(manager_.Protection().enabled());
 }
 
 void PreferenceWindow::notify(const ui::Notification& n) {
@@ -113,6 +115,18 @@ void PreferenceWindow::notify(const ui::Notification& n) {
   if (n.name == QLatin1String("ch_usb_udp") && on) choose_usb_mode(false);
   if (n.name == QLatin1String("ch_usb_scp") && on) choose_usb_mode(true);
   if (n.name == QLatin1String("ch_skip_backup")) switch_skip_backup(on);
+  if (n.name == QLatin1String("ch_protection")) switch_protection(on);
+}
+
+void PreferenceWindow::switch_protection(bool on) {
+  if (on == manager_.Protection().enabled()) return;
+  // Switching off lets every path send what it is given: asked first.
+  if (!on && ui::MessageBox::question(this, QStringLiteral("${protection_off_tips}")) != 1) {
+    show_state();
+    return;
+  }
+  manager_.Protection().SetEnabled(on);
+  manager_.Protection().Save(store_);
 }
 
 void PreferenceWindow::choose_usb_mode(bool scp) {

@@ -3,7 +3,8 @@
 // ("ch_link_mute") edits follow linked outputs, remembered in the settings file, and the
 // amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp"); the backups: how many are kept
 // ("edit_backups_kept"), whether calibration and upgrades skip theirs ("ch_skip_backup", switched
-// on only after a warning), and where they are ("backup_folder", opened by "btn_open_backups").
+// on only after a warning), and where they are ("backup_folder", opened by "btn_open_backups"); and
+// the driver protection as a whole ("ch_protection"; switching it off is confirmed).
 #include <QString>
 #include <functional>
 #include <optional>
@@ -41,6 +42,7 @@ class PreferenceWindow final : public ui::Window {
   void commit_backups_kept();
   void switch_skip_backup(bool skip);
   void open_backup_folder();
+  void switch_protection(bool on);
 
   EqualizerManager& manager_;
   DeviceLink& link_;

@@ -5,6 +5,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
+#include "model/protection/live_hold.h"
 
 namespace rm {
 namespace {
@@ -17,6 +18,7 @@ uint8_t SceneOf(const EqualizerManager& m) { return static_cast<uint8_t>(m.LiveP
 }  // namespace
 
 bool SendBand(EqualizerManager& m, DeviceLink& link, int c, int b) {
+  HoldLive(m, c, LivePart::kBand, b);
   const EqBand* band = m.LiveProfile().Band(c, b);
   if (!band) return false;
   const EqBand sent = LimitedForSend(*band);
@@ -29,6 +31,12 @@ bool SendFilter(EqualizerManager& m, DeviceLink& link, int c, CrossoverSide side
   const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return false;
   const bool hp = side == CrossoverSide::kHighPass;
+  if (hp) {
+    const int32_t lpBefore = ch->crossover.lp.fs;
+    HoldLive(m, c, LivePart::kHighPass);
+    // A floor above the low-pass took the low-pass up with it: the amplifier hears that first.
+    if (ch->crossover.lp.fs != lpBefore) SendFilter(m, link, c, CrossoverSide::kLowPass);
+  }
   const FilterConfig& f = hp ? ch->crossover.hp : ch->crossover.lp;
   return link.Filter_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(c), hp ? kHighPassFilter : kLowPassFilter,
                           static_cast<uint16_t>(f.fs), static_cast<uint8_t>(f.slope), static_cast<uint8_t>(f.type),

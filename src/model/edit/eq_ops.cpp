@@ -9,6 +9,7 @@
 #include "link/device_link.h"
 #include "model/edit/crossover_ops.h"
 #include "model/equalizer_manager.h"
+#include "model/protection/protection_check.h"
 #include "model/units/frequency_text.h"
 #include "model/units/number_text.h"
 #include "model/profile/profile_ops.h"
@@ -329,8 +330,10 @@ BandEdit DragBand(EqualizerManager& m, DeviceLink& link, CurveSendThrottle& thro
     EqBand& band = *p.Band(c, b);
     band.freq = std::clamp(drag.freq, kBandMinFreq, kBandMaxFreq);
     band.eqFactor = std::clamp(drag.q, kBandMinQ, kBandMaxQ);
-    band.eqGain = std::clamp(drag.gain, kBandMinGainDb, kBandMaxGainDb);
     band.type = static_cast<uint8_t>(std::clamp(drag.type, 0, kMaxBandType));
+    // The handle stops at the protection's largest boost.
+    const float top = band.type == kBandTypePeakingCode ? MaxBandGain(m.Protection(), p, c) : kBandMaxGainDb;
+    band.eqGain = std::clamp(drag.gain, kBandMinGainDb, top);
     band.enable = 1;
     for (int j : r.members) {
       CopyBand(p, c, j, b);
@@ -366,6 +369,8 @@ CornerDrag DragCorner(EqualizerManager& m, DeviceLink& link, CurveSendThrottle& 
   if (!ch) return {};
   logf("%s cmd %d index %d\n", "EqualizerCallback", side == CrossoverSide::kHighPass ? 1 : 2, -1);
   CornerDrag drag;
+  // The high-pass handle stops at the protection's floor.
+  if (side == CrossoverSide::kHighPass) hz = std::max(hz, HighPassFloor(m.Protection(), m.LiveProfile(), c));
   if (!throttle.Admit(final)) {
     FilterConfig& f = side == CrossoverSide::kHighPass ? ch->crossover.hp : ch->crossover.lp;
     const int other = side == CrossoverSide::kHighPass ? ch->crossover.lp.fs : ch->crossover.hp.fs;

@@ -4,6 +4,7 @@
 
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
+#include "model/protection/live_hold.h"
 #include "model/units/output_gain.h"
 
 namespace rm {
@@ -18,6 +19,7 @@ uint8_t LiveScene(const EqualizerManager& m) { return static_cast<uint8_t>(m.Liv
 void SendFilters(EqualizerManager& m, DeviceLink& link, int c) {
   const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return;
+  HoldLive(m, c, LivePart::kHighPass);
   const CrossoverConfig& x = ch->crossover;
   const auto o = static_cast<uint8_t>(c);
   link.Filter_Ctrl(LiveScene(m), 0, o, kLowPassFilter, static_cast<uint16_t>(x.lp.fs), static_cast<uint8_t>(x.lp.slope),
@@ -27,6 +29,7 @@ void SendFilters(EqualizerManager& m, DeviceLink& link, int c) {
 }
 
 void SendBands(EqualizerManager& m, DeviceLink& link, int c) {
+  HoldLive(m, c, LivePart::kBands);
   const SceneProfile& p = m.LiveProfile();
   for (int b = 0; b < p.BandCount(c); ++b) {
     const EqBand band = LimitedForSend(*p.Band(c, b));
@@ -38,12 +41,14 @@ void SendBands(EqualizerManager& m, DeviceLink& link, int c) {
 void SendTrim(EqualizerManager& m, DeviceLink& link, int c) {
   const ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return;
+  HoldLive(m, c, LivePart::kGain);
   const std::array<float, 1> trim{TrimSendValue(ch->gain)};
   link.Trim_Ctrl(LiveScene(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c), trim, false);
 }
 
 void SendAllTrims(EqualizerManager& m, DeviceLink& link) {
   std::array<float, kOutputCount> trims{};
+  for (int c = 0; c < kOutputCount; ++c) HoldLive(m, c, LivePart::kGain);
   for (int c = 0; c < kOutputCount; ++c) trims[static_cast<size_t>(c)] = TrimSendValue(m.LiveProfile().outputs.at(c)->gain);
   link.Trim_Ctrl(LiveScene(m), 0, 0, kLastOutput, trims, false);
 }

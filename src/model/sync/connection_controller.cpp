@@ -330,6 +330,8 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
 }
 
 void ConnectionController::StartCurSceneThread() {
+  // What goes out is held to the driver protection first, and the window shows what went.
+  manager_.NoteHeld(HoldProfile(manager_.Protection(), manager_.LiveProfile()));
   auto profile = std::make_shared<SceneProfile>(manager_.LiveProfile());
   PrepareReadBack();
   StartWorker([this, profile] {
@@ -347,6 +349,9 @@ void ConnectionController::StartCurSceneThread() {
 }
 
 void ConnectionController::StartWholeProfileThread() {
+  manager_.NoteHeld(HoldProfile(manager_.Protection(), manager_.LiveProfile()));
+  // A slot is held too: the amplifier plays it as soon as that scene is loaded.
+  for (int n = 1; n <= kSceneSlotCount; ++n) HoldProfile(manager_.Protection(), *manager_.Profile(n));
   auto whole = std::make_shared<WholeProfile>();
   whole->live = manager_.LiveProfile();
   for (int n = 1; n <= kSceneSlotCount; ++n) {

@@ -42,6 +42,9 @@ void PrepareOutputTwo(SceneProfile& p) {
 TEST(BridgeOps, BridgingCopiesEverythingOntoTheOddOutput) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
+  // Everything is copied as it stands (output 2's tweeter high-pass lies below the protection's
+  // floor, which the protection tests cover).
+  rig.manager.Protection().SetEnabled(false);
   SceneProfile& p = rig.manager.LiveProfile();
   PrepareOutputTwo(p);
   const int assigned = *p.assignedRole.at(3);

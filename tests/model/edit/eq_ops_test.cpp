@@ -172,6 +172,8 @@ TEST_F(Connected, CornerStepsFollowTheLogScaleAndStopAtTheOtherCorner) {
 }
 
 TEST_F(Connected, TypeTwoForcesEvenSlopesAndGreysTheOddOnes) {
+  // Output 4 is a tweeter: switching its high-pass off is the protection's to refuse, not this case's.
+  rig.manager.Protection().SetEnabled(false);
   ChannelSettings& ch = *p().outputs.at(4);
   ch.crossover.hp.type = 1;
   ASSERT_FALSE(SetCrossoverSlope(rig.manager, rig.link, 4, CrossoverSide::kHighPass, 3).changed.empty());
@@ -281,6 +283,8 @@ TEST_F(Connected, RowButtonsStepFromTheShownBand) {
     EXPECT_NEAR(band.eqFactor, c.want.eqFactor, 1e-5);
     EXPECT_EQ(band.freq, c.want.freq);
   }
+  // The top of the band's range, above the protection's largest boost.
+  rig.manager.Protection().SetEnabled(false);
   band.eqGain = 12.0f;
   StepBand(rig.manager, rig.link, 0, 10, BandStep::kGain, true);
   EXPECT_FLOAT_EQ(band.eqGain, 12.0f);

@@ -27,6 +27,9 @@ TEST(RoleOps, PickSetsRoleCrossoverAndReachesTheAmplifier) {
     SCOPED_TRACE(c.name);
     SyncRig<> rig;
     ASSERT_TRUE(rig.connect());
+    // The copied crossover as it stands (the tweeter case is below the protection's floor, which
+    // the protection tests cover).
+    rig.manager.Protection().SetEnabled(false);
     SceneProfile& p = rig.manager.LiveProfile();
     const int assigned_before = *p.assignedRole.at(c.output);
     p.outputs.at(c.output)->gain = -12.0f;

@@ -73,6 +73,8 @@ void ExpectClampedBandsListed(const ConnectionController& controller) {
 TEST(ProfilePush, CurrentProfileReachesTheAmplifier) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
+  // Every value as customised, the protection's floors and caps aside (its own tests hold them).
+  rig.manager.Protection().SetEnabled(false);
   SceneProfile& live = rig.manager.LiveProfile();
   Customise(live);
   const SceneProfile pushed = live;
