@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -42,11 +43,18 @@ std::vector<T> PerOutput(const SceneProfile& p, F&& value) {
   return out;
 }
 
-// What the amplifier is sent for a band: a disabled band plays flat.
+// What the amplifier is sent for a band, on its grid (whole Hz, Q and gain in tenths): a disabled
+// band plays flat.
 EqBand SentBand(const EqBand& band) {
   EqBand sent = LimitedForSend(band);
   if (!sent.enable) sent.eqGain = 0.0f;
   return sent;
+}
+
+bool SameOnTheGrid(const EqBand& a, const EqBand& b) {
+  const auto tenths = [](float v) { return std::lround(static_cast<double>(v) * 10.0); };
+  return a.freq == b.freq && a.type == b.type && tenths(a.eqFactor) == tenths(b.eqFactor) &&
+         tenths(a.eqGain) == tenths(b.eqGain);
 }
 
 // A per-output array command goes out whole (outputs 0-9) when any output's value differs, as the
@@ -93,7 +101,7 @@ void Walk(DeltaSink& sink, const SceneProfile& from, const SceneProfile& to) {
     for (int b = 0; b < bands; ++b) {
       const EqBand sa = SentBand(*from.Band(c, b));
       const EqBand sb = SentBand(*to.Band(c, b));
-      if (sa == sb) continue;
+      if (SameOnTheGrid(sa, sb)) continue;
       sink.send([&, b](DeviceLink& l) {
         l.EQ_Ctrl(scene, 0, ch, static_cast<uint8_t>(b), static_cast<uint16_t>(sb.freq), sb.eqFactor, sb.eqGain, sb.type,
                   false);
@@ -120,8 +128,12 @@ void Walk(DeltaSink& sink, const SceneProfile& from, const SceneProfile& to) {
                           [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Phase_Ctrl(scene, 0, 0, kLastOutput, v, false); });
   PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->solo; },
                           [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Solo_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<float>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->delay; },
-                        [&](DeviceLink& l, const std::vector<float>& v) { l.Delay_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  // Delays in whole microseconds, as the amplifier keeps them.
+  PerOutputArray<long>(sink, from, to, [](const SceneProfile& p, int c) { return std::lround(p.outputs.at(c)->delay * 1000.0); },
+                        [&](DeviceLink& l, const std::vector<long>&) {
+                          const auto delays = PerOutput<float>(to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->delay; });
+                          l.Delay_Ctrl(scene, 0, 0, kLastOutput, delays, false);
+                        });
   PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->bypass; },
                           [&](DeviceLink& l, const std::vector<int32_t>& v) { l.PEQ_Bypass_Ctrl(scene, 0, 0, kLastOutput, v, false); });
   PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->compressorOn; },
