@@ -89,6 +89,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));
   history_ = add(std::make_unique<HistoryPanel>(*screen_, edit_clock));
+  screen_->mark_saved = [this] { history_->mark_saved(); };
 
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
   connect(&backend_->plug_monitor(), &PlugMonitor::removed, this, &CMainWnd::on_device_removed);
