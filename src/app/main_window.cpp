@@ -58,7 +58,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
         system_->show_noise_filter();
       },
       [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
-      [this](int steps) { wait_for_queue(steps); }, {}});
+      [this](int steps) { wait_for_queue(steps); }, {}, {}});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
