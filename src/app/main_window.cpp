@@ -14,6 +14,7 @@
 #include "app/panels/dialogs_panel.h"
 #include "app/panels/focus_panel.h"
 #include "app/panels/focused_output_panel.h"
+#include "app/panels/history_panel.h"
 #include "app/language.h"
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
@@ -66,7 +67,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
         system_->show_noise_filter();
       },
       [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
-      [this](int steps) { wait_for_queue(steps); }, {}});
+      [this](int steps) { wait_for_queue(steps); }, {}, {}});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -96,6 +97,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));
+  history_ = add(std::make_unique<HistoryPanel>(*screen_, edit_clock));
+  screen_->mark_saved = [this] { history_->mark_saved(); };
 
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
   connect(&backend_->plug_monitor(), &PlugMonitor::removed, this, &CMainWnd::on_device_removed);
@@ -239,7 +242,29 @@ QStringList CMainWnd::unhandled_routes() const {
   return lines;
 }
 
+namespace {
+
+// A drag's moves merge into one step of the edit history until its release.
+bool ReleasesControl(const QString& event) {
+  for (const char* moving : {ui::event::kMoveValueChanged, ui::event::kEqualizerEq, ui::event::kEqualizerHp,
+                             ui::event::kEqualizerLp}) {
+    if (event == QLatin1String(moving)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CMainWnd::notify(const ui::Notification& n) {
+  // Every user action is one step of the edit history (undo and redo are not steps of their own).
+  const bool is_history_control = n.name == QLatin1String("btn_undo") || n.name == QLatin1String("btn_redo") ||
+                                  n.name == QLatin1String("btn_ab");
+  if (history_ && !is_history_control) history_->begin_action();
+  dispatch(n);
+  if (history_ && !is_history_control) history_->end_action(n.name.toStdString(), ReleasesControl(n.event));
+}
+
+void CMainWnd::dispatch(const ui::Notification& n) {
   auto take = [&](const std::vector<NotifyRoute>& routes) {
     for (const NotifyRoute& route : routes) {
       if (n.event != QLatin1String(route.event) || !route_matches(route.pattern, n.pattern, n.name)) continue;
@@ -290,7 +315,12 @@ void CMainWnd::on_menu_item(const ui::MenuItemRecord& item) {
   }
   if (!found) return;
   last_operation_ = QLatin1String(found->operation);
+  const bool is_history_item = item.name.startsWith(QLatin1String("advance_item_undo")) ||
+                               item.name.startsWith(QLatin1String("advance_item_redo")) ||
+                               item.name == QLatin1String("advance_item_ab");
+  if (history_ && !is_history_item) history_->begin_action();
   if (found->handler) found->handler(item);
+  if (history_ && !is_history_item) history_->end_action(item.name.toStdString(), true);
 }
 
 void CMainWnd::on_timer(int id) {

@@ -59,6 +59,7 @@ class AutoSavePanel;
 class BridgePanel;
 class CurvePanel;
 class FocusedOutputPanel;
+class HistoryPanel;
 class OutputStripsPanel;
 class SpeakerMapPanel;
 class SystemPanel;
@@ -177,6 +178,8 @@ class CMainWnd final : public ui::Window, public MainView {
 
  protected:
   void notify(const ui::Notification& notification) override;
+  // The undo history, the A/B slots and the unsaved mark of the window.
+  HistoryPanel& history() { return *history_; }
   void on_message(PostedMessage& message) override;
   void on_timer(int id) override;
   void closeEvent(QCloseEvent* event) override;
@@ -187,6 +190,8 @@ class CMainWnd final : public ui::Window, public MainView {
   void build_screen();
   void show_refusal();
   void on_menu_item(const ui::MenuItemRecord& item);
+  // Runs the route of a notification (notify() brackets it as one step of the edit history).
+  void dispatch(const ui::Notification& notification);
   void on_main_volume_timer();
 
   // Makes output c the focused one: its channel button, the model's focus and the whole screen.
@@ -249,6 +254,7 @@ class CMainWnd final : public ui::Window, public MainView {
   BridgePanel* bridges_ = nullptr;
   SystemPanel* system_ = nullptr;
   CurvePanel* curve_ = nullptr;
+  HistoryPanel* history_ = nullptr;
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier

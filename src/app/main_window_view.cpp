@@ -7,6 +7,7 @@
 #include "app/panels/bridge_panel.h"
 #include "app/panels/curve_panel.h"
 #include "app/panels/focused_output_panel.h"
+#include "app/panels/history_panel.h"
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
 #include "app/panels/system_panel.h"
@@ -70,7 +71,11 @@ void CMainWnd::SetConnectButton(ConnectButton state) {
       break;
   }
   // The start-up attempt ends when the amplifier it opened is connected or dropped again.
-  if (state == ConnectButton::Connected) settle_startup(true);
+  if (state == ConnectButton::Connected) {
+    settle_startup(true);
+    // What was just read is what the amplifier holds: nothing unsaved yet.
+    if (history_) history_->mark_saved();
+  }
   if (state == ConnectButton::Disconnected && startup_opened_) settle_startup(false);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/text_manager.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -74,5 +75,19 @@ void TextManager::reset() {
 }
 
 QString tr_key(const QString& text) { return TextManager::instance().translate(text); }
+
+QString tr_filled(const QString& key, const QStringList& values) {
+  QString text = tr_key(key);
+  qsizetype from = 0;
+  for (const QString& v : values) {
+    const qsizetype d = text.indexOf(QLatin1String("%d"), from);
+    const qsizetype s = text.indexOf(QLatin1String("%s"), from);
+    const qsizetype at = d < 0 ? s : (s < 0 ? d : std::min(d, s));
+    if (at < 0) break;
+    text.replace(at, 2, v);
+    from = at + v.size();
+  }
+  return text;
+}
 
 }  // namespace rm::ui

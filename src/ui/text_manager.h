@@ -42,4 +42,8 @@ class TextManager {
 // Shorthand for TextManager::instance().translate(text).
 QString tr_key(const QString& text);
 
+// The translated text with its "%d" and "%s" filled in order from `values`. Texts come from
+// language files, so they are never used as printf formats.
+QString tr_filled(const QString& text, const QStringList& values);
+
 }  // namespace rm::ui

@@ -63,6 +63,8 @@ struct MainScreen {
   // UpdateEqualizer: recomputes the curves an edit of the focused output touched and feeds the
   // curve control, with band `selected` (-1 none) current.
   std::function<void(int)> update_equalizer;
+  // The tune the window shows was saved to or loaded from a file: it carries no unsaved mark.
+  std::function<void()> mark_saved;
   // The language's text for "${off}", which the edit boxes show and read back.
   static QString shown_off();
 };

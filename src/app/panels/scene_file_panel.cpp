@@ -56,6 +56,7 @@ void SceneFilePanel::on_save_scene(const ui::MenuItemRecord&) {
   path = WithExtension(path, kSceneFileExtension);
   logf("GetSaveFileName %s ok\n", path.toUtf8().constData());
   const PresetResult r = WriteSceneFile(SceneContentOf(manager()), ToPath(path));
+  if (r.ok()) saved();
   view_.ShowMessage(MessageRequest{std::string(r.ok() ? kPresetSavedKey : r.messageKey()), {}, false});
 }
 
@@ -69,6 +70,7 @@ void SceneFilePanel::on_load_scene(const ui::MenuItemRecord&) {
     view_.ShowMessage(MessageRequest{std::string(r.messageKey()), {}, false});
     return;
   }
+  saved();
   if (connected()) {
     view_.ShowLoading();
     controller_.StartCurSceneThread();
@@ -113,6 +115,7 @@ void SceneFilePanel::on_save_whole(const ui::MenuItemRecord&) {
 
 void SceneFilePanel::write_whole(const QString& path) {
   const PresetResult r = WriteWholeFile(WholeContentOf(manager()), ToPath(path));
+  if (r.ok()) saved();
   view_.ShowMessage(MessageRequest{std::string(r.ok() ? kPresetSavedKey : r.messageKey()), {}, false});
 }
 
@@ -142,8 +145,13 @@ void SceneFilePanel::back_up_then_load(std::shared_ptr<WholeFileContent> content
   });
 }
 
+void SceneFilePanel::saved() {
+  if (screen_.mark_saved) screen_.mark_saved();
+}
+
 void SceneFilePanel::store_and_push(const WholeFileContent& content) {
   StoreWholeContent(manager(), content);
+  saved();
   if (connected()) {
     view_.ShowLoading();
     controller_.StartWholeProfileThread();

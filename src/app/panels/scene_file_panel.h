@@ -32,6 +32,8 @@ class SceneFilePanel final : public Panel {
   void write_whole(const QString& path);
   void back_up_then_load(std::shared_ptr<WholeFileContent> content);
   void store_and_push(const WholeFileContent& content);
+  // The live tune now matches a file: the window drops its unsaved mark.
+  void saved();
 
   ConnectionController& controller_;
   MainView& view_;

@@ -25,21 +25,7 @@ const char* const kRowProperty = "sceneRow";
 
 QString RowName(int row) { return QStringLiteral("scene_row_%1").arg(row); }
 
-// Fills "%d" and "%s" of a translated text in order. The texts come from language files, so they
-// are never used as printf formats.
-QString Fill(const QString& key, const QStringList& values) {
-  QString text = ui::tr_key(key);
-  qsizetype from = 0;
-  for (const QString& v : values) {
-    qsizetype d = text.indexOf(QLatin1String("%d"), from);
-    qsizetype s = text.indexOf(QLatin1String("%s"), from);
-    qsizetype at = d < 0 ? s : (s < 0 ? d : std::min(d, s));
-    if (at < 0) break;
-    text.replace(at, 2, v);
-    from = at + v.size();
-  }
-  return text;
-}
+QString Fill(const QString& key, const QStringList& values) { return ui::tr_filled(key, values); }
 
 // A name from the amplifier or a file may hold control characters: the rows show them escaped.
 QString NameText(const EqualizerManager& m, int slot) {

@@ -1,0 +1,177 @@
+#include "app/panels/history_panel.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
+#include "base/log.h"
+#include "model/equalizer_manager.h"
+#include "model/sync/profile_delta.h"
+#include "ui/message_box.h"
+#include "ui/notifications.h"
+#include "ui/text_manager.h"
+
+namespace rm::app {
+
+namespace {
+
+// The A/B swap key: one key, as an installer switches by ear without looking.
+constexpr Qt::Key kSwapKey = Qt::Key_F2;
+
+}  // namespace
+
+HistoryPanel::HistoryPanel(MainScreen& screen, const Clock& clock) : Panel(screen), clock_(clock) {
+  using P = HistoryPanel;
+  notify_routes_ = {
+      {"btn_undo", ui::event::kClick, on(&P::on_undo), "undo"},
+      {"btn_redo", ui::event::kClick, on(&P::on_redo), "redo"},
+      {"btn_ab", ui::event::kClick, on(&P::on_ab), "A/B swap"},
+  };
+  menu_routes_ = {
+      {"advance_item_undo", on(&P::on_undo_item), "undo"},
+      {"advance_item_redo", on(&P::on_redo_item), "redo"},
+      {"advance_item_store_a", on(&P::on_store_a), "store tune A"},
+      {"advance_item_store_b", on(&P::on_store_b), "store tune B"},
+      {"advance_item_ab", on(&P::on_ab_item), "A/B swap"},
+  };
+}
+
+void HistoryPanel::build() {
+  QWidget* w = &window();
+  const auto shortcut = [w](const QKeySequence& keys, auto&& action) {
+    auto* s = new QShortcut(keys, w);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, w, action);
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+  shortcut(QKeySequence(kSwapKey), [this] { swap_ab(); });
+  saved_ = manager().LiveProfile();
+  refresh();
+}
+
+void HistoryPanel::begin_action() {
+  if (in_action_) return;
+  before_ = manager().LiveProfile();
+  in_action_ = true;
+}
+
+void HistoryPanel::end_action(std::string_view source, bool released) {
+  if (!in_action_) return;
+  in_action_ = false;
+  const bool recorded = history_.Record(before_, manager().LiveProfile(), source, clock_.now_ms());
+  if (released) history_.Close();
+  if (recorded || released) refresh();
+}
+
+void HistoryPanel::mark_saved() {
+  saved_ = manager().LiveProfile();
+  show_title();
+}
+
+bool HistoryPanel::unsaved() const { return AmplifierSettingsDiffer(saved_, manager().LiveProfile()); }
+
+void HistoryPanel::go_to(const SceneProfile& target) {
+  SceneProfile& live = manager().LiveProfile();
+  const SceneProfile before = live;
+  const SceneProfile goal = target;  // target may be a step the history changes next
+  const int sent = PushProfileDifferences(link(), live, goal);
+  live = goal;
+  keep_connection_facts(before);
+  show_changed(sent);
+}
+
+void HistoryPanel::keep_connection_facts(const SceneProfile& facts) {
+  // The model keeps what the connection told it (model, versions) and takes the tune.
+  SceneProfile& live = manager().LiveProfile();
+  live.model = facts.model;
+  live.masterVersion = facts.masterVersion;
+  live.slaveVersion = facts.slaveVersion;
+  live.flashVersion = facts.flashVersion;
+}
+
+void HistoryPanel::show_changed(int sent) {
+  logf("history: %d commands sent\n", sent);
+  manager().UpdateAllChannelCurves();
+  if (screen_.redraw) screen_.redraw();
+  if (screen_.update_equalizer) screen_.update_equalizer(-1);
+  // More than a handful of commands: the loading window shows until the link has sent them.
+  if (sent > 1 && screen_.wait_for_queue) screen_.wait_for_queue(sent * 2 + 10);
+}
+
+void HistoryPanel::undo() {
+  const EditHistory::Move m = history_.Undo(manager().LiveProfile());
+  if (m.outcome == EditHistory::Outcome::kDone) {
+    logf("undo: %s\n", m.label.c_str());
+    go_to(*m.target);
+  } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
+    ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
+                                          QString::fromStdString(m.label));
+  }
+  refresh();
+}
+
+void HistoryPanel::redo() {
+  const EditHistory::Move m = history_.Redo(manager().LiveProfile());
+  if (m.outcome == EditHistory::Outcome::kDone) {
+    logf("redo: %s\n", m.label.c_str());
+    go_to(*m.target);
+  } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
+    ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
+                                          QString::fromStdString(m.label));
+  }
+  refresh();
+}
+
+void HistoryPanel::store(AbSlot slot) {
+  ab_.Store(slot, manager().LiveProfile());
+  refresh();
+}
+
+void HistoryPanel::swap_ab() {
+  if (!ab_.Has(AbSlot::kA) || !ab_.Has(AbSlot::kB)) {
+    ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${ab_store_first}")));
+    return;
+  }
+  SceneProfile& live = manager().LiveProfile();
+  const SceneProfile before = live;
+  const AbSlots::Swap swap = ab_.SwapTo(link(), live);
+  keep_connection_facts(before);
+  // The swap is an edit like any other: one step of the history.
+  history_.Record(before, live, "A/B", clock_.now_ms());
+  history_.Close();
+  show_changed(swap.commands);
+  refresh();
+}
+
+void HistoryPanel::refresh() {
+  const auto tip = [this](const char* name, const QString& text) {
+    if (QWidget* w = window().find(QLatin1String(name))) w->setToolTip(text);
+  };
+  control(QStringLiteral("btn_undo")).set_enabled(history_.CanUndo());
+  control(QStringLiteral("btn_redo")).set_enabled(history_.CanRedo());
+  tip("btn_undo", history_.CanUndo() ? ui::tr_filled(QStringLiteral("${undo_step}"),
+                                            {QString::fromStdString(history_.UndoLabel())})
+                                     : QString());
+  tip("btn_redo", history_.CanRedo() ? ui::tr_filled(QStringLiteral("${redo_step}"),
+                                            {QString::fromStdString(history_.RedoLabel())})
+                                     : QString());
+  const AbSlot playing = ab_.Playing();
+  const QString slot = playing == AbSlot::kB ? QStringLiteral("B") : QStringLiteral("A");
+  control(QStringLiteral("btn_ab")).set_text(playing == AbSlot::kNone ? QStringLiteral("A/B")
+                                                                      : QStringLiteral("A/B: ") + slot);
+  const int differ = ab_.Differences();
+  tip("btn_ab", differ < 0 ? ui::tr_key(QStringLiteral("${ab_store_first}"))
+                           : ui::tr_filled(QStringLiteral("${ab_state}"), {slot, QString::number(differ)}));
+  show_title();
+}
+
+void HistoryPanel::show_title() {
+  const QString mark = unsaved() ? QStringLiteral(" *") : QString();
+  QString title = window().windowTitle();
+  if (title.endsWith(QLatin1String(" *"))) title.chop(2);
+  window().setWindowTitle(title + mark);
+}
+
+}  // namespace rm::app

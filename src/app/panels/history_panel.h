@@ -1,0 +1,66 @@
+#pragma once
+// Undo, redo and the A/B comparison of the main screen. Every user action of the window is
+// bracketed: the live profile before it and after it make one step of the edit history (a drag
+// makes one step until the control is released). Undo and redo send only what differs; the A/B
+// swap sends only what differs between the two stored tunes.
+#include <QString>
+#include <string_view>
+
+#include "app/panels/panel.h"
+#include "base/clock.h"
+#include "model/history/ab_slots.h"
+#include "model/history/edit_history.h"
+#include "model/profile/scene_profile.h"
+
+namespace rm::app {
+
+class HistoryPanel final : public Panel {
+ public:
+  HistoryPanel(MainScreen& screen, const Clock& clock);
+
+  void build() override;
+  void refresh() override;
+
+  // Around one user action: `source` names the control or menu item, `released` is false while a
+  // drag goes on (its further moves merge into the same step).
+  void begin_action();
+  void end_action(std::string_view source, bool released);
+
+  // The tune now in the amplifier was saved (file saved or loaded, scene saved): no unsaved mark.
+  void mark_saved();
+  // Whether the live tune differs from what was last saved or loaded.
+  bool unsaved() const;
+
+  void undo();
+  void redo();
+  void swap_ab();
+  void store(AbSlot slot);
+
+  const EditHistory& history() const { return history_; }
+  const AbSlots& ab() const { return ab_; }
+
+ private:
+  void on_undo(const ui::Notification&) { undo(); }
+  void on_redo(const ui::Notification&) { redo(); }
+  void on_ab(const ui::Notification&) { swap_ab(); }
+  void on_undo_item(const ui::MenuItemRecord&) { undo(); }
+  void on_redo_item(const ui::MenuItemRecord&) { redo(); }
+  void on_store_a(const ui::MenuItemRecord&) { store(AbSlot::kA); }
+  void on_store_b(const ui::MenuItemRecord&) { store(AbSlot::kB); }
+  void on_ab_item(const ui::MenuItemRecord&) { swap_ab(); }
+  // Takes the amplifier and the window to `target` (a step's profile or a slot's).
+  void go_to(const SceneProfile& target);
+  void keep_connection_facts(const SceneProfile& facts);
+  // Redraws the screen after a change of many settings; waits for the link when it sent several.
+  void show_changed(int sent);
+  void show_title();
+
+  const Clock& clock_;
+  EditHistory history_;
+  AbSlots ab_;
+  SceneProfile before_;
+  SceneProfile saved_;
+  bool in_action_ = false;
+};
+
+}  // namespace rm::app

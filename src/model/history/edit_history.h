@@ -1,0 +1,77 @@
+#pragma once
+// The user's edits as steps that can be undone and redone. A step keeps the live profile before and
+// after the edit; undo sends only what differs between the two (PushProfileDifferences), so it goes
+// out as the edit operations send it. A drag is one step: changes from the same control that follow
+// each other within a short time are merged until the control is released.
+//
+// Before a step is undone or redone the live profile must still be what that step left. When it
+// is not, the amplifier changed meanwhile (a report, another program, a read-back that differed):
+// the history does not replay over it, notes the change and stops there.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/profile/scene_profile.h"
+
+namespace rm {
+
+struct HistoryStep {
+  std::string label;  // "output 3 band 5 gain -3.0 → -6.0 dB"
+  SceneProfile before;
+  SceneProfile after;
+  std::string source;        // the control or operation that made it, for merging
+  int64_t last_change_ms = 0;
+  bool closed = false;       // released: no further change merges into it
+};
+
+class EditHistory {
+ public:
+  static constexpr size_t kLimit = 500;
+  static constexpr int64_t kMergeWindowMs = 1500;
+
+  // A user's action ended with the live profile `after`; it began at `before`. Records a step
+  // (or extends the open one from the same source); drops the redo steps. False when nothing the
+  // amplifier keeps changed.
+  bool Record(const SceneProfile& before, const SceneProfile& after, std::string_view source, int64_t now_ms,
+              std::string label = {});
+  // The control was released: the step it was extending is complete.
+  void Close();
+
+  enum class Outcome { kDone, kNothing, kAmplifierChanged };
+  struct Move {
+    Outcome outcome = Outcome::kNothing;
+    // On kDone, the profile to go to (and what the amplifier is sent towards).
+    const SceneProfile* target = nullptr;
+    std::string label;
+  };
+  // One step back or forward from `live`. kAmplifierChanged when live is not what that step left
+  // (or expects): the history then stops at this point and says so in note().
+  Move Undo(const SceneProfile& live);
+  Move Redo(const SceneProfile& live);
+
+  bool CanUndo() const { return position_ > floor_; }
+  bool CanRedo() const { return position_ < steps_.size(); }
+  std::string UndoLabel() const;
+  std::string RedoLabel() const;
+  // Every step, oldest first, and how many of them are applied.
+  const std::vector<HistoryStep>& Steps() const { return steps_; }
+  size_t Position() const { return position_; }
+  // Steps at or below this position cannot be undone (dropped past the limit, or cut off by a
+  // change from the amplifier).
+  size_t Floor() const { return floor_; }
+  const std::string& note() const { return note_; }
+
+  // Replaces the whole history (a history read back from disk).
+  void Restore(std::vector<HistoryStep> steps, size_t position);
+  void Clear();
+
+ private:
+  std::vector<HistoryStep> steps_;
+  size_t position_ = 0;
+  size_t floor_ = 0;
+  std::string note_;
+};
+
+}  // namespace rm

@@ -1,0 +1,177 @@
+// Undo, redo and A/B in the main window on the virtual amplifier: each step restores what the
+// amplifier holds and what the window shows; a slider drag is one step; the swap sends only the
+// differing settings; a change the amplifier made meanwhile stops the history.
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/device_backend.h"
+#include "app/main_window.h"
+#include "app/panels/history_panel.h"
+#include "app_fixture.h"
+#include "link/dsp_subcommands.h"
+#include "model/equalizer_manager.h"
+#include "model/sync/connection_controller.h"
+#include "model/sync/profile_delta.h"
+#include "sim/amp_profile.h"
+#include "sim/virtual_amplifier.h"
+#include "support/eventually.h"
+
+namespace rm::app::test {
+namespace {
+
+class UndoWindowTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    sim::AmpOptions options;
+    options.report_delay_ms = 0;
+    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
+    amp_ = backend->amplifier();
+    MainWindowOptions window_options;
+    window_options.language = QStringLiteral("en");
+    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
+    ASSERT_TRUE(window_->set_up());
+    window_->show();
+    ASSERT_TRUE(pump_until([&] {
+      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
+    }));
+  }
+  void TearDown() override {
+    window_.reset();
+    AppTest::TearDown();
+  }
+  static bool pump_until(const std::function<bool()>& condition) {
+    return rm::test::eventually([&] {
+      QCoreApplication::processEvents();
+      return condition();
+    });
+  }
+  void type_into(const QString& name, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(window_->find(name));
+    ASSERT_NE(edit, nullptr) << name.toStdString();
+    edit->setText(text);
+    window_->send_notification(edit, QStringLiteral("killfocus"));
+  }
+  void click(const char* name) {
+    auto* button = qobject_cast<QAbstractButton*>(window_->find(QLatin1String(name)));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // The gain the amplifier holds for band b of output c, in dB.
+  double amp_band_gain(int c, int b) {
+    return amp_->with_device([&](sim::AmpDevice& d) {
+      const uint8_t* e = d.live().eq_band(c, b);
+      return (e[4] & 0x1F) + e[5] / 10.0 - 18.0;
+    });
+  }
+  int amp_mute(int c) {
+    return amp_->with_device([&](sim::AmpDevice& d) {
+      const uint8_t* e = d.live().entry(*sim::find_channel_family(DSP_MUTE_CH), 0, c);
+      return static_cast<int>(*e);
+    });
+  }
+  bool amp_band_reaches(int c, int b, double want) {
+    return pump_until([&] { return std::abs(amp_band_gain(c, b) - want) < 0.05; });
+  }
+  HistoryPanel& history() { return window_->history(); }
+
+  ManualClock clock_;
+  sim::VirtualAmplifier* amp_ = nullptr;
+  std::unique_ptr<CMainWnd> window_;
+};
+
+TEST_F(UndoWindowTest, UndoAndRedoRestoreTheAmplifierAndTheWindow) {
+  type_into(QStringLiteral("eq_gain_4"), QStringLiteral("-3"));
+  ASSERT_TRUE(amp_band_reaches(0, 4, -3.0));
+  type_into(QStringLiteral("eq_gain_4"), QStringLiteral("-6"));
+  ASSERT_TRUE(amp_band_reaches(0, 4, -6.0));
+  click("ch_mute_2");
+  ASSERT_TRUE(pump_until([&] { return amp_mute(2) == 1; }));
+  EXPECT_EQ(history().history().Steps().size(), 3u);
+  EXPECT_FALSE(window_->find(QStringLiteral("btn_redo"))->isEnabled());
+
+  click("btn_undo");
+  EXPECT_TRUE(pump_until([&] { return amp_mute(2) == 0; }));
+  EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->toolTip(),
+            QStringLiteral("Undo: output 1 band 5 gain -3.0 → -6.0 dB"));
+  click("btn_undo");
+  EXPECT_TRUE(amp_band_reaches(0, 4, -3.0));
+  EXPECT_EQ(window_->control(QStringLiteral("eq_gain_4")).text(), QStringLiteral("-3.0"));
+  click("btn_redo");
+  EXPECT_TRUE(amp_band_reaches(0, 4, -6.0));
+  EXPECT_EQ(window_->control(QStringLiteral("eq_gain_4")).text(), QStringLiteral("-6.0"));
+  EXPECT_TRUE(window_->find(QStringLiteral("btn_redo"))->isEnabled());
+  // Nothing else moved: the window's profile is what a fresh read of the amplifier gives.
+  ASSERT_TRUE(pump_until([&] { return window_->link().idle(); }));
+  const SceneProfile shown = window_->manager().LiveProfile();
+  window_->controller().Disconnect(true);
+  window_->manager().LiveProfile() = SceneProfile();
+  window_->controller().Connect(true);
+  ASSERT_TRUE(pump_until([&] {
+    return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
+  }));
+  EXPECT_FALSE(AmplifierSettingsDiffer(window_->manager().LiveProfile(), shown));
+}
+
+TEST_F(UndoWindowTest, SliderDragOfFiftyMovesIsOneStep) {
+  ui::Control slider = window_->control(QStringLiteral("slider_ch_volume"));
+  QWidget* w = window_->find(QStringLiteral("slider_ch_volume"));
+  const int start = slider.value();
+  for (int i = 1; i <= 50; ++i) {
+    slider.set_value(start - i);
+    clock_.advance(20);
+    window_->send_notification(w, QStringLiteral("movevaluechanged"));
+  }
+  window_->send_notification(w, QStringLiteral("valuechanged"));
+  EXPECT_EQ(history().history().Steps().size(), 1u);
+  click("btn_undo");
+  EXPECT_EQ(window_->control(QStringLiteral("slider_ch_volume")).value(), start);
+  EXPECT_FALSE(history().history().CanUndo());
+}
+
+TEST_F(UndoWindowTest, AbSwapSendsOnlyTheDifferencesAndIsOneStep) {
+  history().store(AbSlot::kA);
+  type_into(QStringLiteral("eq_gain_2"), QStringLiteral("-4"));
+  ASSERT_TRUE(amp_band_reaches(0, 2, -4.0));
+  history().store(AbSlot::kB);
+  ASSERT_TRUE(pump_until([&] { return window_->link().idle(); }));
+  const size_t before = amp_->commands_received();
+  click("btn_ab");
+  EXPECT_TRUE(amp_band_reaches(0, 2, 0.0));
+  EXPECT_TRUE(pump_until([&] { return window_->link().idle(); }));
+  EXPECT_EQ(amp_->commands_received(), before + 1);
+  EXPECT_EQ(window_->control(QStringLiteral("btn_ab")).text(), QStringLiteral("A/B: A"));
+  EXPECT_EQ(window_->find(QStringLiteral("btn_ab"))->toolTip(), QStringLiteral("A playing, 1 settings differ"));
+  click("btn_undo");
+  EXPECT_TRUE(amp_band_reaches(0, 2, -4.0));
+}
+
+TEST_F(UndoWindowTest, ChangeFromTheAmplifierStopsUndoWithAMessage) {
+  type_into(QStringLiteral("eq_gain_1"), QStringLiteral("2"));
+  ASSERT_TRUE(amp_band_reaches(0, 1, 2.0));
+  // Another program moved output 4's mute: the model learns it from the amplifier's report.
+  window_->manager().LiveProfile().outputs.at(3)->mute = 1;
+  ui::MessageBox::set_next_answer(1);
+  click("btn_undo");
+  ASSERT_TRUE(ui::MessageBox::last_shown().has_value());
+  EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("output 4 mute off → on")))
+      << ui::MessageBox::last_shown()->text.toStdString();
+  EXPECT_NEAR(amp_band_gain(0, 1), 2.0, 0.05);
+  EXPECT_FALSE(history().history().CanUndo());
+}
+
+TEST_F(UndoWindowTest, TitleMarksUnsavedChanges) {
+  EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+  type_into(QStringLiteral("eq_gain_0"), QStringLiteral("1"));
+  EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
+  click("btn_undo");
+  EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+}
+
+}  // namespace
+}  // namespace rm::app::test
