@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "model/units/device_grid.h"
 #include "model/units/delay_units.h"
 #include "model/equalizer_manager.h"
 #include "model/edit/output_sends.h"
@@ -31,7 +32,7 @@ bool SetDelayUnit(EqualizerManager& m, int index) {
 bool SetOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms) {
   ChannelSettings* ch = m.LiveProfile().outputs.at(c);
   if (!ch) return false;
-  ch->delay = static_cast<float>(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
+  ch->delay = SnapDelayMs(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
   SendDelay(m, link, c);
   return true;
 }
