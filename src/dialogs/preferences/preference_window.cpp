@@ -3,7 +3,8 @@
 #include "base/config_store.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
-#include "model/edit/output_ops.h"
+#include "link/device_link.h"
+#include "model/edit/source_ops.h"
 
 namespace rm::dialogs {
 
@@ -38,7 +39,10 @@ void PreferenceWindow::notify(const ui::Notification& n) {
 void PreferenceWindow::choose_usb_mode(bool scp) {
   // A click on the option already chosen changes nothing.
   if (manager_.Device().usbUdpOrScp == scp) return;
-  if (const std::optional<int> source = SetUsbOption(manager_, link_, scp)) switched_source_ = source;
+  // The amplifier plays the USB source of the new mode, as a source picked on the main screen does.
+  if (const std::optional<int> source = SelectUsbOption(manager_, link_, poll_, scp, link_.is_open())) {
+    switched_source_ = source;
+  }
   show_state();
 }
 

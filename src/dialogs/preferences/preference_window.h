@@ -4,6 +4,7 @@
 // amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp").
 #include <optional>
 
+#include "model/edit/source_ops.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -22,6 +23,8 @@ class PreferenceWindow final : public ui::Window {
 
   // The input source the USB mode switched to (7 or 8), if it did: the main window selects it.
   std::optional<int> switched_source() const { return switched_source_; }
+  // Whether the switch went to the amplifier: its main volume is then polled.
+  bool source_sent() const { return poll_.left() > 0; }
 
  protected:
   void notify(const ui::Notification& n) override;
@@ -34,6 +37,7 @@ class PreferenceWindow final : public ui::Window {
   DeviceLink& link_;
   ConfigStore& store_;
   std::optional<int> switched_source_;
+  MainVolumePoll poll_;
 };
 
 }  // namespace rm::dialogs
