@@ -99,6 +99,17 @@ std::array<uint8_t, EQ_BAND_BYTES> flat_band(uint16_t freq) {
   return {static_cast<uint8_t>(freq >> 8), static_cast<uint8_t>(freq & 0xFF), 1, 41, 18, 0};
 }
 
+std::array<uint8_t, EQ_BAND_BYTES> reset_band(int band, int bands) {
+  static constexpr std::array<uint16_t, 21> kWide = {20,   28,   40,   56,   80,   112,  160,  220,  315,  450, 630,
+                                                     890,  1250, 1800, 2500, 3600, 5000, 7100, 10000, 14000, 20000};
+  static constexpr std::array<uint16_t, 11> kNarrow = {20, 40, 80, 160, 315, 630, 1250, 2500, 5000, 10000, 20000};
+  uint16_t freq = band_frequency(band, bands);
+  if (bands == static_cast<int>(kWide.size()) && band >= 0 && band < bands) freq = kWide[static_cast<size_t>(band)];
+  if (bands == static_cast<int>(kNarrow.size()) && band >= 0 && band < bands) freq = kNarrow[static_cast<size_t>(band)];
+  // Q 5.8 is held as whole 5 and 80 hundredths; gain 0 dB as 18 + 0 tenths.
+  return {static_cast<uint8_t>(freq >> 8), static_cast<uint8_t>(freq & 0xFF), 5, 80, 18, 0};
+}
+
 uint8_t* Profile::entry(const ChannelFamily& f, int source, int channel) {
   auto it = channels.find(f.sub);
   if (it == channels.end() || channel < 0 || channel >= f.channels || source < 0) return nullptr;

@@ -72,5 +72,8 @@ Profile factory_profile();
 std::array<uint8_t, EQ_BAND_BYTES> flat_band(uint16_t freq);
 // Centre frequency of band b of an n-band equaliser, spread logarithmically over 20 Hz - 20 kHz.
 uint16_t band_frequency(int band, int bands);
+// Band b of an output EQ after a band reset: gain 0, Q 5.8, type 0, the frequency from the reset
+// table of the output's band count (21 or 11 bands; other counts use band_frequency).
+std::array<uint8_t, EQ_BAND_BYTES> reset_band(int band, int bands);
 
 }  // namespace rm::sim

@@ -248,8 +248,8 @@ void AmpDevice::dsp_eq_reset_set(const Request& r, Outcome& out) {
   for (int k = 0; k < count && in.remaining() > 0; ++k) {
     const int c = in.u8();
     for (int b = 0; c < OUTPUTS && b < output_bands(c); ++b) {
-      const auto flat = flat_band(band_frequency(b, output_bands(c)));
-      std::copy(flat.begin(), flat.end(), p.eq_band(c, b));
+      const auto reset = reset_band(b, output_bands(c));
+      std::copy(reset.begin(), reset.end(), p.eq_band(c, b));
     }
   }
   out.replies.push_back(ack(r, in.ok() ? STATUS_READY : STATUS_NOT_READY));

@@ -187,6 +187,12 @@ void CMainWnd::run_record_routines(const ApplyResult& a) {
 }
 
 void CMainWnd::RefreshFromModel() {
+  // A loaded file brings its own focused output: the channel list highlights the one the panel edits.
+  const int focused = manager_->Device().focusedOutput;
+  if (focused >= 0 && focused < kOutputCount) {
+    screen_->current_channel = focused;
+    for (int ch = 0; ch < kOutputCount; ++ch) control(QStringLiteral("ch_enable_%d"), ch).set_selected(ch == focused);
+  }
   show_live_profile();
   system_->show_device_switches();
   system_->show_noise_filter();

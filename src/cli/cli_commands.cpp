@@ -230,10 +230,24 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
       if (Status verified = s.VerifyEdits(); !verified.ok()) return verified;
     }
     cJSON* settings = run.json ? cJSON_AddObjectToObject(run.doc, "settings") : nullptr;
+    cJSON* rounded = nullptr;
     for (const SettingChange& change : changes) {
       const std::string now = SettingValue(m.LiveProfile(), m.Device(), change.name);
-      if (settings) cJSON_AddItemToObject(settings, change.name.text.c_str(), JsonValue(change.name.text, now));
-      else run.text += change.name.text + " = " + now + "\n";
+      // A value off the amplifier's grid is said, not silently replaced.
+      const std::optional<Rounding> rounding = RoundingOf(m.LiveProfile(), m.Device(), change);
+      if (settings) {
+        cJSON_AddItemToObject(settings, change.name.text.c_str(), JsonValue(change.name.text, now));
+        if (rounding) {
+          if (!rounded) rounded = cJSON_AddObjectToObject(run.doc, "rounded");
+          cJSON* entry = cJSON_AddObjectToObject(rounded, change.name.text.c_str());
+          cJSON_AddNumberToObject(entry, "given", rounding->given);
+          cJSON_AddNumberToObject(entry, "held", rounding->held);
+          cJSON_AddStringToObject(entry, "grid", rounding->grid.c_str());
+        }
+      } else {
+        if (rounding) run.text += rounding->text + "\n";
+        run.text += change.name.text + " = " + now + "\n";
+      }
     }
     if (!notTaken.empty()) {
       return Status::Failed(kExitNoAmplifier,

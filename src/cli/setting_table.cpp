@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "model/edit/crossover_ops.h"
@@ -14,6 +15,7 @@
 #include "model/equalizer_manager.h"
 #include "model/profile/output_roles.h"
 #include "model/units/delay_units.h"
+#include "model/units/device_grid.h"
 
 namespace rm::cli {
 namespace {
@@ -77,8 +79,8 @@ std::vector<SettingRow> BuildTable() {
        K::kNumber, 0, kMaxFilterSlope, 0, {}},
       {I::kBandFreq, "output.N.band.B.freq", "Hz", "20 .. 20000", "SetBand", S::kBand, K::kNumber, kBandMinFreq,
        kBandMaxFreq, 0, {}},
-      {I::kBandQ, "output.N.band.B.q", "", "0.50 .. 9.00", "SetBand", S::kBand, K::kNumber, kBandMinQ, kBandMaxQ, 2,
-       {}},
+      {I::kBandQ, "output.N.band.B.q", "", "0.50 .. 9.00 (kept in tenths)", "SetBand", S::kBand, K::kNumber, kBandMinQ,
+       kBandMaxQ, 2, {}},
       {I::kBandGain, "output.N.band.B.gain", "dB", "-18.0 .. 12.0", "SetBand", S::kBand, K::kNumber, kBandMinGainDb,
        kBandMaxGainDb, 1, {}},
       {I::kBandType, "output.N.band.B.type", "code", "0 .. 6", "SetBandType", S::kBand, K::kNumber, 0, kMaxBandType, 0,
@@ -403,6 +405,38 @@ std::string SettingValue(const SceneProfile& p, const DeviceState& d, const Sett
   // A band beyond the bands in use of this profile's output reads as its default.
   if (name.row->scope == SettingScope::kBand && !p.Band(name.at.output, name.at.band)) return "";
   return ShowValue(*name.row, p, &d, name.at);
+}
+
+namespace {
+
+// What each number's grid is, as the client names it when it rounds.
+const char* GridName(SettingId id) {
+  switch (id) {
+    case SettingId::kOutputGain: return "whole dB";
+    case SettingId::kDelayMs: return "whole \u00b5s";
+    case SettingId::kDelayCm: return "whole cm";
+    case SettingId::kDelayIn: return "whole in";
+    case SettingId::kBandQ: return "tenths";
+    case SettingId::kBandGain: return "tenths of a dB";
+    case SettingId::kMainVolume: return "the positions the amplifier tells apart";
+    default: return "as the amplifier holds it";
+  }
+}
+
+}  // namespace
+
+std::optional<Rounding> RoundingOf(const SceneProfile& p, const DeviceState& d, const SettingChange& change) {
+  const SettingRow& row = *change.name.row;
+  if (row.kind != ValueKind::kNumber) return std::nullopt;
+  const std::string shown = SettingValue(p, d, change.name);
+  if (shown.empty()) return std::nullopt;
+  const double held = std::strtod(shown.c_str(), nullptr);
+  const std::string note = RoundingNote(change.value, held, row.decimals > 0 ? row.decimals : 0, GridName(row.id));
+  if (note.empty()) return std::nullopt;
+  char given[32];
+  std::snprintf(given, sizeof given, "%g", change.value);
+  return Rounding{change.value, held, GridName(row.id), change.name.text + " " + given + " \u2192 " + shown + " (" +
+                                                          GridName(row.id) + ")"};
 }
 
 std::string SettingTableText() {

@@ -94,6 +94,18 @@ std::vector<std::pair<std::string, std::string>> ProfileSettings(const SceneProf
 // One setting's present value.
 std::string SettingValue(const SceneProfile& profile, const DeviceState& device, const SettingName& name);
 
+// A number the amplifier could not hold as given, and what it holds instead.
+struct Rounding {
+  double given = 0;
+  double held = 0;
+  std::string grid;  // what the amplifier holds: "whole dB", "tenths", ...
+  // "output.3.gain -3.5 → -3.0 (whole dB)"
+  std::string text;
+};
+// After a change was made: the rounding of its number, none when the value is held as given (or
+// the setting is no number).
+std::optional<Rounding> RoundingOf(const SceneProfile& profile, const DeviceState& device, const SettingChange& change);
+
 // The table as `help set` prints it.
 std::string SettingTableText();
 

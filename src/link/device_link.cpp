@@ -234,7 +234,7 @@ bool DeviceLink::Spk_Dist_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uin
                                std::span<const float> distances, bool direct) {
   each_channel(first, last, distances, [&](unsigned ch, float d) {
     logf("Spk_Dist_Ctrl: scene(%d), channel(%d), spk_dist(%d/100)\n", scene, ch,
-         static_cast<int>(trunc_i32(d * 100.0f) & 0xFFFF));
+         static_cast<int>(nearest_steps(d, 100.0) & 0xFFFF));
   });
   return send_channels(C::Spk_Dist_Ctrl, {scene, source, first, last}, first, last, distances, direct);
 }
@@ -254,16 +254,16 @@ bool DeviceLink::Output_Bridge_Ctrl(uint8_t scene, uint8_t source, std::span<con
 
 bool DeviceLink::Compressor_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t bypass, float noise,
                                  float ratio, float soft_knee, uint16_t attack, uint16_t release, bool direct) {
-  const float n = noise + 100.0f;
+  const double n = static_cast<double>(noise) + 100.0;
   Payload p{scene,
             source,
             channel,
             bypass,
-            trunc_byte(n),
+            tenths_whole_byte(n),
             tenths_digit(n),
-            trunc_byte(ratio),
+            tenths_whole_byte(ratio),
             tenths_digit(ratio),
-            trunc_byte(soft_knee),
+            tenths_whole_byte(soft_knee),
             byte_tenths_digit(soft_knee)};
   append_u16(p, attack);
   append_u16(p, release);

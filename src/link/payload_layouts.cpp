@@ -1,6 +1,7 @@
 #include "link/payload_layouts.h"
 
 #include <climits>
+#include <cmath>
 
 #include "link/frame.h"
 
@@ -37,9 +38,24 @@ int32_t trunc_i32(double value) {
 
 uint8_t trunc_byte(float value) { return static_cast<uint8_t>(trunc_i32(value)); }
 
-uint8_t tenths_digit(float value) { return digit(trunc_i32(value * 10.0f)); }
+int32_t nearest_steps(double value, double per_unit) {
+  const double scaled = value * per_unit;
+  const double whole = std::trunc(scaled);
+  const double rest = scaled - whole;
+  if (rest > 0.5) return trunc_i32(whole + 1.0);
+  if (rest < -0.5) return trunc_i32(whole - 1.0);
+  return trunc_i32(whole);
+}
 
-uint8_t byte_tenths_digit(float value) { return static_cast<uint8_t>(trunc_byte(value * 10.0f) % 10); }
+uint8_t nearest_byte(double value) { return static_cast<uint8_t>(nearest_steps(value, 1.0)); }
+
+uint8_t tenths_digit(double value) { return digit(nearest_steps(value, 10.0)); }
+
+uint8_t byte_tenths_digit(double value) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(nearest_steps(value, 10.0)) % 10);
+}
+
+uint8_t tenths_whole_byte(double value) { return static_cast<uint8_t>(nearest_steps(value, 10.0) / 10); }
 
 void append_u16(Payload& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
@@ -70,25 +86,29 @@ void append_entry(Payload& out, Entry entry, float value, const LinkConfig& conf
     case Entry::Compressor2:
       return;
     case Entry::Byte:
-      out.push_back(trunc_byte(value));
+      out.push_back(nearest_byte(value));
       return;
     case Entry::Word:
-      append_u16(out, static_cast<uint32_t>(trunc_i32(value)));
+      append_u16(out, static_cast<uint32_t>(nearest_steps(value, 1.0)));
       return;
     case Entry::Delay: {
       // Whole ms, then the microseconds below the whole ms from the 16-bit microsecond count
       // (exact below 65.536 ms, as the device reads it back).
-      out.push_back(trunc_byte(value));
-      const uint32_t micros = static_cast<uint32_t>(trunc_i32(value * 1000.0f)) & 0xFFFFu;
-      append_u16(out, micros % 1000u);
+      const int32_t micros = nearest_steps(value, 1000.0);
+      out.push_back(static_cast<uint8_t>(micros / 1000));
+      append_u16(out, (static_cast<uint32_t>(micros) & 0xFFFFu) % 1000u);
       return;
     }
     case Entry::Trim: {
-      const int32_t whole = trunc_i32(value);
-      out.push_back(static_cast<uint8_t>(whole));
-      if (config.trim_format != 0) {
-        out.push_back(trunc_byte((value - static_cast<float>(whole & 0xFF)) * 100.0f));
+      if (config.trim_format == 0) {
+        out.push_back(nearest_byte(value));
+        return;
       }
+      // Whole dB, then the hundredths of value - (whole dB as an unsigned byte), kept to a byte.
+      const int32_t hundredths = nearest_steps(value, 100.0);
+      const int32_t whole = hundredths / 100;
+      out.push_back(static_cast<uint8_t>(whole));
+      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(hundredths) - static_cast<uint32_t>(whole & 0xFF) * 100u));
       return;
     }
     case Entry::Mask: {
@@ -101,20 +121,22 @@ void append_entry(Payload& out, Entry entry, float value, const LinkConfig& conf
       return;
     }
     case Entry::Distance:
-      append_u16(out, static_cast<uint32_t>(trunc_i32(value * 100.0f)));
+      append_u16(out, static_cast<uint32_t>(nearest_steps(value, 100.0)));
       return;
   }
 }
 
 void append_compressor2_entry(Payload& out, const CompressorEntry& entry) {
-  const int32_t threshold = trunc_i32(entry.threshold_db);
+  const int32_t threshold_tenths = nearest_steps(entry.threshold_db, 10.0);
+  const int32_t threshold = threshold_tenths / 10;
   out.push_back(static_cast<uint8_t>(threshold));
-  out.push_back(signed_tenths(threshold, trunc_i32(entry.threshold_db * -10.0f)));
+  out.push_back(signed_tenths(threshold, -threshold_tenths));
   append_u16(out, entry.attack_ms);
-  const double release_s = static_cast<double>(entry.release_ms) * 0.001;
-  const int32_t seconds = trunc_i32(release_s);
+  // The release travels in tenths of a second.
+  const int32_t release_tenths = nearest_steps(entry.release_ms, 0.01);
+  const int32_t seconds = release_tenths / 10;
   out.push_back(static_cast<uint8_t>(seconds));
-  out.push_back(signed_tenths(seconds, trunc_i32(release_s * -10.0)));
+  out.push_back(signed_tenths(seconds, -release_tenths));
 }
 
 bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const float> values,
@@ -145,7 +167,7 @@ namespace {
 // Frequency, Q whole and tenths digit: the first four bytes of every band encoding.
 void append_band_head(Payload& out, uint16_t freq_hz, float q) {
   append_u16(out, freq_hz);
-  out.push_back(trunc_byte(q));
+  out.push_back(tenths_whole_byte(q));
   out.push_back(byte_tenths_digit(q));
 }
 }  // namespace
@@ -154,16 +176,17 @@ Payload eq_band_payload(uint8_t scene, uint8_t source, uint8_t channel, uint8_t 
                         float gain_db, uint8_t type) {
   Payload out{scene, source, channel, band};
   append_band_head(out, freq_hz, q);
-  const float g = gain_db + 18.0f;
-  out.push_back(static_cast<uint8_t>((trunc_i32(g) & 0x1F) | (type << 5)));
+  // Gain + 18 in double: 16.2f + 18 in single precision is 1.7999992.
+  const double g = static_cast<double>(gain_db) + 18.0;
+  out.push_back(static_cast<uint8_t>((tenths_whole_byte(g) & 0x1F) | (type << 5)));
   out.push_back(tenths_digit(g));
   return out;
 }
 
 void append_input_eq_band(Payload& out, const InputEqBand& band) {
   append_band_head(out, band.freq_hz, band.q);
-  const float g = band.gain_db + 18.0f;
-  out.push_back(trunc_byte(g));
+  const double g = static_cast<double>(band.gain_db) + 18.0;
+  out.push_back(tenths_whole_byte(g));
   out.push_back(tenths_digit(g));
 }
 

@@ -33,16 +33,26 @@ struct InputEqBand {
 };
 
 // Conversion toward zero to a 32-bit whole number; values beyond its range saturate (NaN gives 0)
-// instead of being undefined. Float arithmetic is done by the caller, in single precision.
+// instead of being undefined.
 int32_t trunc_i32(double value);
 // Conversion toward zero to a whole number, kept to its low byte.
 uint8_t trunc_byte(float value);
 
-// Tenths digit: trunc(value x 10) mod 10 (single precision).
-uint8_t tenths_digit(float value);
-// Tenths digit taken from the low byte: (trunc(value x 10) mod 256) mod 10, as Q factors and the soft
-// knee are encoded; differs from tenths_digit once value x 10 reaches 256.
-uint8_t byte_tenths_digit(float value);
+// Whole steps of a fixed-point field: value x per_unit rounded to the nearest whole number, in double,
+// ties toward zero (a half step keeps the byte truncation gave). A float such as 16.2f is 16.1999...;
+// truncating its product would send the step below, so every fixed-point field is encoded from this.
+// Saturates like trunc_i32.
+int32_t nearest_steps(double value, double per_unit);
+// Nearest whole number (nearest_steps(value, 1)), kept to its low byte.
+uint8_t nearest_byte(double value);
+
+// Tenths digit of the value's nearest tenth: C remainder of the tenths count, kept to one byte.
+uint8_t tenths_digit(double value);
+// Tenths digit taken from the low byte: (tenths count mod 256) mod 10, as Q factors and the soft knee
+// are encoded; differs from tenths_digit once value x 10 reaches 256.
+uint8_t byte_tenths_digit(double value);
+// Whole part of the value's nearest tenth (toward zero), as the byte before a tenths digit.
+uint8_t tenths_whole_byte(double value);
 
 void append_u16(Payload& out, uint32_t value);
 void append_u32_le(Payload& out, uint32_t value);
@@ -65,7 +75,7 @@ bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, std::span
 // LinkPairs layout: scene, link, n, then the n pairs.
 Payload link_pairs_payload(uint8_t scene, uint8_t link, std::span<const ChannelPair> pairs);
 
-// Output EQ band, 10 bytes, single precision: scene, source, channel, band, frequency, Q whole and
+// Output EQ band, 10 bytes: scene, source, channel, band, frequency, Q whole and
 // tenths digit, gain + 18 in bits 0-4 with the filter type in bits 5-7, gain tenths digit.
 Payload eq_band_payload(uint8_t scene, uint8_t source, uint8_t channel, uint8_t band, uint16_t freq_hz, float q,
                         float gain_db, uint8_t type);

@@ -190,23 +190,32 @@ size_t header_size(Reply kind) {
   return 0;
 }
 
+// A value from a count of steps: steps / per_unit, in double, rounded once to float.
+float from_steps(int64_t steps, int per_unit) {
+  return static_cast<float>(static_cast<double>(steps) / static_cast<double>(per_unit));
+}
+
 // Records are value-initialised, so every field not filled by a reply is zero.
 template <class T>
 std::unique_ptr<T> make_record() {
   return std::make_unique<T>();
 }
 
-// An EQ band entry at offset: frequency, Q whole, Q hundredths, gain byte, gain tenths.
+// An EQ band entry at offset: frequency, Q whole, Q hundredths, gain byte, gain tenths. Values are
+// formed in double from whole steps and rounded once to float, so a tenth comes back as the float
+// nearest to it (the value an exact encoder sends the same bytes for).
 struct BandFields {
   int32_t freq;
   float q;
   uint8_t gain_byte;
-  float gain_tenths;
+  uint8_t gain_tenths;
 };
 BandFields band_at(const ReplyReader& p, size_t offset) {
-  return {p.u16(offset), static_cast<float>(p.u8(offset + 2)) + static_cast<float>(p.u8(offset + 3)) / 100.0f,
-          p.u8(offset + 4), static_cast<float>(p.u8(offset + 5)) / 10.0f};
+  return {p.u16(offset), from_steps(p.u8(offset + 2) * 100 + p.u8(offset + 3), 100), p.u8(offset + 4),
+          p.u8(offset + 5)};
 }
+// Band gain: (whole byte + tenths digit / 10) - 18.
+float band_gain(int whole, uint8_t tenths) { return from_steps((whole - 18) * 10 + tenths, 10); }
 
 constexpr std::array<const char*, 13> IRC_STATUS_NAMES = {
     "IRC_RET_START_TEST",        "IRC_RET_SPK_STATUS_TEST", "IRC_RET_LEVEL_TEST",     "IRC_RET_DELAY_TEST",
@@ -341,10 +350,10 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         r->freq = f.freq;
         r->Q = f.q;
         if (kind == Reply::EqBand) {
-          r->gain = static_cast<float>(f.gain_byte & 0x1F) + f.gain_tenths - 18.0f;
+          r->gain = band_gain(f.gain_byte & 0x1F, f.gain_tenths);
           r->type = f.gain_byte >> 5;
         } else {
-          r->gain = static_cast<float>(f.gain_byte) + f.gain_tenths - 18.0f;
+          r->gain = band_gain(f.gain_byte, f.gain_tenths);
         }
         post(std::move(r));
       });
@@ -354,7 +363,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<DelayUpdate>();
         r->scene = p.u8(0);
         r->channel = c;
-        r->delay = static_cast<float>(p.u8(at)) + static_cast<float>(p.u16(at + 1)) / 1000.0f;
+        r->delay = from_steps(p.u8(at) * 1000 + p.u16(at + 1), 1000);
         post(std::move(r));
       });
       return;
@@ -364,7 +373,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<TrimUpdate>();
         r->scene = p.u8(0);
         r->channel = c;
-        r->trim = two_bytes ? -(static_cast<float>(p.u8(at)) + static_cast<float>(p.u8(at + 1)) / 100.0f)
+        r->trim = two_bytes ? -from_steps(p.u8(at) * 100 + p.u8(at + 1), 100)
                             : static_cast<float>(p.s8(at));
         post(std::move(r));
       });
@@ -417,7 +426,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<IrcChannelValue>();
         r->channel = c;
         if (kind == Reply::IrcDistance) {
-          r->real = static_cast<float>(p.u8(at)) + static_cast<float>(p.u8(at + 1)) / 100.0f;
+          r->real = from_steps(p.u8(at) * 100 + p.u8(at + 1), 100);
         } else if (kind == Reply::IrcTrim) {
           r->real = static_cast<float>(p.u8(at));
         } else if (kind == Reply::IrcSmall) {
@@ -437,7 +446,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         r->band = band;
         r->freq = static_cast<uint32_t>(f.freq);
         r->Q = f.q;
-        r->gain = static_cast<float>(f.gain_byte) + f.gain_tenths - 18.0f;
+        r->gain = band_gain(f.gain_byte, f.gain_tenths);
         post_irc(std::move(r));
       });
       return;
@@ -446,8 +455,8 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<IrcSpectrumBand>();
         r->channel = p.u8(0);
         r->band = band;
-        r->freq = static_cast<float>(p.u16(at)) + static_cast<float>(p.u8(at + 2)) / 100.0f;
-        r->gain = static_cast<float>(p.s8(at + 3)) + static_cast<float>(p.s8(at + 4)) / 100.0f;
+        r->freq = from_steps(p.u16(at) * 100 + p.u8(at + 2), 100);
+        r->gain = from_steps(p.s8(at + 3) * 100 + p.s8(at + 4), 100);
         post_irc(std::move(r));
       });
       return;
@@ -483,7 +492,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
       r->last = p.u8(1);
       p.for_each_entry(2, r->first, r->last, 2, [&](unsigned c, size_t at) {
         if (c < BLOCK_CHANNELS) {
-          r->noise[c] = static_cast<float>(p.u8(at)) - 100.0f + static_cast<float>(p.u8(at + 1)) / 10.0f;
+          r->noise[c] = from_steps((p.u8(at) - 100) * 10 + p.u8(at + 1), 10);
         }
       });
       const WindowSlot target = link_.config().noise_to_main != 0 ? WindowSlot::Main : WindowSlot::InputNoise;
@@ -530,9 +539,9 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
     }
     case Reply::Compressor: {
       // One settings block after the bypass byte, repeated in every channel's record.
-      const float noise = static_cast<float>(p.u8(5)) - 100.0f + static_cast<float>(p.u8(6)) / 10.0f;
-      const float ratio = static_cast<float>(p.u8(7)) + static_cast<float>(p.u8(8)) / 10.0f;
-      const float knee = static_cast<float>(p.u8(9)) + static_cast<float>(p.u8(10)) / 10.0f;
+      const float noise = from_steps((p.u8(5) - 100) * 10 + p.u8(6), 10);
+      const float ratio = from_steps(p.u8(7) * 10 + p.u8(8), 10);
+      const float knee = from_steps(p.u8(9) * 10 + p.u8(10), 10);
       for (unsigned c = p.u8(2); c <= p.u8(3); ++c) {
         auto r = make_record<CompressorUpdate>();
         r->scene = p.u8(0);
@@ -552,7 +561,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<CompressorUpdate>();
         r->scene = p.u8(0);
         r->channel = c;
-        r->threshold = static_cast<float>(p.s8(at)) + static_cast<float>(p.s8(at + 1)) * 0.1f;
+        r->threshold = from_steps(p.s8(at) * 10 + p.s8(at + 1), 10);
         r->attack = p.u16(at + 2);
         r->release = p.u8(at + 4) * 1000u + p.u8(at + 5) * 100u;
         post(std::move(r));

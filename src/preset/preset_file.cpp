@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "model/units/device_grid.h"
 
 namespace rm {
 
@@ -100,6 +101,8 @@ WholeFileContent WholeContentOf(const EqualizerManager& manager) {
 
 void StoreSceneContent(EqualizerManager& manager, const SceneFileContent& content) {
   manager.LiveProfile() = content.profile;
+  // The window shows what the amplifier will hold once the file is pushed.
+  SnapProfileToDevice(manager.LiveProfile());
   // The partner follows the new link and bridge settings either way.
   if (!manager.SetFocusedOutput(content.focusedOutput)) manager.RefreshFocusedPartner();
 }
@@ -107,6 +110,7 @@ void StoreSceneContent(EqualizerManager& manager, const SceneFileContent& conten
 void StoreWholeContent(EqualizerManager& manager, const WholeFileContent& content) {
   for (int n = 1; n <= kSceneSlotCount; ++n) {
     *manager.Profile(n) = content.whole.slot_profiles[static_cast<size_t>(n - 1)];
+    SnapProfileToDevice(*manager.Profile(n));
     manager.SetSceneName(n, content.whole.names[static_cast<size_t>(n - 1)]);
   }
   StoreSceneContent(manager, {content.whole.live, content.focusedOutput});

@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -139,6 +140,13 @@ void Menu::set_icon(const QString& item, const QString& skin_path) {
   }
 }
 
+void Menu::on_closed(std::function<void()> closed) {
+  if (!d_->menu || !closed) return;
+  QObject::connect(d_->menu, &QMenu::aboutToHide, d_->menu, [closed = std::move(closed)] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), closed, Qt::QueuedConnection);
+  });
+}
+
 void Menu::popup(const QPoint& global_pos) {
   if (!d_->menu) return;
   d_->shown = true;
@@ -181,9 +189,11 @@ QStringList Menu::last_shown_items() {
   return names;
 }
 
-void popup_menu(Window* owner, const QString& file, QWidget* anchor, const QString& user_data) {
+void popup_menu(Window* owner, const QString& file, QWidget* anchor, const QString& user_data,
+                std::function<void()> closed) {
   Menu menu(owner, file);
   if (!user_data.isEmpty()) menu.set_user_data(user_data);
+  menu.on_closed(std::move(closed));
   menu.popup_below(anchor);
 }
 

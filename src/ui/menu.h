@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/poster.h"
@@ -44,6 +45,9 @@ class Menu {
   // Shows a skin image beside the item ("images/right.svg"); an empty path removes it.
   void set_icon(const QString& item, const QString& skin_path);
 
+  // Called (posted, after the item's WM_MENU_ITEM is posted) when the shown pop-up closes, with or
+  // without a pick: a control that opened the menu can then show its state again.
+  void on_closed(std::function<void()> closed);
   // Shows the menu at a global position without blocking; the Menu may be destroyed afterwards
   // (the shown pop-up lives on until it closes).
   void popup(const QPoint& global_pos);
@@ -61,7 +65,9 @@ class Menu {
   std::unique_ptr<Private> d_;
 };
 
-// One-shot helper: builds the menu file's menu with `user_data` and shows it below `anchor`.
-void popup_menu(Window* owner, const QString& file, QWidget* anchor, const QString& user_data = {});
+// One-shot helper: builds the menu file's menu with `user_data` and shows it below `anchor`;
+// `closed` as Menu::on_closed.
+void popup_menu(Window* owner, const QString& file, QWidget* anchor, const QString& user_data = {},
+                std::function<void()> closed = {});
 
 }  // namespace rm::ui

@@ -45,6 +45,7 @@ struct EncodingCase {
 };
 
 const std::array<float, 1> kDelay125{1.25f};
+const std::array<float, 1> kDelay2041{2.041f};
 const std::array<float, 2> kDelays{0.021f, 10.5f};
 const std::array<float, 4> kTrims{-3.0f, -6.0f, 0.0f, -1.5f};
 const std::array<float, 1> kTrimHalf{-1.5f};
@@ -89,10 +90,16 @@ const EncodingCase kCases[] = {
      [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 1, 63, 2.3f, 0.0f, 7, true); }, CMD_DSP, 6, OP_SET,
      "00 00 00 01 00 3F 02 03 F2 00"},
     // Q 30.5: trunc(305) is 49 in its low byte, so the tenths digit is 9, not 5.
+    // -16.2 + 18 is 1.7999992 in single precision: the nearest tenth is 1.8, not 1.7.
+    {"eq_gain_to_nearest_tenth", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 0, 1000, 2.8f, -16.2f, 0, true); },
+     CMD_DSP, 6, OP_SET, "00 00 00 00 03 E8 02 08 01 08"},
     {"eq_q_tenths_from_low_byte", [](DeviceLink& l) { return l.EQ_Ctrl(0, 0, 0, 2, 500, 30.5f, 0.0f, 0, true); },
      CMD_DSP, 6, OP_SET, "00 00 00 02 01 F4 1E 09 12 00"},
     {"delay_one_channel", [](DeviceLink& l) { return l.Delay_Ctrl(0, 0, 3, 3, kDelay125, true); }, CMD_DSP, 7,
      OP_SET, "00 00 03 03 01 00 FA"},
+    // 2.041f x 1000 is 2040.99... : the nearest microsecond is 2041.
+    {"delay_to_nearest_microsecond", [](DeviceLink& l) { return l.Delay_Ctrl(0, 0, 1, 1, kDelay2041, true); },
+     CMD_DSP, 7, OP_SET, "00 00 01 01 02 00 29"},
     {"delay_two_channels", [](DeviceLink& l) { return l.Delay_Ctrl(2, 1, 0, 1, kDelays, true); }, CMD_DSP, 7,
      OP_SET, "02 01 00 01 00 00 15 0A 01 F4"},
     {"trim_format_0", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 2, 5, kTrims, true); }, CMD_DSP, 8, OP_SET,

@@ -77,6 +77,38 @@ TEST(CliSettings, AGainReachesTheAmplifierAsItsTrimByte) {
   EXPECT_EQ(*device.live().entry(*trims, 0, 1), 0);
 }
 
+// A value off the amplifier's grid is held rounded, and the client says so, in text and in JSON; a
+// value on the grid is held as given without a word.
+TEST(CliSettings, AValueOffTheAmplifiersGridIsRoundedAndSaid) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* said;  // "" when nothing is rounded
+    const char* read;
+  };
+  const Case cases[] = {
+      {"output.3.gain", "-3.5", "output.3.gain -3.5 \u2192 -3.0 (whole dB)\n", "-3.0"},
+      {"output.1.band.2.q", "2.79", "output.1.band.2.q 2.79 \u2192 2.80 (tenths)\n", "2.80"},
+      {"output.1.band.2.gain", "-16.24", "output.1.band.2.gain -16.24 \u2192 -16.2 (tenths of a dB)\n", "-16.2"},
+      {"output.1.delay.ms", "2.0413", "output.1.delay.ms 2.0413 \u2192 2.041 (whole \u00b5s)\n", "2.041"},
+      {"main.volume", "29", "main.volume 29 \u2192 28 (the positions the amplifier tells apart)\n", "28"},
+      {"output.1.band.2.gain", "-16.2", "", "-16.2"},
+      {"output.3.gain", "-3", "", "-3.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.value);
+    CliRig rig;
+    const CliResult set = rig.Amp({"set", c.name, c.value});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, std::string(c.said) + c.name + " = " + c.read + "\n");
+    const CliResult get = rig.Amp({"get", c.name});
+    EXPECT_EQ(get.out, std::string(c.read) + "\n");
+    const CliResult json = rig.Amp({"--json", "set", c.name, c.value});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.find("\"rounded\"") != std::string::npos, c.said[0] != '\0') << json.out;
+  }
+}
+
 TEST(CliSettings, BadNamesAndValuesAreRefusedAndNothingIsSent) {
   const std::vector<std::vector<std::string>> cases = {
       {"set", "output.11.gain", "-3"},           // no output 11

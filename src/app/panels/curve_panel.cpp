@@ -170,10 +170,9 @@ void CurvePanel::on_corner_drag(const ui::Notification& n) {
   const bool final = n.event == QLatin1String(kEqualizerHpRelease) || n.event == QLatin1String(kEqualizerLpRelease);
   const int hz = hp ? curve->hpFreq() : curve->lpFreq();
   if (hz < 0) return;
-  DragCorner(manager(), link(), *throttle_, manager().Device().focusedOutput,
-             hp ? CrossoverSide::kHighPass : CrossoverSide::kLowPass, hz, final);
-  focused_.refresh();
-  update_equalizer(-1);
+  const CornerDrag drag = DragCorner(manager(), link(), *throttle_, manager().Device().focusedOutput,
+                                     hp ? CrossoverSide::kHighPass : CrossoverSide::kLowPass, hz, final);
+  focused_.after_crossover_edit(drag.changed);
 }
 
 }  // namespace rm::app

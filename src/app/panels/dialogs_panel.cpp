@@ -45,6 +45,7 @@ void DialogsPanel::on_preference(const ui::MenuItemRecord&) {
   preferences.run_modal();
   // The USB mode may have moved a USB source to the other one.
   if (preferences.switched_source()) redraw_();
+  if (preferences.source_sent()) screen_.start_main_volume_poll();
 }
 
 void DialogsPanel::on_mixer(const ui::MenuItemRecord&) {

@@ -160,6 +160,14 @@ void FocusedOutputPanel::after_band_edit(int band) {
   if (screen_.update_equalizer) screen_.update_equalizer(band);
 }
 
+void FocusedOutputPanel::after_crossover_edit(const ChangedOutputs& changed) {
+  const SceneProfile& p = manager().LiveProfile();
+  for (int j : changed) {
+    if (IsValidOutput(j)) manager().UpdateChannelCurve(j, p.outputs.at(j)->bypass != 0);
+  }
+  after_band_edit(-1);
+}
+
 void FocusedOutputPanel::on_band_edit(const ui::Notification& n) {
   const int b = n.index;
   const int c = focused();
@@ -208,23 +216,23 @@ void FocusedOutputPanel::on_band_type(const ui::Notification& n) {
 }
 
 void FocusedOutputPanel::on_crossover_freq(const ui::Notification& n) {
-  SetCrossoverFrequencyText(manager(), link(), focused(), side_of(n.name), control(n.name).text().toStdString());
-  after_band_edit(-1);
+  after_crossover_edit(
+      SetCrossoverFrequencyText(manager(), link(), focused(), side_of(n.name), control(n.name).text().toStdString())
+          .changed);
 }
 
 void FocusedOutputPanel::on_crossover_step(const ui::Notification& n) {
-  StepCrossoverFrequency(manager(), link(), focused(), side_of(n.name), n.event == QLatin1String(kValueChangedUp));
-  after_band_edit(-1);
+  after_crossover_edit(
+      StepCrossoverFrequency(manager(), link(), focused(), side_of(n.name), n.event == QLatin1String(kValueChangedUp))
+          .changed);
 }
 
 void FocusedOutputPanel::on_crossover_type(const ui::Notification& n) {
-  SetCrossoverType(manager(), link(), focused(), side_of(n.name), control(n.name).current());
-  after_band_edit(-1);
+  after_crossover_edit(SetCrossoverType(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
 }
 
 void FocusedOutputPanel::on_crossover_slope(const ui::Notification& n) {
-  SetCrossoverSlope(manager(), link(), focused(), side_of(n.name), control(n.name).current());
-  after_band_edit(-1);
+  after_crossover_edit(SetCrossoverSlope(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
 }
 
 void FocusedOutputPanel::on_reset_eq(const ui::Notification&) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/panels/panel.h"
+#include "model/edit/output_ops.h"
 
 namespace rm::app {
 
@@ -19,6 +20,10 @@ class FocusedOutputPanel final : public Panel {
   void refresh() override;
   // PEQ mode (band frequencies and Q typed, points dragged freely) or GEQ mode.
   bool peq_mode() const;
+
+  // After a crossover edit: the curve of every output it changed (group members of the other class
+  // included, which the focused output's redraw does not reach), then the redraw.
+  void after_crossover_edit(const ChangedOutputs& changed);
 
  private:
   int focused() const;

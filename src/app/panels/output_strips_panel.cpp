@@ -286,13 +286,21 @@ void OutputStripsPanel::on_cache_timer() {
 
 void OutputStripsPanel::on_synchronize_menu(const ui::Notification& n) {
   synchronize_menu_channel_ = n.index;
-  ui::popup_menu(&window(), QStringLiteral("xml/link_group_menu.xml"), window().find(n.name), QString::number(n.index));
+  // Closed without a pick, the button shows the group the output still has (none: unchecked).
+  const int c = n.index;
+  ui::popup_menu(&window(), QStringLiteral("xml/link_group_menu.xml"), window().find(n.name), QString::number(c),
+                 [this, c] {
+                   if (c >= 0 && c < kOutputCount) show_synchronize_group(c);
+                 });
 }
 
 void OutputStripsPanel::on_delay_link_menu(const ui::Notification& n) {
   delay_link_menu_channel_ = n.index;
+  const int c = n.index;
   ui::popup_menu(&window(), QStringLiteral("xml/delay_link_group_menu.xml"), window().find(n.name),
-                 QString::number(n.index));
+                 QString::number(c), [this, c] {
+                   if (c >= 0 && c < kOutputCount) show_delay_link_group(c);
+                 });
 }
 
 void OutputStripsPanel::on_synchronize_pick(const ui::MenuItemRecord& item) {

@@ -91,6 +91,8 @@ void SystemPanel::build() {
     }
   }
   control(QStringLiteral("btn_debug")).set_visible(rm::marker_file_exists(kDebugMarker));
+  // The option shows the known state from the start, not the layout's text (the read sets it).
+  if (screen_.reports) show_effect_switch(screen_.reports());
 }
 
 void SystemPanel::refresh() {

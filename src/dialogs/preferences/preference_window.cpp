@@ -17,6 +17,8 @@
 #include "model/equalizer_manager.h"
 #include "model/edit/output_ops.h"
 #include "ui/message_box.h"
+#include "link/device_link.h"
+#include "model/edit/source_ops.h"
 
 namespace rm::dialogs {
 namespace {
@@ -132,7 +134,10 @@ void PreferenceWindow::switch_protection(bool on) {
 void PreferenceWindow::choose_usb_mode(bool scp) {
   // A click on the option already chosen changes nothing.
   if (manager_.Device().usbUdpOrScp == scp) return;
-  if (const std::optional<int> source = SetUsbOption(manager_, link_, scp)) switched_source_ = source;
+  // The amplifier plays the USB source of the new mode, as a source picked on the main screen does.
+  if (const std::optional<int> source = SelectUsbOption(manager_, link_, poll_, scp, link_.is_open())) {
+    switched_source_ = source;
+  }
   show_state();
 }
 

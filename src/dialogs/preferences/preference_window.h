@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "model/edit/source_ops.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -27,6 +28,8 @@ class PreferenceWindow final : public ui::Window {
 
   // The input source the USB mode switched to (7 or 8), if it did: the main window selects it.
   std::optional<int> switched_source() const { return switched_source_; }
+  // Whether the switch went to the amplifier: its main volume is then polled.
+  bool source_sent() const { return poll_.left() > 0; }
 
   // Opens a folder in the desktop's file manager (replaced in tests).
   using OpenFolder = std::function<void(const QString& folder)>;
@@ -49,6 +52,7 @@ class PreferenceWindow final : public ui::Window {
   ConfigStore& store_;
   std::optional<int> switched_source_;
   QString backup_folder_;  // empty when the user has no data folder
+  MainVolumePoll poll_;
 };
 
 }  // namespace rm::dialogs

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "model/units/device_grid.h"
 #include "model/units/delay_units.h"
 #include "model/equalizer_manager.h"
 #include "model/edit/output_sends.h"
@@ -18,9 +19,10 @@ void AddOnce(ChangedOutputs& outs, int c) {
 
 double DelayOf(const SceneProfile& p, int c) { return p.outputs.at(c)->delay; }
 
-// Limited and put on the current unit's grid, as every delay edit stores it.
+// Limited, put on the current unit's grid and then on the amplifier's microseconds, as every delay
+// edit stores it.
 void StoreDelay(const EqualizerManager& m, ChannelSettings& ch, double ms) {
-  ch.delay = static_cast<float>(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
+  ch.delay = SnapDelayMs(SnapDelayToUnit(ClampDelayMs(ms), m.Device().delayUnit));
 }
 
 }  // namespace

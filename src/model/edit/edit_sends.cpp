@@ -6,6 +6,7 @@
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/protection/live_hold.h"
+#include "model/units/device_grid.h"
 
 namespace rm {
 namespace {
@@ -21,10 +22,9 @@ bool SendBand(EqualizerManager& m, DeviceLink& link, int c, int b) {
   HoldLive(m, c, LivePart::kBand, b);
   const EqBand* band = m.LiveProfile().Band(c, b);
   if (!band) return false;
-  const EqBand sent = LimitedForSend(*band);
-  const float gain = sent.enable == 1 ? sent.eqGain : 0.0f;
+  const EqBand sent = BandAsSent(*band);
   return link.EQ_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(b), static_cast<uint16_t>(sent.freq),
-                      sent.eqFactor, gain, sent.type, false);
+                      sent.eqFactor, sent.eqGain, sent.type, false);
 }
 
 bool SendFilter(EqualizerManager& m, DeviceLink& link, int c, CrossoverSide side) {

@@ -10,6 +10,7 @@
 #include "model/edit/crossover_ops.h"
 #include "model/equalizer_manager.h"
 #include "model/protection/protection_check.h"
+#include "model/units/device_grid.h"
 #include "model/units/frequency_text.h"
 #include "model/units/number_text.h"
 #include "model/profile/profile_ops.h"
@@ -18,8 +19,9 @@ namespace rm {
 namespace {
 
 constexpr float kGainEpsilon = 0.001f;
-constexpr float kQStep = 0.05f;
-constexpr float kQEdgeTolerance = 0.025f;
+// Q travels in tenths: a step is one tenth.
+constexpr float kQStep = 0.1f;
+constexpr float kQEdgeTolerance = 0.05f;
 // A drag event within these of the shown band is no change (a hover or a click that selects).
 constexpr float kDragQTolerance = 0.025f;
 constexpr float kDragGainTolerance = 0.01f;
@@ -96,6 +98,23 @@ ChangedOutputs Outputs(int c, const Reach& r) {
   return out;
 }
 
+// One Get_EQ reply carries at most seven bands.
+constexpr int kBandsPerRead = 7;
+
+// The amplifier resets bands from its own table: queue reads of what output c now holds, so the
+// window shows that rather than its own idea of a reset band.
+void QueueBandRead(EqualizerManager& m, DeviceLink& link, int c) {
+  const CommandRow& row = command_row(CommandId::Get_EQ);
+  const auto scene = static_cast<uint8_t>(m.LiveProfile().scene);
+  const int bands = m.LiveProfile().BandCount(c);
+  for (int first = 0; first < bands; first += kBandsPerRead) {
+    const int last = std::min(first + kBandsPerRead, bands) - 1;
+    logf("Get_EQ: band(%d) band_end(%d) @channel(%d) @source(%d), scene(%d)\n", first, last, c, 0, scene);
+    link.enqueue(row.cls, row.subcmd, row.optype,
+                 {scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first), static_cast<uint8_t>(last)});
+  }
+}
+
 void CopyBand(SceneProfile& p, int from, int to, int b) {
   if (EqBand* dst = p.Band(to, b)) *dst = *p.Band(from, b);
 }
@@ -107,7 +126,7 @@ BandRowEntry ParseBandRow(const EqBand& shown, std::string_view freq, std::strin
   const std::optional<int> hz = ParseFrequencyText(freq);
   e.values.freq = hz && *hz >= kBandMinFreq && *hz <= kBandMaxFreq ? *hz : shown.freq;
   const std::optional<double> qv = ParseNumberWithUnit(q);
-  e.values.q = std::clamp(qv ? static_cast<float>(*qv) : shown.eqFactor, kBandMinQ, kBandMaxQ);
+  e.values.q = SnapTenths(std::clamp(qv ? static_cast<float>(*qv) : shown.eqFactor, kBandMinQ, kBandMaxQ));
   const std::optional<double> gv = ParseNumberWithUnit(gain, "dB");
   e.slider = SliderOf(gv ? static_cast<float>(std::clamp(*gv, -1000.0, 1000.0)) : shown.eqGain);
   e.values.gain = static_cast<float>(e.slider) / 10.0f;
@@ -133,8 +152,8 @@ BandEdit SetBand(EqualizerManager& m, DeviceLink& link, int c, int b, BandValues
   if (Bypassed(p, c)) FlattenBypassed(m, link, c, r.partner, r.members);
   EqBand& band = *p.Band(c, b);
   band.freq = v.freq;
-  band.eqFactor = v.q;
-  band.eqGain = v.gain;
+  band.eqFactor = SnapTenths(std::clamp(v.q, kBandMinQ, kBandMaxQ));
+  band.eqGain = SnapTenths(std::clamp(v.gain, kBandMinGainDb, kBandMaxGainDb));
   band.enable = 1;
   for (int j : r.members) {
     CopyBand(p, c, j, b);
@@ -173,9 +192,7 @@ BandEdit StepBand(EqualizerManager& m, DeviceLink& link, int c, int b, BandStep 
       logf("SetEqQUp index(%d) up(%d)\n", b, up ? 1 : 0);
       const float edge = up ? kBandMaxQ : kBandMinQ;
       if (std::fabs(shown.eqFactor - edge) < kQEdgeTolerance) return {};
-      const float q = std::clamp(shown.eqFactor + (up ? kQStep : -kQStep), kBandMinQ, kBandMaxQ);
-      // The edit shows two decimals, and the band takes what the edit shows.
-      v.q = std::round(q * 100.0f) / 100.0f;
+      v.q = SnapTenths(std::clamp(shown.eqFactor + (up ? kQStep : -kQStep), kBandMinQ, kBandMaxQ));
       break;
     }
     case BandStep::kFreq: {
@@ -258,6 +275,7 @@ ChangedOutputs ResetOutputEq(EqualizerManager& m, DeviceLink& link, int c) {
   std::vector<uint8_t> reset{static_cast<uint8_t>(c)};
   if (IsValidOutput(r.partner)) reset.push_back(static_cast<uint8_t>(r.partner));
   link.PEQ_Reset_Ctrl(static_cast<uint8_t>(p.scene), 0, reset, false);
+  for (uint8_t j : reset) QueueBandRead(m, link, j);
   return outs;
 }
 
@@ -293,7 +311,7 @@ ChangedOutputs ReplaceBands(EqualizerManager& m, DeviceLink& link, int c, std::s
   const ChangedOutputs outs = Outputs(c, r);
   ResetBands(p, c);
   for (int b = 0; b < p.BandCount(c) && b < static_cast<int>(bands.size()); ++b) {
-    if (bands[static_cast<size_t>(b)]) *p.Band(c, b) = LimitedForSend(*bands[static_cast<size_t>(b)]);
+    if (bands[static_cast<size_t>(b)]) *p.Band(c, b) = SnapBand(*bands[static_cast<size_t>(b)]);
   }
   for (int j : outs) {
     if (j != c) {
@@ -329,11 +347,11 @@ BandEdit DragBand(EqualizerManager& m, DeviceLink& link, CurveSendThrottle& thro
     if (Bypassed(p, c) && drag.gain != 0.0f) FlattenBypassed(m, link, c, r.partner, r.members);
     EqBand& band = *p.Band(c, b);
     band.freq = std::clamp(drag.freq, kBandMinFreq, kBandMaxFreq);
-    band.eqFactor = std::clamp(drag.q, kBandMinQ, kBandMaxQ);
+    band.eqFactor = SnapTenths(std::clamp(drag.q, kBandMinQ, kBandMaxQ));
     band.type = static_cast<uint8_t>(std::clamp(drag.type, 0, kMaxBandType));
     // The handle stops at the protection's largest boost.
     const float top = band.type == kBandTypePeakingCode ? MaxBandGain(m.Protection(), p, c) : kBandMaxGainDb;
-    band.eqGain = std::clamp(drag.gain, kBandMinGainDb, top);
+    band.eqGain = SnapTenths(std::clamp(drag.gain, kBandMinGainDb, top));
     band.enable = 1;
     for (int j : r.members) {
       CopyBand(p, c, j, b);

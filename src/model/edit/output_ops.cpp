@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
+#include "model/units/device_grid.h"
 #include "model/units/output_gain.h"
 #include "model/edit/output_sends.h"
 #include "model/profile/output_topology.h"
@@ -55,7 +56,10 @@ void SendAllMutes(EqualizerManager& m, DeviceLink& link) {
 
 int GainSlider(const SceneProfile& p, int c) { return OutputGainToSlider(p.outputs.at(c)->gain); }
 
-void SetGainSlider(SceneProfile& p, int c, int slider) { p.outputs.at(c)->gain = OutputGainFromSlider(slider); }
+// The device holds whole dB: a slider between two shows as the whole dB it holds.
+void SetGainSlider(SceneProfile& p, int c, int slider) {
+  p.outputs.at(c)->gain = SnapOutputGainDb(OutputGainFromSlider(slider));
+}
 
 }  // namespace
 

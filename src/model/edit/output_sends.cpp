@@ -5,6 +5,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "model/protection/live_hold.h"
+#include "model/units/device_grid.h"
 #include "model/units/output_gain.h"
 
 namespace rm {
@@ -32,7 +33,7 @@ void SendBands(EqualizerManager& m, DeviceLink& link, int c) {
   HoldLive(m, c, LivePart::kBands);
   const SceneProfile& p = m.LiveProfile();
   for (int b = 0; b < p.BandCount(c); ++b) {
-    const EqBand band = LimitedForSend(*p.Band(c, b));
+    const EqBand band = BandAsSent(*p.Band(c, b));
     link.EQ_Ctrl(LiveScene(m), 0, static_cast<uint8_t>(c), static_cast<uint8_t>(b), static_cast<uint16_t>(band.freq),
                  band.eqFactor, band.eqGain, band.type, false);
   }

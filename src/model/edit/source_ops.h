@@ -14,8 +14,6 @@ class DeviceLink;
 class EqualizerManager;
 class SceneProfile;
 
-// Device code of source s: 0x51 + s.
-inline constexpr uint8_t kSourceCodeBase = 0x51;
 // Level a newly routed input gets when none is stored, so that it is audible.
 inline constexpr int32_t kRoutedInputLevel = 100;
 

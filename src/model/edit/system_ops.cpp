@@ -29,10 +29,11 @@ AccRange Sane(AccRange r) {
 int SetMainVolume(EqualizerManager& m, DeviceLink& link, double p) {
   logf("SetMainVolumeRelatedAfterDecidedValue %g\n", p);
   const double rounded = std::isnan(p) ? 0.0 : std::round(std::clamp(p, -1.0, 1000.0));
-  const int position = std::clamp(static_cast<int>(rounded), kMainVolumeMin, kMainVolumeMax);
+  // Positions the device cannot tell apart show as the one it reads back.
+  const int position = SnapMainVolume(std::clamp(static_cast<int>(rounded), kMainVolumeMin, kMainVolumeMax));
   SceneProfile& profile = m.LiveProfile();
   profile.mainVolume = position;
-  link.Main_Volume_Ctrl(static_cast<float>(MainVolumeSendValue(position)), false);
+  link.Main_Volume_Ctrl(static_cast<float>(MainVolumeAttenuationDb(position)), false);
   logf("SetMainVolumeEditText %s\n", position == kMainVolumeMin ? "OFF" : FormatMainVolume(position).c_str());
   // Turning the volume is taken as wanting to hear it.
   SetMainMute(m, link, false);
@@ -49,7 +50,13 @@ std::optional<int> SetMainVolumeEdit(EqualizerManager& m, DeviceLink& link, std:
 
 int SetMainVolumeUp(EqualizerManager& m, DeviceLink& link, bool up) {
   logf("SetMainVolumeUp %d \n", up ? 1 : 0);
-  return SetMainVolume(m, link, m.LiveProfile().mainVolume + (up ? 1 : -1));
+  // A step moves to the next position the device holds apart from the current one.
+  const int from = SnapMainVolume(m.LiveProfile().mainVolume);
+  int to = from;
+  for (int p = from + (up ? 1 : -1); p >= kMainVolumeMin && p <= kMainVolumeMax && to == from; p += up ? 1 : -1) {
+    to = SnapMainVolume(p);
+  }
+  return SetMainVolume(m, link, to);
 }
 
 void SetMainMute(EqualizerManager& m, DeviceLink& link, bool on) {

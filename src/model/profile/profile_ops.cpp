@@ -45,12 +45,9 @@ bool CopyOutputConfig(SceneProfile& profile, int from, int to) {
   std::copy_n(src.begin(), std::min(src.size(), dst.size()), dst.begin());
   const ChannelSettings& a = *profile.outputs.at(from);
   ChannelSettings& b = *profile.outputs.at(to);
-  b.crossover.hp.type = a.crossover.hp.type;
-  b.crossover.hp.fs = a.crossover.hp.fs;
-  b.crossover.hp.slope = a.crossover.hp.slope;
-  b.crossover.lp.type = a.crossover.lp.type;
-  b.crossover.lp.fs = a.crossover.lp.fs;
-  b.crossover.lp.slope = a.crossover.lp.slope;
+  // The whole crossover, bypass flags and bpType included: the copy's curve must be the one the
+  // amplifier plays with the copied filters.
+  b.crossover = a.crossover;
   b.compressorOn = a.compressorOn;
   return true;
 }

@@ -11,8 +11,8 @@ bool ResetBands(SceneProfile& profile, int c);
 bool AssignRole(SceneProfile& profile, int c, int role);
 // Sets only the crossover of output c from a role's defaults.
 bool ApplyRoleCrossover(SceneProfile& profile, int c, int role);
-// Copies the bands (as many as `to` has), the six crossover values (HP/LP type, fs, slope) and the
-// compressor switch. Logged "copy out config from %d to %d\n". Refused (false) for an invalid
+// Copies the bands (as many as `to` has), the whole crossover (both filters with their bypass flags,
+// and bpType) and the compressor switch. Logged "copy out config from %d to %d\n". Refused (false) for an invalid
 // output or outputs of different classes, whose band counts differ.
 bool CopyOutputConfig(SceneProfile& profile, int from, int to);
 // Fills the link partner table as when link is switched on: for each output with a role, the

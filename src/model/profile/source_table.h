@@ -13,6 +13,8 @@ inline constexpr int kSourceUsbUdp = 7;
 inline constexpr int kSourceUsbScp = 8;
 // Source selected for the code 0x55 and for any code the table does not know.
 inline constexpr int kFallbackSource = 4;
+// Device code of source s: 0x51 + s.
+inline constexpr uint8_t kSourceCodeBase = 0x51;
 
 struct SourceInfo {
   std::string_view item;  // skin item name

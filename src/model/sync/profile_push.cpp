@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "model/units/device_grid.h"
 #include "model/units/main_volume.h"
 #include "model/units/output_gain.h"
 #include "model/profile/source_table.h"
@@ -51,8 +52,17 @@ std::vector<T> PerOutput(const SceneProfile& p, F&& value) {
   return out;
 }
 
+// A scene holds its source and ACC: the amplifier plays the loaded file's source, not the one it had.
+void PushSourceAndAcc(Pusher& push, const SceneProfile& p) {
+  if (IsValidSource(p.currentSource)) {
+    const auto code = static_cast<uint8_t>(kSourceCodeBase + p.currentSource);
+    push.send([&] { return push.link().Source_Switch_Ctrl(code, true); });
+  }
+  push.send([&] { return push.link().Set_Acc(static_cast<uint8_t>(p.acc), true); });
+}
+
 void PushMainVolume(Pusher& push, const SceneProfile& p) {
-  push.send([&] { return push.link().Main_Volume_Ctrl(static_cast<float>(MainVolumeSendValue(p.mainVolume)), true); });
+  push.send([&] { return push.link().Main_Volume_Ctrl(static_cast<float>(MainVolumeAttenuationDb(p.mainVolume)), true); });
   push.send([&] { return push.link().Mute_Ctrl(static_cast<uint8_t>(p.mainMute), true); });
 }
 
@@ -70,7 +80,7 @@ void PushFiltersAndBands(Pusher& push, const SceneProfile& p, uint8_t scene) {
                               static_cast<uint8_t>(x.hp.slope), static_cast<uint8_t>(x.hp.type), true);
     });
     for (int b = 0; b < p.BandCount(c); ++b) {
-      const EqBand band = LimitedForSend(*p.Band(c, b));
+      const EqBand band = BandAsSent(*p.Band(c, b));
       push.send([&] {
         return link.EQ_Ctrl(scene, 0, ch, static_cast<uint8_t>(b), static_cast<uint16_t>(band.freq), band.eqFactor,
                             band.eqGain, band.type, true);
@@ -140,6 +150,7 @@ void PushAllInputMix(Pusher& push, const SceneProfile& p, uint8_t scene) {
 PushResult SetReadCurProfileToMCU(DeviceLink& link, const SceneProfile& profile, const std::atomic<bool>& stop) {
   logf("EqualizerManager::SetReadCurProfileToMCU\n");
   Pusher push(link, stop);
+  PushSourceAndAcc(push, profile);
   PushMainVolume(push, profile);
   PushFiltersAndBands(push, profile, 0);
   PushOutputValues(push, profile, 0, true);
@@ -168,6 +179,7 @@ PushResult SetReadWholeProfileToMCU(DeviceLink& link, const WholeProfile& whole,
     push.send([&] { return link.SaveScene(scene, 1); });
   }
   const SceneProfile& live = whole.live;
+  PushSourceAndAcc(push, live);
   PushMainVolume(push, live);
   PushFiltersAndBands(push, live, 0);
   // The live part sends the EQ bypass flags too, as the single-profile push does; without them a

@@ -72,7 +72,7 @@ std::vector<ReadStep> InitialReadPlan() {
   std::vector<ReadStep> plan;
   for (ReadOp op : {ReadOp::Source, ReadOp::MainVolume, ReadOp::Acc, ReadOp::UsbPowerPin, ReadOp::SubwooferVolume,
                     ReadOp::Mute, ReadOp::AmpMute, ReadOp::RemOut, ReadOp::SpkOhm, ReadOp::NoiseGate,
-                    ReadOp::SpeakerConfig, ReadOp::ValidScenes}) {
+                    ReadOp::DspEffect, ReadOp::SpeakerConfig, ReadOp::ValidScenes}) {
     plan.push_back({op});
   }
   AddOutputs(plan, ReadOp::Delay, 0);
@@ -125,6 +125,7 @@ StepResult SendReadStep(DeviceLink& link, const ReadStep& s) {
     case ReadOp::RemOut: sent = link.Get_Rem_Out(); break;
     case ReadOp::SpkOhm: sent = link.Get_Spk_Ohm(); break;
     case ReadOp::NoiseGate: sent = link.Get_Noise_Gate(); break;
+    case ReadOp::DspEffect: sent = link.Get_AUTO_ON(); break;
     case ReadOp::SpeakerConfig: sent = link.Get_Speaker_Config(); break;
     case ReadOp::ValidScenes: sent = link.Get_Valid_Scenes(); break;
     case ReadOp::Delay: sent = link.Get_Delay(s.scene, s.source, s.first, s.last); break;
@@ -209,6 +210,7 @@ const char* ReadGroupKey(ReadOp op) {
     case ReadOp::RemOut:
     case ReadOp::SpkOhm:
     case ReadOp::NoiseGate:
+    case ReadOp::DspEffect:
     case ReadOp::SpeakerConfig: return "read_system";
     case ReadOp::ValidScenes:
     case ReadOp::SceneName: return "read_scenes";

@@ -24,10 +24,21 @@ double MainVolumeToDb(int position) {
 
 double MainVolumeSendValue(int position) { return kMaxDb - MainVolumeToDb(position); }
 
+int MainVolumeAttenuationDb(int position) { return static_cast<int>(std::lround(MainVolumeSendValue(position))); }
+
 int MainVolumePositionFromDb(double db) {
   if (std::isnan(db)) return kMainVolumeMin;
-  const double p = std::pow(10.0, (std::clamp(db, -1000.0, 1000.0) - kMinDb) / kDbPerDecade);
-  return static_cast<int>(std::clamp(p, static_cast<double>(kMainVolumeMin), static_cast<double>(kMainVolumeMax)));
+  db = std::clamp(db, -1000.0, 1000.0);
+  // The nearest position by gain; of two equally near, the lower (-60 dB is "off", not 1).
+  int best = kMainVolumeMin;
+  for (int p = kMainVolumeMin + 1; p <= kMainVolumeMax; ++p) {
+    if (std::abs(MainVolumeToDb(p) - db) < std::abs(MainVolumeToDb(best) - db)) best = p;
+  }
+  return best;
+}
+
+int SnapMainVolume(int position) {
+  return MainVolumePositionFromDb(kMaxDb - static_cast<double>(MainVolumeAttenuationDb(position)));
 }
 
 std::string FormatMainVolume(int position) {

@@ -14,8 +14,15 @@ inline constexpr int kMainVolumeDefault = 30;
 double MainVolumeToDb(int position);
 // The attenuation sent with the main-volume command: 6 - gain (0 .. 66).
 double MainVolumeSendValue(int position);
-// Position of a reported gain v (dB): 10^((v + 60) / 41.25) truncated, kept within 0..40.
+// The whole-dB attenuation the device holds for a position: MainVolumeSendValue rounded to nearest.
+int MainVolumeAttenuationDb(int position);
+// Position of a reported gain (dB): the position whose gain is nearest, the lower of two equally
+// near (so -60 dB is position 0); NaN -> 0. Inverse of the attenuation sent, for every position the
+// device can tell apart.
 int MainVolumePositionFromDb(double db);
+// The position the device reads back for a position: neighbours whose attenuations round to the
+// same whole dB (0 and 1, 39 and 40, ...) become the one a re-read shows.
+int SnapMainVolume(int position);
 // Edit text: "${off}" at position 0, else the position as "%g".
 std::string FormatMainVolume(int position);
 // Typed text: "${off}" or its shown translation is 0; a number is truncated and kept within 0..40;

@@ -42,9 +42,11 @@ TEST(DelayOps, TypedDelaysInEachUnitAreStoredOnTheGridAndSent) {
     const std::optional<ChangedOutputs> changed = SetChDelayEdit(rig.manager, rig.link, 6, c.text);
     ASSERT_TRUE(changed.has_value());
     EXPECT_EQ(changed->front(), 6);
-    EXPECT_NEAR(rig.manager.LiveProfile().outputs.at(6)->delay, c.ms, 1e-6);
+    // Stored on the unit's grid, then on the amplifier's microseconds: what is shown is what it holds.
+    const double held = std::round(c.ms * 1000.0) / 1000.0;
+    EXPECT_NEAR(rig.manager.LiveProfile().outputs.at(6)->delay, held, 1e-6);
     ASSERT_TRUE(Drained(rig));
-    EXPECT_NEAR(AmpDelayUs(rig, 6), Us(c.ms), 1);
+    EXPECT_EQ(AmpDelayUs(rig, 6), Us(held));
     // Output 6 is in no synchronize group: the other ungrouped outputs keep their delays.
     EXPECT_TRUE(watch.ChangedOnly({"delay out 6"}));
   }

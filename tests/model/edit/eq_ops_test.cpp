@@ -114,7 +114,8 @@ TEST(BandRow, TypedValuesAreLimitedOrFallBack) {
     int want_slider;
   };
   const Case cases[] = {
-      {"1k2", "1.41", "-3.0", 1200, "1.41", "-3.0", -30},
+      {"1k2", "1.41", "-3.0", 1200, "1.40", "-3.0", -30},  // Q in tenths, as the amplifier holds it
+      {"1k2", "2.79", "-3.0", 1200, "2.80", "-3.0", -30},
       {"25000", "12", "20", 630, "9.00", "12.0", 120},
       {"19", "0.1", "-30", 630, "0.50", "-18.0", -180},
       {"abc", "q", "loud", 630, "2.00", "-3.0", -30},
@@ -271,10 +272,10 @@ TEST_F(Connected, RowButtonsStepFromTheShownBand) {
     EqBand want;
   };
   const Case cases[] = {
-      {BandStep::kQ, true, false, {1.0f, 8.98f, 630, 1, 0}},   // within 0.025 of 9
-      {BandStep::kQ, false, true, {1.0f, 8.93f, 630, 1, 0}},
-      {BandStep::kGain, true, true, {1.1f, 8.93f, 630, 1, 0}},
-      {BandStep::kFreq, true, true, {1.1f, 8.93f, 632, 1, 0}},  // 630 Hz sits just below position 100
+      {BandStep::kQ, true, false, {1.0f, 8.98f, 630, 1, 0}},   // within 0.05 of 9
+      {BandStep::kQ, false, true, {1.0f, 8.9f, 630, 1, 0}},    // a step is one tenth, landing on the tenths
+      {BandStep::kGain, true, true, {1.1f, 8.9f, 630, 1, 0}},
+      {BandStep::kFreq, true, true, {1.1f, 8.9f, 632, 1, 0}},  // 630 Hz sits just below position 100
   };
   for (const Case& c : cases) {
     const BandEdit e = StepBand(rig.manager, rig.link, 0, 10, c.step, c.up);

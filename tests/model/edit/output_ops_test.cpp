@@ -179,9 +179,10 @@ TEST(OutputOps, VolumeSpreadsToGroupBridgedMatesAndPartner) {
   p.outputs.at(8)->gain = -10.0f;
   const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 0, -55, VolumeFlags{true, false, false});
   EXPECT_TRUE(r.sent);
-  EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -5.5f);
-  EXPECT_FLOAT_EQ(p.outputs.at(8)->gain, -15.5f);
-  EXPECT_FLOAT_EQ(p.outputs.at(9)->gain, -15.5f);
+  // The amplifier holds whole dB: -5.5 is held as -5 (a half step toward zero), and the group follows.
+  EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -5.0f);
+  EXPECT_FLOAT_EQ(p.outputs.at(8)->gain, -15.0f);
+  EXPECT_FLOAT_EQ(p.outputs.at(9)->gain, -15.0f);
   EXPECT_FLOAT_EQ(p.outputs.at(3)->gain, 0.0f);
   EXPECT_EQ(r.changed, (ChangedOutputs{0, 8, 9}));
   // With link on, the partner follows by the same difference.

@@ -31,8 +31,10 @@ TEST(SystemOps, EveryMainVolumeChangeSendsItsAttenuationAndUnmutes) {
       {"edit OFF", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeEdit(m, l, "OFF", "OFF"); }, 0},
       {"edit 关", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeEdit(m, l, "关", "关"); }, 0},
       {"edit ВЫКЛ", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeEdit(m, l, "ВЫКЛ", "Выкл"); }, 0},
-      {"up from 30", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeUp(m, l, true); }, 31},
-      {"down from 30", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeUp(m, l, false); }, 29},
+      // A step moves to the next position the amplifier holds apart: 31 and 29 share 32's and 28's dB.
+      {"up from 30", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeUp(m, l, true); }, 32},
+      {"down from 30", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeUp(m, l, false); }, 28},
+      {"slider 39", [](EqualizerManager& m, DeviceLink& l) { SetMainVolume(m, l, 39); }, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,7 +48,7 @@ TEST(SystemOps, EveryMainVolumeChangeSendsItsAttenuationAndUnmutes) {
     EXPECT_EQ(rig.manager.LiveProfile().mainVolume, c.position);
     EXPECT_EQ(rig.manager.LiveProfile().mainMute, 0);
     ASSERT_TRUE(Drained(rig));
-    EXPECT_EQ(MainVolumeByte(rig), static_cast<int>(MainVolumeSendValue(c.position)));
+    EXPECT_EQ(MainVolumeByte(rig), MainVolumeAttenuationDb(c.position));
     EXPECT_EQ(MainMuteByte(rig), 0);
   }
 }

@@ -123,7 +123,8 @@ std::vector<Sent> ExpectedInitialRead() {
   e.push_back({3, 0x1F, {1}});  // PC_Connect(1)
   e.push_back({3, 0x08, {}});   // handshake
   for (Sent s : std::vector<Sent>{{1, 1, {}}, {1, 2, {}}, {3, 0x92, {}}, {3, 0x95, {}}, {1, 3, {}}, {1, 4, {}},
-                                  {1, 63, {}}, {1, 69, {}}, {1, 75, {}}, {1, 78, {}}, {1, 53, {}}, {2, 0x0F, {}}}) {
+                                  {1, 63, {}}, {1, 69, {}}, {1, 75, {}}, {1, 78, {}}, {1, 59, {}}, {1, 53, {}},
+                                  {2, 0x0F, {}}}) {
     e.push_back(s);
   }
   const std::vector<int> outputs{0, 0, 0, 9};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -36,15 +37,35 @@ INSTANTIATE_TEST_SUITE_P(Conversions, MainVolume,
                                            VolumeCase{-5, -60.0, 66.0, "${off}"}, VolumeCase{55, 6.0, 0.0, "40"},
                                            VolumeCase{1, -60.0, 66.0, "1"}, VolumeCase{10, -18.75, 24.75, "10"}));
 
-TEST(MainVolume, ReportedGainGivesTruncatedPosition) {
+TEST(MainVolume, ReportedGainGivesNearestPosition) {
   struct Row {
     double db;
     int position;
   };
-  // 10^((v + 60) / 41.25) truncated: -60 dB is position 1, +6 dB is 39.8 -> 39.
-  const Row rows[] = {{-60.0, 1}, {6.0, 39}, {-18.75, 10}, {-18.76, 9}, {-100.0, 0}, {200.0, 40},
-                      {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 40}};
+  // The position of nearest gain, the lower of two: -60 dB is "off" (0 and 1 both give -60 dB), +6 dB
+  // is 40 (a truncated 10^(66 / 41.25) = 39.8 gave 39).
+  const Row rows[] = {{-60.0, 0},  {6.0, 40},   {-18.75, 10}, {-18.76, 10}, {-19.8, 9},
+                      {-100.0, 0}, {200.0, 40}, {std::numeric_limits<double>::quiet_NaN(), 0},
+                      {std::numeric_limits<double>::infinity(), 40}, {-std::numeric_limits<double>::infinity(), 0}};
   for (const Row& r : rows) EXPECT_EQ(MainVolumePositionFromDb(r.db), r.position) << r.db;
+}
+
+// The device holds the main volume as a whole-dB attenuation: every position, snapped to what the
+// device holds, is read back as itself, and snapped positions never share an attenuation.
+TEST(MainVolume, EverySnappedPositionSurvivesTheWholeDbRoundTrip) {
+  std::set<int> attenuations;
+  for (int p = kMainVolumeMin; p <= kMainVolumeMax; ++p) {
+    const int held = SnapMainVolume(p);
+    EXPECT_EQ(SnapMainVolume(held), held) << p;
+    EXPECT_LE(std::abs(held - p), 1) << p;
+    EXPECT_EQ(MainVolumePositionFromDb(6.0 - MainVolumeAttenuationDb(held)), held) << p;
+    if (held == p) {
+      EXPECT_TRUE(attenuations.insert(MainVolumeAttenuationDb(p)).second) << p;
+    }
+  }
+  // Neighbours the device cannot tell apart: the one a re-read shows.
+  const std::pair<int, int> snapped[] = {{1, 0}, {29, 28}, {34, 34}, {39, 40}, {40, 40}, {30, 30}};
+  for (auto [p, held] : snapped) EXPECT_EQ(SnapMainVolume(p), held) << p;
 }
 
 TEST(MainVolume, TypedTextIsReadAsAnIntegerPosition) {
