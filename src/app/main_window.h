@@ -170,6 +170,8 @@ class CMainWnd final : public ui::Window, public MainView {
   // The routes that have no handler yet, one line each: "<pattern> <event>: <operation>" for
   // notifications, "menu <item>: <operation>" for menu items.
   QStringList unhandled_routes() const;
+  // The undo history, the A/B slots and the unsaved mark of the window.
+  HistoryPanel& history() { return *history_; }
 
  Q_SIGNALS:
   // Start-up has settled: the silent connection attempt found no amplifier, or the amplifier it
@@ -178,8 +180,6 @@ class CMainWnd final : public ui::Window, public MainView {
 
  protected:
   void notify(const ui::Notification& notification) override;
-  // The undo history, the A/B slots and the unsaved mark of the window.
-  HistoryPanel& history() { return *history_; }
   void on_message(PostedMessage& message) override;
   void on_timer(int id) override;
   void closeEvent(QCloseEvent* event) override;

@@ -69,7 +69,9 @@ TEST_F(LanguageTest, LayoutTextsAreTranslated) {
 TEST_F(LanguageTest, TopBarButtonsAreTranslated) {
   QStringList debug_texts;
   for (const char* language : {"en", "cn_zh", "ru"}) {
-    CMainWnd window(MainWindowOptions{QLatin1String(language)}, no_amplifier());
+    MainWindowOptions options;
+    options.language = QLatin1String(language);
+    CMainWnd window(options, no_amplifier());
     ASSERT_TRUE(window.set_up());
     const auto& texts = ui::TextManager::instance();
     EXPECT_EQ(window.control(QStringLiteral("btn_debug")).text(), texts.text(QStringLiteral("lbl_debug"))) << language;

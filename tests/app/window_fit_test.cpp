@@ -168,7 +168,10 @@ TEST_F(WindowFitTest, EveryWindowFitsEveryScreenInEveryLanguageAndScale) {
   // The main window's size at 100 %, which decides the scale it takes on each screen.
   QSize main_at_96;
   {
-    CMainWnd probe(MainWindowOptions{QStringLiteral("en"), 96}, no_amplifier());
+    MainWindowOptions options;
+    options.language = QStringLiteral("en");
+    options.dpi = 96;
+    CMainWnd probe(options, no_amplifier());
     ASSERT_TRUE(probe.set_up());
     main_at_96 = probe.base_size();
   }
@@ -183,7 +186,9 @@ TEST_F(WindowFitTest, EveryWindowFitsEveryScreenInEveryLanguageAndScale) {
     for (const auto& scale : screens_at) {
       const int dpi = scale.first;
       const std::set<const Screen*>& screens = scale.second;
-      MainWindowOptions options{QString::fromLatin1(language), dpi};
+      MainWindowOptions options;
+      options.language = QString::fromLatin1(language);
+      options.dpi = dpi;
       CMainWnd main(options, no_amplifier());
       ASSERT_TRUE(main.set_up());
       main.show();
