@@ -208,11 +208,17 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
     ApplyContext context{m, s.link(), limiter, poll};
     // One change at a time, so a command the amplifier did not take is known by the setting it made.
     std::vector<std::string> notTaken;
+    // What each change was held as on the amplifier's grid, said only for changes it took.
+    std::vector<std::optional<Rounding>> roundings;
     for (const SettingChange& change : changes) {
       ApplySetting(context, change);
+      roundings.push_back(RoundingOf(m.LiveProfile(), m.Device(), change));
       std::vector<QueuedFailure> lost;
       Status flushed = s.FlushEdits(&lost);
-      if (!lost.empty()) notTaken.push_back(change.name.text + " (" + NotTakenReason(lost) + ")");
+      if (!lost.empty()) {
+        notTaken.push_back(change.name.text + " (" + NotTakenReason(lost) + ")");
+        roundings.back().reset();
+      }
       if (!flushed.ok()) {
         if (!notTaken.empty()) flushed.message += "; not taken: " + Joined(notTaken);
         return flushed;
@@ -231,10 +237,11 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
     }
     cJSON* settings = run.json ? cJSON_AddObjectToObject(run.doc, "settings") : nullptr;
     cJSON* rounded = nullptr;
-    for (const SettingChange& change : changes) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const SettingChange& change = changes[i];
       const std::string now = SettingValue(m.LiveProfile(), m.Device(), change.name);
       // A value off the amplifier's grid is said, not silently replaced.
-      const std::optional<Rounding> rounding = RoundingOf(m.LiveProfile(), m.Device(), change);
+      const std::optional<Rounding>& rounding = roundings[i];
       if (settings) {
         cJSON_AddItemToObject(settings, change.name.text.c_str(), JsonValue(change.name.text, now));
         if (rounding) {

@@ -54,6 +54,8 @@ class EqEditingTest : public AppTest {
     ASSERT_TRUE(pump_until([&] {
       return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
     }));
+    // These tests pin the amplifier's own ranges; the driver protection's caps have their own tests.
+    window_->manager().Protection().SetEnabled(false);
   }
   void SetUp() override { AppTest::SetUp(); }
   void TearDown() override {

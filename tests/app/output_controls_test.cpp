@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
+#include "model/units/main_volume.h"
 #include "app_fixture.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
@@ -127,7 +129,9 @@ TEST_F(OutputControlsTest, MainVolumeFromSliderEditAndStepsUnmutes) {
   ASSERT_TRUE(pump_until([&] { return amp_scalar(DSP_MUTE) == 1; }));
   window_->control(QStringLiteral("slider_main_volume")).set_value(10);
   window_->send_notification(window_->find(QStringLiteral("slider_main_volume")), QStringLiteral("valuechanged"));
-  EXPECT_TRUE(pump_until([&] { return amp_scalar(DSP_VOLUME) == 24 && amp_scalar(DSP_MUTE) == 0; }));
+  // The attenuation goes out in whole dB, the nearest to the position's.
+  const int attenuation = static_cast<int>(std::lround(MainVolumeSendValue(10)));
+  EXPECT_TRUE(pump_until([&] { return amp_scalar(DSP_VOLUME) == attenuation && amp_scalar(DSP_MUTE) == 0; }));
   EXPECT_FALSE(window_->control(QStringLiteral("main_mute")).selected());
   // The edit reads back what it shows at the minimum; other words bring the value back.
   type(QStringLiteral("edit_main_volume"), QStringLiteral("loud"));
@@ -135,8 +139,9 @@ TEST_F(OutputControlsTest, MainVolumeFromSliderEditAndStepsUnmutes) {
   type(QStringLiteral("edit_main_volume"), tr("${off}"));
   EXPECT_TRUE(pump_until([&] { return amp_scalar(DSP_VOLUME) == 66; }));
   EXPECT_EQ(window_->control(QStringLiteral("edit_main_volume")).text(), tr("${off}"));
+  // A step up from off goes to the next position the amplifier tells apart (1 sounds as off).
   window_->send_notification(window_->find(QStringLiteral("edit_main_volume")), QStringLiteral("valuechangedup"));
-  EXPECT_EQ(window_->manager().LiveProfile().mainVolume, 1);
+  EXPECT_EQ(window_->manager().LiveProfile().mainVolume, 2);
 }
 
 TEST_F(OutputControlsTest, SourceComboShowsTheSourcesInputsAndRoutingSendsTheMask) {

@@ -39,6 +39,8 @@ class DriftingAmp final : private AmpHolder, public ForwardingTransport {
 
 TEST(CliReadBack, AnAmplifierHoldingOtherValuesEndsTheRunWithCodeFour) {
   CliRig rig;
+  // The virtual amplifier's factory tweeter breaks the default driver protection; its own tests cover it.
+  rig.ProtectionOff();
   // A scene file and REW text to send, made on the plain virtual amplifier.
   const std::string scene = rig.path("scene.spf").string();
   ASSERT_EQ(rig.Amp({"set", "output.3.band.5.gain", "-6"}).code, 0);
@@ -77,6 +79,8 @@ TEST(CliReadBack, AnAmplifierHoldingOtherValuesEndsTheRunWithCodeFour) {
 
 TEST(CliReadBack, WhatTheAmplifierTookAsSentPassesTheReadBack) {
   CliRig rig;
+  // The virtual amplifier's factory tweeter breaks the default driver protection; its own tests cover it.
+  rig.ProtectionOff();
   const std::string scene = rig.path("scene.spf").string();
   ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-6", "output.4.band.2.gain", "3.5", "output.1.delay.ms", "1.25"}).code, 0);
   ASSERT_EQ(rig.Amp({"dump", scene}).code, 0);

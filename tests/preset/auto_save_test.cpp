@@ -37,8 +37,10 @@ class AutoSave : public testing::Test {
 TEST_F(AutoSave, WritesMinuteFilesAndReusesTheFirstEntryAfterTheTenth) {
   AutoSaver saver(dir_ / "work", dir_ / "data", Minutes());
   SceneFileContent content;
+  // Main volume positions the amplifier tells apart, so each file reads back as written.
+  const int kPositions[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 30};
   for (int i = 0; i < 11; ++i) {
-    content.profile.mainVolume = 20 + i;
+    content.profile.mainVolume = kPositions[i];
     const AutoSaveStepResult r = saver.Step(content);
     ASSERT_TRUE(r.result.ok()) << r.result.detail;
     EXPECT_EQ(r.entry, i % 10);
@@ -54,7 +56,7 @@ TEST_F(AutoSave, WritesMinuteFilesAndReusesTheFirstEntryAfterTheTenth) {
   // Loading an entry reads the file it stands for.
   EqualizerManager m;
   ASSERT_TRUE(ReadSceneFile(saver.Entry(1).path, m).ok());
-  EXPECT_EQ(m.LiveProfile().mainVolume, 21);
+  EXPECT_EQ(m.LiveProfile().mainVolume, 4);
   ASSERT_TRUE(ReadSceneFile(saver.Entry(0).path, m).ok());
   EXPECT_EQ(m.LiveProfile().mainVolume, 30);
 }

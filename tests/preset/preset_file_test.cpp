@@ -2,6 +2,8 @@
 // that leaves everything as it was.
 #include "preset/preset_file.h"
 
+#include "model/units/device_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,7 +43,10 @@ TEST_F(PresetFile, SceneFileThroughTheManager) {
   EqualizerManager read;
   const PresetResult result = ReadSceneFile(path, read);
   ASSERT_TRUE(result.ok()) << result.detail;
-  EXPECT_EQ(read.LiveProfile(), written.LiveProfile());
+  // A loaded file shows what the amplifier would hold: its values on the amplifier's grid.
+  SceneProfile on_grid = written.LiveProfile();
+  SnapProfileToDevice(on_grid);
+  EXPECT_EQ(read.LiveProfile(), on_grid);
   EXPECT_EQ(read.Device().focusedOutput, 6);
   EXPECT_EQ(read.Device().focusedPartner, written.Device().focusedPartner);
 }

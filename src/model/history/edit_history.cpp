@@ -23,8 +23,9 @@ bool EditHistory::Record(const SceneProfile& before, const SceneProfile& after, 
   steps_.resize(position_);
   if (!steps_.empty() && position_ > floor_) {
     HistoryStep& top = steps_.back();
-    const bool merges = !top.closed && top.source == source && now_ms - top.last_change_ms <= kMergeWindowMs &&
-                        !AmplifierSettingsDiffer(top.after, before);
+    // A control's deferred sends (a throttled slider) land between its events, so the step follows
+    // its source and time rather than an unbroken chain of profiles.
+    const bool merges = !top.closed && top.source == source && now_ms - top.last_change_ms <= kMergeWindowMs;
     if (merges) {
       top.after = after;
       top.last_change_ms = now_ms;

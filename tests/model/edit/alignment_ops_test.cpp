@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "amp_state.h"
 #include "link/dsp_subcommands.h"
 
@@ -47,7 +49,8 @@ TEST(AlignmentOps, TheCentimetreUnitPlansOnItsOwnSteps) {
   ASSERT_TRUE(plan.ok());
   EXPECT_NEAR(plan.delays[0].delayMs, 101 * 15.0 / 519, 1e-12);
   ApplyAlignment(rig.manager, rig.link, plan);
-  EXPECT_NEAR(rig.manager.LiveProfile().outputs.at(2)->delay, 101 * 15.0 / 519, 1e-6);
+  // Stored as the amplifier holds it: on the centimetre step, then in whole microseconds.
+  EXPECT_NEAR(rig.manager.LiveProfile().outputs.at(2)->delay, std::round(101 * 15.0 / 519 * 1000.0) / 1000.0, 1e-6);
 }
 
 TEST(AlignmentOps, BadInputSendsNothing) {

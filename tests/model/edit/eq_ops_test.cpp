@@ -343,7 +343,8 @@ TEST_F(Connected, ResetFlattensOutputMembersAndPartnerOnTheAmplifier) {
   EXPECT_EQ(AmpBandOf(rig, 8, 3).freq, 160);
   EXPECT_EQ(p().outputs.at(4)->bypass, 0);
   EXPECT_EQ(AmpBypass(rig, 4), 0);
-  EXPECT_TRUE(watch.ChangedOnly({"band out 4 #3", "band out 5 #3", "band out 8 *", "eq bypass out 4"}));
+  // The amplifier's own reset table puts every band of the output and its partner back (Q 5.8).
+  EXPECT_TRUE(watch.ChangedOnly({"band out 4 *", "band out 5 *", "band out 8 *", "eq bypass out 4"}));
 }
 
 TEST_F(Connected, BypassButtonAsksByWhatTheRowsShowAndSpreadsToGroupAndPartner) {

@@ -128,9 +128,10 @@ TEST(CopyOutputConfig, CopiesBandsCrossoverValuesAndCompressorWithinAClass) {
   EXPECT_EQ(to.crossover.lp.type, 1);
   EXPECT_EQ(to.crossover.lp.slope, 3);
   EXPECT_EQ(to.compressorOn, 1);
-  // Only the six crossover values, the bands and the switch move.
-  EXPECT_EQ(to.crossover.bpType, before.bpType);
-  EXPECT_EQ(to.crossover.hp.bypass, before.hp.bypass);
+  // The whole crossover moves, its bypass flags and band-pass type included, so the copy's curve
+  // is the source's; the bands and the compressor switch go along, the gain stays.
+  EXPECT_EQ(to.crossover, p.outputs.at(0)->crossover);
+  EXPECT_NE(before, to.crossover);
   EXPECT_EQ(to.gain, 0.0f);
 }
 

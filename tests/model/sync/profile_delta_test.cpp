@@ -35,7 +35,7 @@ const DeltaCase kCases[] = {
     {"output gains (one trim array)", [](SceneProfile& p) { p.outputs.at(2)->gain = -6.0f; p.outputs.at(5)->gain = -12.0f; }, 1},
     {"delay and high-pass", [](SceneProfile& p) { p.outputs.at(1)->delay = 2.041f; p.outputs.at(1)->crossover.hp.fs = 80; }, 2},
     {"main volume, mute and phase",
-     [](SceneProfile& p) { p.mainVolume = 21; p.outputs.at(3)->mute = 1; p.outputs.at(9)->phase = 1; }, 3},
+     [](SceneProfile& p) { p.mainVolume = 20; p.outputs.at(3)->mute = 1; p.outputs.at(9)->phase = 1; }, 3},
 };
 
 TEST(ProfileDelta, AmplifierHoldsTheTargetAfterOnlyTheDifferingCommands) {

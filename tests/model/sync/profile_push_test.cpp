@@ -157,6 +157,8 @@ TEST(ProfilePush, WholeProfileNamesAndSavesTenScenesThenWaits) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
   for (int n = 1; n <= 10; ++n) rig.manager.SetSceneName(n, "Push " + std::to_string(n));
+  // Every value as customised, the protection's floors and caps aside (its own tests hold them).
+  rig.manager.Protection().SetEnabled(false);
   Customise(rig.manager.LiveProfile());
   const int64_t start = rig.clock.now_ms();
   rig.controller->StartWholeProfileThread();
