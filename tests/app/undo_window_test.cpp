@@ -34,6 +34,8 @@ class UndoWindowTest : public AppTest {
     amp_ = backend->amplifier();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
+    // Edits are placed in time by a clock of their own: the link's waits move the amplifier's.
+    window_options.edit_clock = &edit_clock_;
     window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -81,6 +83,7 @@ class UndoWindowTest : public AppTest {
   HistoryPanel& history() { return window_->history(); }
 
   ManualClock clock_;
+  ManualClock edit_clock_;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
@@ -124,11 +127,13 @@ TEST_F(UndoWindowTest, SliderDragOfFiftyMovesIsOneStep) {
   const int start = slider.value();
   for (int i = 1; i <= 50; ++i) {
     slider.set_value(start - i);
-    clock_.advance(20);
+    edit_clock_.advance(20);
     window_->send_notification(w, QStringLiteral("movevaluechanged"));
   }
   window_->send_notification(w, QStringLiteral("valuechanged"));
-  EXPECT_EQ(history().history().Steps().size(), 1u);
+  std::string steps;
+  for (const HistoryStep& step : history().history().Steps()) steps += step.source + ": " + step.label + "\n";
+  EXPECT_EQ(history().history().Steps().size(), 1u) << steps;
   click("btn_undo");
   EXPECT_EQ(window_->control(QStringLiteral("slider_ch_volume")).value(), start);
   EXPECT_FALSE(history().history().CanUndo());

@@ -61,7 +61,7 @@ void HistoryPanel::end_action(std::string_view source, bool released) {
   if (!in_action_) return;
   in_action_ = false;
   const bool recorded = history_.Record(before_, manager().LiveProfile(), source, clock_.now_ms());
-  if (released) history_.Close();
+  if (released) history_.Close(source);
   if (recorded || released) refresh();
 }
 
@@ -140,7 +140,7 @@ void HistoryPanel::swap_ab() {
   keep_connection_facts(before);
   // The swap is an edit like any other: one step of the history.
   history_.Record(before, live, "A/B", clock_.now_ms());
-  history_.Close();
+  history_.Close("A/B");
   show_changed(swap.commands);
   refresh();
 }

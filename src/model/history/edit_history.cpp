@@ -56,8 +56,8 @@ bool EditHistory::Record(const SceneProfile& before, const SceneProfile& after, 
   return true;
 }
 
-void EditHistory::Close() {
-  if (!steps_.empty()) steps_.back().closed = true;
+void EditHistory::Close(std::string_view source) {
+  if (!steps_.empty() && steps_.back().source == source) steps_.back().closed = true;
 }
 
 EditHistory::Move EditHistory::Undo(const SceneProfile& live) {

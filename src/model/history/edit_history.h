@@ -36,8 +36,9 @@ class EditHistory {
   // amplifier keeps changed.
   bool Record(const SceneProfile& before, const SceneProfile& after, std::string_view source, int64_t now_ms,
               std::string label = {});
-  // The control was released: the step it was extending is complete.
-  void Close();
+  // The control `source` was released: the step it was extending is complete. A release of
+  // another control (a focus change in between) leaves a drag's step open.
+  void Close(std::string_view source);
 
   enum class Outcome { kDone, kNothing, kAmplifierChanged };
   struct Move {

@@ -21,7 +21,7 @@ TEST(EditHistory, UndoAndRedoWalkTheStepsWithTheirLabels) {
   const SceneProfile p2 = WithBandGain(p1, 2, 4, -6.0f);
   EXPECT_FALSE(h.Record(p0, p0, "band", 0));
   EXPECT_TRUE(h.Record(p0, p1, "band", 0));
-  h.Close();
+  h.Close("band");
   EXPECT_TRUE(h.Record(p1, p2, "band", 100));
   EXPECT_EQ(h.UndoLabel(), "output 3 band 5 gain -3.0 → -6.0 dB");
 
@@ -45,16 +45,17 @@ TEST(EditHistory, UndoAndRedoWalkTheStepsWithTheirLabels) {
 TEST(EditHistory, DragIsOneStepUntilReleasedOrPaused) {
   struct Case {
     const char* name;
-    bool close_between;
+    const char* released_between;  // a control released between the drag's events, or none
     const char* second_source;
     int64_t second_ms;
     size_t steps;
   };
   const Case cases[] = {
-      {"same control, moving", false, "curve", 40, 1},
-      {"released between", true, "curve", 40, 2},
-      {"another control", false, "slider", 40, 2},
-      {"paused past the merge window", false, "curve", EditHistory::kMergeWindowMs + 41, 2},
+      {"same control, moving", nullptr, "curve", 40, 1},
+      {"released between", "curve", "curve", 40, 2},
+      {"another control released between", "edit_box", "curve", 40, 1},
+      {"another control", nullptr, "slider", 40, 2},
+      {"paused past the merge window", nullptr, "curve", EditHistory::kMergeWindowMs + 41, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +69,7 @@ TEST(EditHistory, DragIsOneStepUntilReleasedOrPaused) {
       p = next;
     }
     EXPECT_EQ(h.Steps().size(), 1u);
-    if (c.close_between) h.Close();
+    if (c.released_between) h.Close(c.released_between);
     const SceneProfile next = WithBandGain(p, 0, 1, 4.0f);
     h.Record(p, next, c.second_source, now + c.second_ms);
     EXPECT_EQ(h.Steps().size(), c.steps);
