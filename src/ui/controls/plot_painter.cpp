@@ -11,12 +11,17 @@
 
 namespace rm::ui {
 
-QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors) {
+QPixmap blank_plot_pixmap(const PlotFrame& area, qreal device_pixel_ratio, const QColor& background) {
     const int w = std::max(1, area.right);
     const int h = std::max(1, area.bottom);
     QPixmap pm(static_cast<int>(w * device_pixel_ratio), static_cast<int>(h * device_pixel_ratio));
     pm.setDevicePixelRatio(device_pixel_ratio);
-    pm.fill(colors.background);
+    pm.fill(background);
+    return pm;
+}
+
+QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors) {
+    QPixmap pm = blank_plot_pixmap(area, device_pixel_ratio, colors.background);
 
     QPainter p(&pm);
     const int line_width = std::max(1, area.px(1));

@@ -25,6 +25,9 @@ struct PlotColors {
 // Background, border and grid, rendered for a widget of the area's size at the given device pixel
 // ratio.
 QPixmap render_plot_grid(const PlotFrame& area, qreal device_pixel_ratio, const PlotColors& colors = {});
+// A pixmap the size of the plot at the device pixel ratio, filled with the background: what every
+// view's grid is drawn on.
+QPixmap blank_plot_pixmap(const PlotFrame& area, qreal device_pixel_ratio, const QColor& background);
 
 // The base font at a pixel size (at least 6), optionally bold.
 QFont pixel_font(const QFont& base, int pixel_size, bool bold);

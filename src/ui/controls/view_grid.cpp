@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/controls/eq_layout.h"
+#include "ui/controls/plot_painter.h"
 
 namespace rm::ui {
 namespace {
@@ -40,11 +41,7 @@ QString view_level_label(double value, bool phase) {
 
 QPixmap render_view_grid(const PlotFrame& area, qreal device_pixel_ratio, const rm::ValueAxis& axis,
                          const std::vector<double>& levels, const PlotColors& colors) {
-    const int w = std::max(1, area.right);
-    const int h = std::max(1, area.bottom);
-    QPixmap pm(static_cast<int>(w * device_pixel_ratio), static_cast<int>(h * device_pixel_ratio));
-    pm.setDevicePixelRatio(device_pixel_ratio);
-    pm.fill(colors.background);
+    QPixmap pm = blank_plot_pixmap(area, device_pixel_ratio, colors.background);
 
     QPainter p(&pm);
     const int line_width = std::max(1, area.px(1));
