@@ -25,10 +25,7 @@ case "$kind" in
   *) echo "usage: $0 asan|tsan [--qt-free] [ctest pattern]" >&2; exit 2 ;;
 esac
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/ccache_launcher.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRM_QT_FREE_ONLY="$qt_free" "$option" \
   "${launcher[@]}" >/dev/null

@@ -76,7 +76,9 @@ std::vector<std::string> Differences(const SceneProfile& shown, const SceneProfi
     differ(o + "lp bypass", a.crossover.lp.bypass, b.crossover.lp.bypass);
     differ(o + "bpType", a.crossover.bpType, b.crossover.bpType);
     for (int k = 0; k < shown.BandCount(c); ++k) {
-      const EqBand sent = BandAsSent(*shown.Band(c, k));
+      // As stored, not put on the grid here: the window shows what it stores.
+      EqBand sent = *shown.Band(c, k);
+      if (sent.enable != 1) sent.eqGain = 0.0f;
       const EqBand& read = *held.Band(c, k);
       const std::string band = o + "band " + std::to_string(k + 1) + " ";
       differ(band + "freq", sent.freq, read.freq);
@@ -214,7 +216,10 @@ class ScreenTruthTest : public AppTest {
     const QString band = QString::number(pick(0, bands - 1));
     const QString output = QString::number(pick(0, kOutputCount - 1));
     QString what;
-    switch (pick(0, 35)) {
+    // Most settings are bands: their typed gain, Q and frequency are drawn four times as often.
+    int kind = pick(0, 44);
+    if (kind > 35) kind = 1 + (kind - 36) % 3;
+    switch (kind) {
       case 0: what = "focus " + output; notify("ch_enable_" + output, "click"); break;
       case 1: what = "band gain " + band; type("eq_gain_" + band, number(-18, 12, 2), "killfocus"); break;
       case 2: what = "band Q " + band; type("eq_q_" + band, number(0.5, 9, 2), "killfocus"); break;
@@ -395,10 +400,10 @@ TEST_F(ScreenTruthTest, RandomEditsLeaveTheWindowShowingWhatTheAmplifierHolds) {
     open();
     std::mt19937 rng(seed);
     std::vector<std::string> edits;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 250; ++i) {
       edits.push_back(random_edit(rng));
       // A scene file saved and loaded back now and then: the whole profile is pushed.
-      if (i % 50 == 49) {
+      if (i % 80 == 79) {
         const QString path = work_.filePath(QStringLiteral("truth_%1_%2.scene").arg(seed).arg(i));
         ui::FileDialog::set_next_file(path);
         menu_item(QStringLiteral("scene_item_save_file"));

@@ -100,8 +100,10 @@ std::vector<ReadStep> InitialReadPlan() {
   AddCrossSources(plan, 0);
   AddSceneNames(plan, kOutputCount);
   plan.push_back({ReadOp::OutputBridge, 0, static_cast<uint8_t>(kBridgePairCount)});
-  // The compressor window shows these; without the read it would show the model's defaults.
+  // The compressor window and the noise filter switch show these; unread, they would show the
+  // model's defaults.
   AddCompressors(plan, 0);
+  plan.push_back({ReadOp::InputThreshold});
   return plan;
 }
 
@@ -161,6 +163,7 @@ StepResult SendReadStep(DeviceLink& link, const ReadStep& s) {
     case ReadOp::OutputBridge: sent = link.Get_Ouput_Bridge(s.scene, 0, s.source); break;
     case ReadOp::Compressor: sent = link.Get_Compressor2(s.scene, s.source, s.first, s.last); break;
     case ReadOp::CompressorOn: sent = link.Get_Compressor_Ch_On(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::InputThreshold: sent = link.Get_Input_Threshold(s.scene, s.source, true); break;
   }
   if (!sent) return StepResult::NotSent;
   // The request waited on this thread for its own reply; a report of any other command does not count.
@@ -226,6 +229,7 @@ const char* ReadGroupKey(ReadOp op) {
     case ReadOp::SpkOhm:
     case ReadOp::NoiseGate:
     case ReadOp::DspEffect:
+    case ReadOp::InputThreshold:
     case ReadOp::SpeakerConfig: return "read_system";
     case ReadOp::ValidScenes:
     case ReadOp::SceneName: return "read_scenes";
@@ -273,6 +277,7 @@ constexpr OpRequest kOpRequests[] = {
     {ReadOp::InputMixTrim, CommandId::Get_Input_Mix_CH_Trim}, {ReadOp::MixSource2, CommandId::Get_Mix_Source2},
     {ReadOp::SceneName, CommandId::Get_Scene_Name},  {ReadOp::OutputBridge, CommandId::Get_Ouput_Bridge},
     {ReadOp::Compressor, CommandId::Get_Compressor2}, {ReadOp::CompressorOn, CommandId::Get_Compressor_Ch_On},
+    {ReadOp::InputThreshold, CommandId::Get_Input_Threshold},
 };
 
 }  // namespace

@@ -165,6 +165,7 @@ std::vector<Sent> ExpectedInitialRead() {
   e.push_back({1, 74, {0, 0, 0, 4}});
   e.push_back({1, 74, {0, 0, 5, 9}});
   e.push_back({1, 73, outputs});
+  e.push_back({1, 38, {0, 0}});  // input noise threshold
   return e;
 }
 
