@@ -370,6 +370,7 @@ void CMainWnd::start_main_volume_poll() {
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
+  if (history_) history_->save();
   // The device is closed and any worker stopped before the window goes.
   controller_->Shutdown();
   SetConnectButton(ConnectButton::Disconnected);

@@ -1,6 +1,7 @@
 // Undo, redo and A/B in the main window on the virtual amplifier: each step restores what the
 // amplifier holds and what the window shows; a slider drag is one step; the swap sends only the
-// differing settings; a change the amplifier made meanwhile stops the history.
+// differing settings; a change the amplifier made meanwhile stops the history; the history kept on
+// disk is taken up after a restart only when the amplifier is where it left it.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -17,7 +18,10 @@
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
 #include "model/sync/profile_delta.h"
+#include "preset/backup.h"
+#include "preset/history_file.h"
 #include "sim/amp_profile.h"
+#include "sim/amp_state_file.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 
@@ -28,10 +32,21 @@ class UndoWindowTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    // The kept history goes under the test's own home.
+    previous_data_home_ = qgetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_NO_FATAL_FAILURE(open_window(""));
+  }
+  // A window on a fresh virtual amplifier; with `state`, the amplifier holds that state first.
+  void open_window(const std::string& state) {
     sim::AmpOptions options;
     options.report_delay_ms = 0;
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
+    if (!state.empty()) {
+      const std::string error = amp_->with_device([&](sim::AmpDevice& d) { return sim::RestoreAmpState(state, d); });
+      ASSERT_TRUE(error.empty()) << error;
+    }
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     // Edits are placed in time by a clock of their own: the link's waits move the amplifier's.
@@ -45,8 +60,18 @@ class UndoWindowTest : public AppTest {
   }
   void TearDown() override {
     window_.reset();
+    if (!previous_data_home_.isEmpty()) qputenv("XDG_DATA_HOME", previous_data_home_);
     AppTest::TearDown();
   }
+  // The program ends and starts again on an amplifier that kept its settings, or on one that lost them.
+  void restart(bool amplifier_kept_its_settings, const std::function<void()>& while_closed = {}) {
+    const std::string state = amp_->with_device([](sim::AmpDevice& d) { return sim::AmpStateText(d); });
+    window_->close();
+    window_.reset();
+    if (while_closed) while_closed();
+    ASSERT_NO_FATAL_FAILURE(open_window(amplifier_kept_its_settings ? state : ""));
+  }
+  static std::filesystem::path history_file() { return HistoryFilePath(*UserDataFolder(), kVirtualHistoryKey); }
   static bool pump_until(const std::function<bool()>& condition) {
     return rm::test::eventually([&] {
       QCoreApplication::processEvents();
@@ -84,6 +109,7 @@ class UndoWindowTest : public AppTest {
 
   ManualClock clock_;
   ManualClock edit_clock_;
+  QByteArray previous_data_home_;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
@@ -176,6 +202,55 @@ TEST_F(UndoWindowTest, TitleMarksUnsavedChanges) {
   EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
   click("btn_undo");
   EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+}
+
+TEST_F(UndoWindowTest, KeptHistoryIsTakenUpAfterARestartOnlyWhereTheAmplifierWasLeft) {
+  struct Case {
+    const char* name;
+    bool amplifier_kept_its_settings;
+    bool damage_the_file;
+    bool taken_up;
+    const char* said;  // in the notice, when the history is not taken up
+  };
+  const Case cases[] = {
+      {"amplifier as the history left it", true, false, true, nullptr},
+      {"amplifier changed meanwhile", false, false, false, "output 1 band 4 gain -5.0 → 0.0 dB"},
+      {"history file damaged", true, true, false, "set aside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(history_file().parent_path());
+    type_into(QStringLiteral("eq_gain_3"), QStringLiteral("-5"));
+    ASSERT_TRUE(amp_band_reaches(0, 3, -5.0));
+    ASSERT_TRUE(std::filesystem::exists(history_file()));
+    const int notices = ui::MessageBox::shown_count();
+    if (!c.taken_up) ui::MessageBox::set_next_answer(1);
+    ASSERT_NO_FATAL_FAILURE(restart(c.amplifier_kept_its_settings, [&] {
+      if (c.damage_the_file) std::filesystem::resize_file(history_file(), 100);
+    }));
+    const size_t commands = amp_->commands_received();
+    settle();
+    EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->isEnabled(), c.taken_up);
+    if (c.taken_up) {
+      EXPECT_EQ(ui::MessageBox::shown_count(), notices);
+      EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->toolTip(),
+                QStringLiteral("Undo: output 1 band 4 gain 0.0 → -5.0 dB"));
+      click("btn_undo");
+      EXPECT_TRUE(amp_band_reaches(0, 3, 0.0));
+      EXPECT_EQ(window_->control(QStringLiteral("eq_gain_3")).text(), QStringLiteral("0.0"));
+    } else {
+      ASSERT_EQ(ui::MessageBox::shown_count(), notices + 1);
+      EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QString::fromUtf8(c.said)))
+          << ui::MessageBox::last_shown()->text.toStdString();
+      // Nothing went to the amplifier because of the history.
+      EXPECT_EQ(amp_->commands_received(), commands);
+    }
+    if (c.damage_the_file) {
+      auto aside = history_file();
+      aside += ".damaged";
+      EXPECT_TRUE(std::filesystem::exists(aside));
+    }
+  }
 }
 
 }  // namespace
