@@ -32,14 +32,16 @@ constexpr uint32_t kConnectedColour = 0xFFFFFFFF;
 constexpr uint32_t kDisconnectedColour = 0xFFFF0000;
 
 // Where the edit history of the amplifier now connected is kept: by its serial number, or for the
-// virtual amplifier by its state file (every run without one shares a single history).
+// virtual amplifier by its state file. A virtual amplifier without one starts from its factory
+// state on every run, so no history of it could ever be taken up again: none is kept.
 std::optional<std::filesystem::path> HistoryFileOf(const MainWindowOptions& options, DeviceBackend& backend,
                                                    DeviceLink& link) {
   const std::optional<std::filesystem::path> folder = UserDataFolder();
   if (!folder) return std::nullopt;
   std::optional<std::string> key;
   if (backend.amplifier() != nullptr) {
-    key = options.state_file.empty() ? std::string(kVirtualHistoryKey) : HistoryKeyForStateFile(options.state_file);
+    if (options.state_file.empty()) return std::nullopt;
+    key = HistoryKeyForStateFile(options.state_file);
   } else if (std::wstring serial; link.transport().serial_number_string(serial)) {
     key = HistoryKeyForSerial(wide_to_utf8(serial.data(), serial.size()));
   }

@@ -30,7 +30,7 @@ inline constexpr std::string_view kHistoryFolderName = "history";
 inline constexpr int kHistoryFileVersion = 1;
 // Far more than 500 steps need; a larger file is not one of ours.
 inline constexpr uintmax_t kMaxHistoryFileBytes = 32u * 1024u * 1024u;
-// The key of the virtual amplifier started without a state file.
+// The keys of the virtual amplifier's state files start with this.
 inline constexpr std::string_view kVirtualHistoryKey = "virtual";
 
 // Keys of the file names. A serial number keeps its letters, digits, '-' and '_' (anything else

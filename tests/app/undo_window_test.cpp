@@ -21,7 +21,6 @@
 #include "preset/backup.h"
 #include "preset/history_file.h"
 #include "sim/amp_profile.h"
-#include "sim/amp_state_file.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 
@@ -35,22 +34,19 @@ class UndoWindowTest : public AppTest {
     // The kept history goes under the test's own home.
     previous_data_home_ = qgetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_HOME");
-    ASSERT_NO_FATAL_FAILURE(open_window(""));
+    ASSERT_NO_FATAL_FAILURE(open_window({}));
   }
-  // A window on a fresh virtual amplifier; with `state`, the amplifier holds that state first.
-  void open_window(const std::string& state) {
+  // A window on a fresh virtual amplifier; with a state file, the amplifier's state is kept there.
+  void open_window(const std::filesystem::path& state_file) {
     sim::AmpOptions options;
     options.report_delay_ms = 0;
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
-    if (!state.empty()) {
-      const std::string error = amp_->with_device([&](sim::AmpDevice& d) { return sim::RestoreAmpState(state, d); });
-      ASSERT_TRUE(error.empty()) << error;
-    }
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     // Edits are placed in time by a clock of their own: the link's waits move the amplifier's.
     window_options.edit_clock = &edit_clock_;
+    window_options.state_file = state_file;
     window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -63,15 +59,22 @@ class UndoWindowTest : public AppTest {
     if (!previous_data_home_.isEmpty()) qputenv("XDG_DATA_HOME", previous_data_home_);
     AppTest::TearDown();
   }
-  // The program ends and starts again on an amplifier that kept its settings, or on one that lost them.
+  // The program ends and starts again on the state file's amplifier, which kept its settings or
+  // lost them.
   void restart(bool amplifier_kept_its_settings, const std::function<void()>& while_closed = {}) {
-    const std::string state = amp_->with_device([](sim::AmpDevice& d) { return sim::AmpStateText(d); });
+    if (amplifier_kept_its_settings) {
+      ASSERT_TRUE(window_->save_virtual_state());
+    }
     window_->close();
     window_.reset();
+    if (!amplifier_kept_its_settings) std::filesystem::remove(state_file());
     if (while_closed) while_closed();
-    ASSERT_NO_FATAL_FAILURE(open_window(amplifier_kept_its_settings ? state : ""));
+    ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
   }
-  static std::filesystem::path history_file() { return HistoryFilePath(*UserDataFolder(), kVirtualHistoryKey); }
+  std::filesystem::path state_file() const { return std::filesystem::path(work_.path().toStdString()) / "amp.state"; }
+  std::filesystem::path history_file() const {
+    return HistoryFilePath(*UserDataFolder(), HistoryKeyForStateFile(state_file()));
+  }
   static bool pump_until(const std::function<bool()>& condition) {
     return rm::test::eventually([&] {
       QCoreApplication::processEvents();
@@ -217,6 +220,12 @@ TEST_F(UndoWindowTest, KeptHistoryIsTakenUpAfterARestartOnlyWhereTheAmplifierWas
       {"amplifier changed meanwhile", false, false, false, "output 1 band 4 gain -5.0 → 0.0 dB"},
       {"history file damaged", true, true, false, "set aside"},
   };
+  // A virtual amplifier without a state file starts from its factory state on every run: no
+  // history of it is kept.
+  type_into(QStringLiteral("eq_gain_3"), QStringLiteral("-2"));
+  EXPECT_FALSE(std::filesystem::exists(history_file().parent_path()));
+  window_.reset();
+  ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(history_file().parent_path());
