@@ -13,6 +13,9 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
+#include "app/panels/scene_panel.h"
+#include "dialogs/scenes/scene_window.h"
+#include "ui/name_entry.h"
 #include "app_fixture.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
@@ -65,7 +68,9 @@ class UndoWindowTest : public AppTest {
     if (amplifier_kept_its_settings) {
       ASSERT_TRUE(window_->save_virtual_state());
     }
-    window_->close();
+    if (window_->history().unsaved()) ui::MessageBox::set_next_answer(2);  // leave without saving to a scene
+    ASSERT_TRUE(window_->close());
+    shown_after_close_ = ui::MessageBox::shown_count();
     window_.reset();
     if (!amplifier_kept_its_settings) std::filesystem::remove(state_file());
     if (while_closed) while_closed();
@@ -113,6 +118,7 @@ class UndoWindowTest : public AppTest {
   ManualClock clock_;
   ManualClock edit_clock_;
   QByteArray previous_data_home_;
+  int shown_after_close_ = 0;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
@@ -232,23 +238,22 @@ TEST_F(UndoWindowTest, KeptHistoryIsTakenUpAfterARestartOnlyWhereTheAmplifierWas
     type_into(QStringLiteral("eq_gain_3"), QStringLiteral("-5"));
     ASSERT_TRUE(amp_band_reaches(0, 3, -5.0));
     ASSERT_TRUE(std::filesystem::exists(history_file()));
-    const int notices = ui::MessageBox::shown_count();
-    if (!c.taken_up) ui::MessageBox::set_next_answer(1);
     ASSERT_NO_FATAL_FAILURE(restart(c.amplifier_kept_its_settings, [&] {
       if (c.damage_the_file) std::filesystem::resize_file(history_file(), 100);
+      if (!c.taken_up) ui::MessageBox::set_next_answer(1);
     }));
     const size_t commands = amp_->commands_received();
     settle();
     EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->isEnabled(), c.taken_up);
     if (c.taken_up) {
-      EXPECT_EQ(ui::MessageBox::shown_count(), notices);
+      EXPECT_EQ(ui::MessageBox::shown_count(), shown_after_close_);
       EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->toolTip(),
                 QStringLiteral("Undo: output 1 band 4 gain 0.0 → -5.0 dB"));
       click("btn_undo");
       EXPECT_TRUE(amp_band_reaches(0, 3, 0.0));
       EXPECT_EQ(window_->control(QStringLiteral("eq_gain_3")).text(), QStringLiteral("0.0"));
     } else {
-      ASSERT_EQ(ui::MessageBox::shown_count(), notices + 1);
+      ASSERT_EQ(ui::MessageBox::shown_count(), shown_after_close_ + 1);
       EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QString::fromUtf8(c.said)))
           << ui::MessageBox::last_shown()->text.toStdString();
       // Nothing went to the amplifier because of the history.
@@ -259,6 +264,51 @@ TEST_F(UndoWindowTest, KeptHistoryIsTakenUpAfterARestartOnlyWhereTheAmplifierWas
       aside += ".damaged";
       EXPECT_TRUE(std::filesystem::exists(aside));
     }
+  }
+}
+
+TEST_F(UndoWindowTest, LeavingWithUnsavedChangesAsksToSaveThemToAScene) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the leaving question's, then the scene save's notice
+    bool save_in_scene_window;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"stay", {0}, false, false},
+      {"leave without saving", {2}, false, true},
+      {"save to a scene, then leave", {1, 1}, true, true},
+      {"scene window left without saving", {1}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(open_window({}));
+    // Nothing unsaved: no question.
+    const int before = ui::MessageBox::shown_count();
+    type_into(QStringLiteral("eq_gain_1"), QStringLiteral("-1"));
+    click("btn_undo");
+    ASSERT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+    ScenePanel::set_window_hook([&](dialogs::CSceneWnd& w) {
+      ASSERT_TRUE(pump_until([&] { return w.current_scene_asked(); }));
+      if (c.save_in_scene_window) {
+        ui::NameEntry::set_next_text(QStringLiteral("Kept"));
+        w.select_row(2);
+        w.send_notification(w.find(QStringLiteral("confirm_btn")), QLatin1String(ui::event::kClick));
+        ASSERT_TRUE(pump_until([&] { return !w.busy() && !w.loading_shown() && w.saved(); }));
+      }
+    });
+    type_into(QStringLiteral("eq_gain_1"), QStringLiteral("-2"));
+    ASSERT_TRUE(amp_band_reaches(0, 1, -2.0));
+    for (int answer : c.answers) ui::MessageBox::set_next_answer(answer);
+    EXPECT_EQ(window_->close(), c.leaves);
+    ASSERT_GE(ui::MessageBox::shown_count(), before + 1);
+    EXPECT_EQ(window_->isVisible(), !c.leaves);
+    if (c.save_in_scene_window) {
+      EXPECT_EQ(window_->manager().SceneName(3).value_or(""), "Kept");
+      EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+    }
+    ScenePanel::set_window_hook({});
+    window_.reset();
   }
 }
 

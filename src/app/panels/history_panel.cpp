@@ -112,6 +112,20 @@ void HistoryPanel::mark_saved() {
 
 bool HistoryPanel::unsaved() const { return AmplifierSettingsDiffer(saved_, manager().LiveProfile()); }
 
+bool HistoryPanel::may_leave() {
+  if (!unsaved()) return true;
+  // The message box's results: 1 its first button, 0 the second or closing it, 2 the third.
+  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${leave_unsaved}"),
+                                          {QStringLiteral("${leave_save_scene}"), QStringLiteral("${cancel}"),
+                                           QStringLiteral("${leave_discard}")});
+  logf("leaving with unsaved changes: answer %d\n", answer);
+  if (answer == 2) return true;
+  if (answer != 1) return false;
+  if (save_to_scene) save_to_scene();
+  // A scene window left without saving keeps the program open.
+  return !unsaved();
+}
+
 void HistoryPanel::go_to(const SceneProfile& target) {
   show_changed(MoveLiveTo(link(), manager().LiveProfile(), target));
 }

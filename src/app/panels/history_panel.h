@@ -5,6 +5,7 @@
 // swap sends only what differs between the two stored tunes.
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -39,6 +40,10 @@ class HistoryPanel final : public Panel {
   void mark_saved();
   // Whether the live tune differs from what was last saved or loaded.
   bool unsaved() const;
+  // Leaving the program: with unsaved changes, asks whether to save them to a scene first (the
+  // scene window through save_to_scene), to leave without saving, or to stay. True: leave.
+  bool may_leave();
+  std::function<void()> save_to_scene;
 
   void undo();
   void redo();
