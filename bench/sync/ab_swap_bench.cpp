@@ -72,7 +72,10 @@ void BM_AbSwap(benchmark::State& state, const std::function<void(rm::SceneProfil
   state.counters["expected_ms"] = expected_ms;
   state.counters["ratio"] = expected_ms > 0 ? swap_ms / expected_ms : 0.0;
 }
-BENCHMARK_CAPTURE(BM_AbSwap, one_output_eq, OneOutputEq)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_AbSwap, one_output_eq, OneOutputEq)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_AbSwap, ten_outputs_eq_and_crossovers, AllOutputsEqAndCrossovers)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

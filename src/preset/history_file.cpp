@@ -23,6 +23,10 @@ constexpr std::string_view kFormat = "rm2260 edit history";
 constexpr size_t kMaxTextLength = 1000;
 // Names tried when setting a damaged file aside.
 constexpr int kSetAsideNames = 100;
+// Each step adds at most its two profiles to the table; a file that holds more is not ours (and
+// each profile read costs memory, so they are counted before they are read).
+constexpr size_t kMaxSteps = EditHistory::kLimit;
+constexpr size_t kMaxProfiles = 2 * kMaxSteps;
 
 using JsonPtr = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
@@ -101,6 +105,11 @@ bool IsIndex(const cJSON* item, size_t end) {
 
 const cJSON* Field(const cJSON* object, const char* key) { return cJSON_GetObjectItemCaseSensitive(object, key); }
 
+bool Fail(std::string& error, std::string why) {
+  error = std::move(why);
+  return false;
+}
+
 bool ReadText(const cJSON* object, const char* key, std::string& out) {
   const cJSON* item = Field(object, key);
   if (!cJSON_IsString(item) || item->valuestring == nullptr) return false;
@@ -110,48 +119,56 @@ bool ReadText(const cJSON* object, const char* key, std::string& out) {
 
 bool ReadProfiles(const cJSON* profiles, std::vector<SceneProfile>& out, std::string& error) {
   const size_t fields = ProfileFieldNames().size();
+  if (!cJSON_IsArray(profiles)) return Fail(error, "no profiles");
+  if (static_cast<size_t>(cJSON_GetArraySize(profiles)) > kMaxProfiles) return Fail(error, "too many profiles");
   std::vector<double> values;
   int k = 0;
-  for (const cJSON* item = profiles ? profiles->child : nullptr; item != nullptr; item = item->next, ++k) {
+  for (const cJSON* item = profiles->child; item != nullptr; item = item->next, ++k) {
     const std::string where = "profile " + std::to_string(k) + ": ";
-    if (!cJSON_IsArray(item)) return (error = where + "not an array", false);
+    if (!cJSON_IsArray(item)) return Fail(error, where + "not an array");
     const size_t n = static_cast<size_t>(cJSON_GetArraySize(item));
     if (k == 0) {
-      if (n != fields) return (error = where + std::to_string(n) + " settings, " + std::to_string(fields) + " expected", false);
+      if (n != fields) {
+        return Fail(error, where + std::to_string(n) + " settings, " + std::to_string(fields) + " expected");
+      }
       values.reserve(fields);
       for (const cJSON* v = item->child; v != nullptr; v = v->next) {
-        if (!cJSON_IsNumber(v)) return (error = where + "a setting is not a number", false);
+        if (!cJSON_IsNumber(v)) return Fail(error, where + "a setting is not a number");
         values.push_back(v->valuedouble);
       }
     } else {
-      if (n % 2 != 0) return (error = where + "an index without a value", false);
+      if (n % 2 != 0) return Fail(error, where + "an index without a value");
       for (const cJSON* v = item->child; v != nullptr; v = v->next->next) {
-        if (!IsIndex(v, fields) || !cJSON_IsNumber(v->next)) return (error = where + "not an index and a number", false);
+        if (!IsIndex(v, fields) || !cJSON_IsNumber(v->next)) {
+          return Fail(error, where + "not an index and a number");
+        }
         values[static_cast<size_t>(v->valuedouble)] = v->next->valuedouble;
       }
     }
     SceneProfile p;
     std::string why;
-    if (!SetProfileFields(p, values, why)) return (error = where + why, false);
+    if (!SetProfileFields(p, values, why)) return Fail(error, where + why);
     out.push_back(std::move(p));
   }
-  if (out.empty()) return (error = "no profiles", false);
+  if (out.empty()) return Fail(error, "no profiles");
   return true;
 }
 
 bool ReadSteps(const cJSON* steps, const std::vector<SceneProfile>& profiles, std::vector<HistoryStep>& out,
                std::string& error) {
+  if (!cJSON_IsArray(steps)) return Fail(error, "no steps");
+  if (static_cast<size_t>(cJSON_GetArraySize(steps)) > kMaxSteps) return Fail(error, "too many steps");
   int k = 0;
-  for (const cJSON* item = steps ? steps->child : nullptr; item != nullptr; item = item->next, ++k) {
+  for (const cJSON* item = steps->child; item != nullptr; item = item->next, ++k) {
     const std::string where = "step " + std::to_string(k) + ": ";
     HistoryStep step;
     if (!cJSON_IsObject(item) || !ReadText(item, "label", step.label) || !ReadText(item, "source", step.source)) {
-      return (error = where + "no label or source", false);
+      return Fail(error, where + "no label or source");
     }
     const cJSON* before = Field(item, "before");
     const cJSON* after = Field(item, "after");
     if (!IsIndex(before, profiles.size()) || !IsIndex(after, profiles.size())) {
-      return (error = where + "no such profile", false);
+      return Fail(error, where + "no such profile");
     }
     step.before = profiles[static_cast<size_t>(before->valuedouble)];
     step.after = profiles[static_cast<size_t>(after->valuedouble)];
@@ -183,7 +200,8 @@ std::optional<std::string> HistoryKeyForSerial(std::string_view serial) {
   std::string key = "amp-";
   bool changed = false;
   for (const char c : serial.substr(0, 64)) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     key += plain ? c : '_';
     changed = changed || !plain;
   }
@@ -252,25 +270,25 @@ std::optional<std::string> HistoryText(const EditHistory& history) {
 
 bool ParseHistoryText(std::string_view text, KeptHistory& out, std::string& error) {
   JsonPtr root(cJSON_ParseWithLength(text.data(), text.size()), &cJSON_Delete);
-  if (!root || !cJSON_IsObject(root.get())) return (error = "not JSON", false);
+  if (!root || !cJSON_IsObject(root.get())) return Fail(error, "not JSON");
   const cJSON* format = Field(root.get(), "format");
   if (!cJSON_IsString(format) || format->valuestring == nullptr || kFormat != format->valuestring) {
-    return (error = "not an edit history", false);
+    return Fail(error, "not an edit history");
   }
   const cJSON* version = Field(root.get(), "version");
   if (!cJSON_IsNumber(version) || version->valuedouble != kHistoryFileVersion) {
-    return (error = "version is not " + std::to_string(kHistoryFileVersion), false);
+    return Fail(error, "version is not " + std::to_string(kHistoryFileVersion));
   }
   const cJSON* fields = Field(root.get(), "fields");
   if (!cJSON_IsNumber(fields) || fields->valuedouble != static_cast<double>(ProfileFieldNames().size())) {
-    return (error = "profiles of another size", false);
+    return Fail(error, "profiles of another size");
   }
   std::vector<SceneProfile> profiles;
   if (!ReadProfiles(Field(root.get(), "profiles"), profiles, error)) return false;
   KeptHistory read;
   if (!ReadSteps(Field(root.get(), "steps"), profiles, read.steps, error)) return false;
   const cJSON* position = Field(root.get(), "position");
-  if (!IsIndex(position, read.steps.size() + 1)) return (error = "position outside the steps", false);
+  if (!IsIndex(position, read.steps.size() + 1)) return Fail(error, "position outside the steps");
   read.position = static_cast<size_t>(position->valuedouble);
   out = std::move(read);
   return true;

@@ -129,6 +129,8 @@ TEST_F(HistoryFileTest, DamagedFileIsSetAsideAndAFreshHistoryStarts) {
     const char* reason;
   };
   const std::string fields = std::to_string(ProfileFieldNames().size());
+  std::string many_steps;
+  for (size_t i = 0; i <= EditHistory::kLimit; ++i) many_steps += R"({"label":"x","source":"x","before":0,"after":0},)";
   const Case cases[] = {
       {"not JSON", text.substr(0, text.size() / 2), "not JSON"},
       {"empty", "", "not JSON"},
@@ -138,6 +140,7 @@ TEST_F(HistoryFileTest, DamagedFileIsSetAsideAndAFreshHistoryStarts) {
       {"a step on a missing profile", replaced("\"after\":1", "\"after\":99"), "no such profile"},
       {"position past the steps", replaced("\"position\":3", "\"position\":4"), "position"},
       {"a profile of the wrong length", replaced("\"profiles\":[[", "\"profiles\":[[0,0,"), "settings"},
+      {"more steps than are ever kept", replaced("\"steps\":[", "\"steps\":[" + many_steps), "too many steps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
