@@ -154,6 +154,9 @@ TEST_F(UndoWindowTest, UndoAndRedoRestoreTheAmplifierAndTheWindow) {
     return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
   }));
   EXPECT_FALSE(AmplifierSettingsDiffer(window_->manager().LiveProfile(), shown));
+  // The same amplifier again, where the history left it: its steps go on.
+  EXPECT_TRUE(history().history().CanUndo());
+  EXPECT_TRUE(history().history().CanRedo());
 }
 
 TEST_F(UndoWindowTest, SliderDragOfFiftyMovesIsOneStep) {

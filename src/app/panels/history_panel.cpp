@@ -72,20 +72,29 @@ void HistoryPanel::end_action(std::string_view source, bool released) {
 
 void HistoryPanel::resume(std::optional<std::filesystem::path> file) {
   file_ = std::move(file);
-  history_.Clear();
   unsaved_step_ = false;
-  if (file_) {
-    const HistoryLoad load = LoadHistoryFile(*file_);
-    if (load.outcome == HistoryLoad::Outcome::kSetAside) {
-      tell_fresh_start(load.message);
-    } else if (load.outcome == HistoryLoad::Outcome::kLoaded) {
-      const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, manager().LiveProfile());
-      if (match.matches) {
-        history_.Restore(load.history.steps, load.history.position);
-        logf("history: %zu steps taken up, %zu applied\n", history_.Steps().size(), history_.Position());
-      } else {
-        tell_fresh_start(match.reason);
-      }
+  if (!file_) {
+    // Nothing kept on disk: the steps of this session go on if the amplifier is where they left it
+    // (a reconnection of the same amplifier).
+    if (!history_.Steps().empty() &&
+        !MatchHistory(history_.Steps(), history_.Position(), manager().LiveProfile()).matches) {
+      logf("history: the amplifier connected is not where the history left it; a fresh history starts\n");
+      history_.Clear();
+    }
+    refresh();
+    return;
+  }
+  history_.Clear();
+  const HistoryLoad load = LoadHistoryFile(*file_);
+  if (load.outcome == HistoryLoad::Outcome::kSetAside) {
+    tell_fresh_start(load.message);
+  } else if (load.outcome == HistoryLoad::Outcome::kLoaded) {
+    const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, manager().LiveProfile());
+    if (match.matches) {
+      history_.Restore(load.history.steps, load.history.position);
+      logf("history: %zu steps taken up, %zu applied\n", history_.Steps().size(), history_.Position());
+    } else {
+      tell_fresh_start(match.reason);
     }
   }
   refresh();
