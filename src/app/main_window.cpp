@@ -381,7 +381,7 @@ void CMainWnd::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (history_) history_->save();
+  if (history_) history_->save_if_changed();
   // The device is closed and any worker stopped before the window goes.
   controller_->Shutdown();
   SetConnectButton(ConnectButton::Disconnected);

@@ -93,7 +93,7 @@ Status CmdAlign(CommandRun& run, const std::vector<std::string>& pairs, const st
     errors.pop_back();
     return Status::Failed(kExitUsage, errors + "\nnothing was sent");
   }
-  return WithRecordedEdit(run, "rm2260-cli align", [&](AmpSession& s) {
+  return WithRecordedEdit(run, "align", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const AlignmentPlan plan = PlanAlignment(m, speakers, celsius);
     if (!plan.ok()) return Status::Failed(kExitUsage, PlanError(plan, unit) + "\nnothing was sent");

@@ -112,7 +112,7 @@ Status CmdEqFit(CommandRun& run, const FitCommand& command) {
   if (Status t = TargetOf(command, target); !t.ok()) return t;
   fit::FitOptions options = command.options;
   if (Status r = ParseRange(command.range, options); !r.ok()) return r;
-  return WithRecordedEdit(run, "rm2260-cli eq fit", [&](AmpSession& s) {
+  return WithRecordedEdit(run, "eq fit", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const SceneProfile& live = m.LiveProfile();
     const fit::FitProblem problem =

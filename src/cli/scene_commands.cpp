@@ -73,7 +73,7 @@ Status CmdSceneList(CommandRun& run) {
 }
 
 Status CmdSceneLoad(CommandRun& run, int slot) {
-  return WithRecordedEdit(run, "rm2260-cli scene load", [&](AmpSession& s) {
+  return WithRecordedEdit(run, "scene load", [&](AmpSession& s) {
     if (Status st = s.LoadScene(slot); !st.ok()) return st;
     // The amplifier plays the scene already; what it breaks can only be told.
     for (const Violation& v : LiveViolations(s.manager())) {
@@ -192,7 +192,7 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
   if (const rew::RewImport check = rew::ReadRewFilters(text, ClassBandCount(c)); check.error) {
     return Status::Failed(kExitFile, PathText(file) + ": " + *check.error);
   }
-  return WithRecordedEdit(run, "rm2260-cli eq import", [&](AmpSession& s) {
+  return WithRecordedEdit(run, "eq import", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "model/history/history_resume.h"
+#include "model/history/setting_changes.h"
 #include "preset/history_file.h"
 
 namespace rm::cli {
@@ -40,10 +41,14 @@ SessionHistory::SessionHistory(CommandRun& run, AmpSession& session) : run_(run)
   }
 }
 
-void SessionHistory::Record(const SceneProfile& before, const std::string& source) {
+void SessionHistory::Record(const SceneProfile& before, const std::string& command) {
+  const SceneProfile& after = session_.manager().LiveProfile();
+  const std::vector<rm::SettingChange> changes = ListSettingChanges(before, after);
+  std::string label = DescribeChanges(changes);
+  if (changes.size() != 1) label = command + ": " + label;
   // Each run is a step of its own: a later run never merges into it.
-  const int64_t now = session_.link().clock().now_ms();
-  if (!history_.Record(before, session_.manager().LiveProfile(), source, now)) return;
+  const std::string source = "rm2260-cli " + command;
+  if (!history_.Record(before, after, source, session_.link().clock().now_ms(), label)) return;
   history_.Close(source);
   Save();
 }

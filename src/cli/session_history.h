@@ -27,8 +27,9 @@ class SessionHistory {
   const std::string& fresh_reason() const { return fresh_reason_; }
 
   // One client run's change of the live settings from `before` to what the model now holds (a run
-  // that changed nothing adds no step), then saved.
-  void Record(const SceneProfile& before, const std::string& source);
+  // that changed nothing adds no step), then saved. `command` names the run ("set", "load"): the
+  // step's label when it changed more than one setting ("load: 40 settings").
+  void Record(const SceneProfile& before, const std::string& command);
   // Writes the history; a failure is noted, the run's result stands.
   void Save();
 
@@ -44,12 +45,12 @@ class SessionHistory {
 // (also when the read-back found the amplifier holding other values: the model holds the
 // amplifier's then).
 template <class Body>
-Status WithRecordedEdit(CommandRun& run, const std::string& source, Body&& body) {
+Status WithRecordedEdit(CommandRun& run, const std::string& command, Body&& body) {
   return WithAmplifier(run, [&](AmpSession& s) {
     SessionHistory kept(run, s);
     const SceneProfile before = s.manager().LiveProfile();
     Status status = body(s);
-    if (status.ok() || status.code == kExitDiffers) kept.Record(before, source);
+    if (status.ok() || status.code == kExitDiffers) kept.Record(before, command);
     return status;
   });
 }

@@ -24,12 +24,12 @@ TEST(CliHistory, UndoAndRedoAcrossRunsRestoreTheAmplifier) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "  1. output 3 gain 0.0 → -6.0 dB\n"
-            "* 2. 2 settings\n"
+            "* 2. set: 2 settings\n"
             "2 of 2 steps applied\n");
 
   r = rig.Amp({"undo"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "undone: 2 settings\n2 commands sent\n");
+  EXPECT_EQ(r.out, "undone: set: 2 settings\n2 commands sent\n");
   EXPECT_EQ(Get(rig, "output.1.band.3.gain"), "0.0\n");
   EXPECT_EQ(Get(rig, "output.2.mute"), "off\n");
   EXPECT_EQ(Get(rig, "output.3.gain"), "-6.0\n");
@@ -44,12 +44,12 @@ TEST(CliHistory, UndoAndRedoAcrossRunsRestoreTheAmplifier) {
   EXPECT_EQ(Get(rig, "output.1.band.3.gain"), "-4.5\n");
   r = rig.Amp({"undo", "2"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "undone: 2 settings\nundone: output 3 gain 0.0 → -6.0 dB\n3 commands sent\n");
+  EXPECT_EQ(r.out, "undone: set: 2 settings\nundone: output 3 gain 0.0 → -6.0 dB\n3 commands sent\n");
   EXPECT_EQ(Get(rig, "output.3.gain"), "0.0\n");
   EXPECT_EQ(Get(rig, "output.1.band.3.gain"), "0.0\n");
   EXPECT_EQ(rig.Amp({"history"}).out,
             "  1. output 3 gain 0.0 → -6.0 dB  (undone)\n"
-            "  2. 2 settings  (undone)\n"
+            "  2. set: 2 settings  (undone)\n"
             "0 of 2 steps applied\n");
 }
 

@@ -107,6 +107,10 @@ void HistoryPanel::tell_fresh_start(const std::string& why) {
   QTimer::singleShot(0, &window(), [this, text] { ui::MessageBox::notice(&window(), text); });
 }
 
+void HistoryPanel::save_if_changed() {
+  if (unsaved_step_) save();
+}
+
 void HistoryPanel::save() {
   unsaved_step_ = false;
   if (!file_) return;

@@ -33,8 +33,10 @@ class HistoryPanel final : public Panel {
   // holds what it left, else starts fresh and says why (a damaged file is set aside). None: the
   // history is not kept on disk for this amplifier.
   void resume(std::optional<std::filesystem::path> file);
-  // Writes the history to its file (after each completed step, and when the window closes).
+  // Writes the history to its file (after each completed step, undo, redo and swap).
   void save();
+  // The window closes: writes a step still open (a drag not released) if there is one.
+  void save_if_changed();
 
   // The tune now in the amplifier was saved (file saved or loaded, scene saved): no unsaved mark.
   void mark_saved();
