@@ -99,6 +99,11 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   add(std::make_unique<FocusPanel>(*screen_));
   history_ = add(std::make_unique<HistoryPanel>(*screen_, edit_clock));
   screen_->mark_saved = [this] { history_->mark_saved(); };
+  history_->save_to_scene = [this] {
+    ui::MenuItemRecord item;
+    item.name = QStringLiteral("scene_item_saveas_scene");
+    on_menu_item(item);
+  };
 
   connect(&backend_->plug_monitor(), &PlugMonitor::arrived, this, &CMainWnd::on_device_arrived);
   connect(&backend_->plug_monitor(), &PlugMonitor::removed, this, &CMainWnd::on_device_removed);
@@ -370,6 +375,13 @@ void CMainWnd::start_main_volume_poll() {
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
+  // Unsaved changes are asked about only while the amplifier that holds them is connected and idle.
+  const bool settled = connect_state_ == ConnectButton::Connected && !controller_->WorkerRunning();
+  if (history_ && settled && !history_->may_leave()) {
+    event->ignore();
+    return;
+  }
+  if (history_) history_->save_if_changed();
   // The device is closed and any worker stopped before the window goes.
   controller_->Shutdown();
   SetConnectButton(ConnectButton::Disconnected);

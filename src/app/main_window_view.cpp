@@ -13,6 +13,8 @@
 #include "app/panels/system_panel.h"
 #include "base/log.h"
 #include "link/device_link.h"
+#include "preset/backup.h"
+#include "preset/history_file.h"
 #include "model/edit/link_ops.h"
 #include "model/edit/output_ops.h"
 #include "model/edit/source_ops.h"
@@ -28,6 +30,27 @@ namespace {
 
 constexpr uint32_t kConnectedColour = 0xFFFFFFFF;
 constexpr uint32_t kDisconnectedColour = 0xFFFF0000;
+
+// Where the edit history of the amplifier now connected is kept: by its serial number, or for the
+// virtual amplifier by its state file. A virtual amplifier without one starts from its factory
+// state on every run, so no history of it could ever be taken up again: none is kept.
+std::optional<std::filesystem::path> HistoryFileOf(const MainWindowOptions& options, DeviceBackend& backend,
+                                                   DeviceLink& link) {
+  const std::optional<std::filesystem::path> folder = UserDataFolder();
+  if (!folder) return std::nullopt;
+  std::optional<std::string> key;
+  if (backend.amplifier() != nullptr) {
+    if (options.state_file.empty()) return std::nullopt;
+    key = HistoryKeyForStateFile(options.state_file);
+  } else if (std::wstring serial; link.transport().serial_number_string(serial)) {
+    key = HistoryKeyForSerial(wide_to_utf8(serial.data(), serial.size()));
+  }
+  if (!key) {
+    logf("history: the amplifier gives no serial number; its edit history is not kept\n");
+    return std::nullopt;
+  }
+  return HistoryFilePath(*folder, *key);
+}
 
 }  // namespace
 
@@ -73,8 +96,13 @@ void CMainWnd::SetConnectButton(ConnectButton state) {
   // The start-up attempt ends when the amplifier it opened is connected or dropped again.
   if (state == ConnectButton::Connected) {
     settle_startup(true);
-    // What was just read is what the amplifier holds: nothing unsaved yet.
-    if (history_) history_->mark_saved();
+    // What was just read is what the amplifier holds: nothing unsaved yet, and the kept history
+    // is taken up if it left the amplifier as it is now. Handed to the upgrade window, nothing
+    // was read.
+    if (history_ && !UpgradeWindowOpen()) {
+      history_->resume(HistoryFileOf(options_, *backend_, *link_));
+      history_->mark_saved();
+    }
   }
   if (state == ConnectButton::Disconnected && startup_opened_) settle_startup(false);
 }

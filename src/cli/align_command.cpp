@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/session_history.h"
 #include "curve/time_alignment.h"
 #include "model/edit/alignment_ops.h"
 #include "model/profile/output_topology.h"
@@ -92,7 +93,7 @@ Status CmdAlign(CommandRun& run, const std::vector<std::string>& pairs, const st
     errors.pop_back();
     return Status::Failed(kExitUsage, errors + "\nnothing was sent");
   }
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "align", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const AlignmentPlan plan = PlanAlignment(m, speakers, celsius);
     if (!plan.ok()) return Status::Failed(kExitUsage, PlanError(plan, unit) + "\nnothing was sent");

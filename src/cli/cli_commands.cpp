@@ -7,6 +7,7 @@
 #include "cli/preset_input.h"
 #include "cli/profile_diff.h"
 #include "cli/protection_gate.h"
+#include "cli/session_history.h"
 #include "cli/setting_table.h"
 #include "model/edit/output_ops.h"
 #include "model/edit/scene_slots.h"
@@ -183,7 +184,7 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
     errors.pop_back();
     return Status::Failed(kExitUsage, errors + "\nnothing was sent");
   }
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "set", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     for (const SettingChange& change : changes) {
       if (const std::string why = CheckAgainstLive(m, change); !why.empty()) {
@@ -287,7 +288,7 @@ Status CmdLoad(CommandRun& run, const std::filesystem::path& file) {
   // The file is checked whole first: a bad file costs neither a backup nor a command.
   PresetInput input;
   if (Status read = ReadPresetInput(file, input); !read.ok()) return read;
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "load", [&](AmpSession& s) {
     // Every profile the file would put on the amplifier, checked against the rules before the
     // backup and the push.
     std::vector<Violation> broken = CheckProfile(s.manager().Protection(), input.live());

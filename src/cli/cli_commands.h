@@ -58,5 +58,9 @@ Status CmdAlign(CommandRun& run, const std::vector<std::string>& pairs, const st
                 bool dryRun);
 Status CmdEqExport(CommandRun& run, int output, const std::filesystem::path& file);
 Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& file);
+// The edit history the window keeps for the amplifier: `count` steps back or forward, sending only
+// what differs; the steps and where the amplifier stands among them.
+Status CmdUndoRedo(CommandRun& run, int count, bool redo);
+Status CmdHistory(CommandRun& run);
 
 }  // namespace rm::cli

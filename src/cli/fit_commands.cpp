@@ -7,6 +7,7 @@
 
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
+#include "cli/session_history.h"
 #include "model/edit/eq_ops.h"
 #include "model/profile/output_topology.h"
 #include "preset/preset_file.h"
@@ -111,7 +112,7 @@ Status CmdEqFit(CommandRun& run, const FitCommand& command) {
   if (Status t = TargetOf(command, target); !t.ok()) return t;
   fit::FitOptions options = command.options;
   if (Status r = ParseRange(command.range, options); !r.ok()) return r;
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "eq fit", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const SceneProfile& live = m.LiveProfile();
     const fit::FitProblem problem =

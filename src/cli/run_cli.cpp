@@ -32,7 +32,8 @@ void PrintJson(std::ostream& out, cJSON* doc) {
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, CliEnvironment& env) {
   CLI::App app{"The RM-2260QPRO amplifier from a terminal and from scripts.\n"
                "Exit codes: 0 done, 1 amplifier missing or not answering, 2 bad usage or value, 3 file error,\n"
-               "4 read back after load, set or eq import, the amplifier holds other values than were sent.",
+               "4 read back after load, set, eq import, undo or redo, the amplifier holds other values than\n"
+               "  were sent; or (undo, redo) it no longer holds what the edit history left.",
                kProgram};
   app.require_subcommand(1);
   app.fallthrough();
@@ -122,6 +123,13 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   CLI::Option* measurementOption =
       curve->add_option("--measurement", measurementFile, "Add the predicted response of a measurement (needs --output)")
           ->type_name("FILE");
+  int steps = 1;
+  CLI::App* undo =
+      app.add_subcommand("undo", "Undo the last N steps of the edit history (default 1), window's and client's alike");
+  undo->add_option("N", steps, "Steps to undo")->check(CLI::PositiveNumber);
+  CLI::App* redo = app.add_subcommand("redo", "Redo the last N undone steps of the edit history (default 1)");
+  redo->add_option("N", steps, "Steps to redo")->check(CLI::PositiveNumber);
+  CLI::App* history = app.add_subcommand("history", "The steps of the edit history and which of them are applied");
   CLI::App* help = app.add_subcommand("help", "This text, or `help set`: the table of setting names");
   help->add_option("TOPIC", topic);
 
@@ -178,6 +186,9 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
                       format, sumOutputs);
   } else if (align->parsed()) status = CmdAlign(run, distances, alignUnit, celsius, dryRun); else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
   else if (eqImport->parsed()) status = CmdEqImport(run, output, file);
+  else if (undo->parsed()) status = CmdUndoRedo(run, steps, false);
+  else if (redo->parsed()) status = CmdUndoRedo(run, steps, true);
+  else if (history->parsed()) status = CmdHistory(run);
   else if (eqFit->parsed()) status = CmdEqFit(run, fitCommand);
 
   if (!status.ok()) {

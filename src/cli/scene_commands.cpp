@@ -8,6 +8,7 @@
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
 #include "cli/protection_gate.h"
+#include "cli/session_history.h"
 #include "model/edit/eq_ops.h"
 #include "model/edit/protection_ops.h"
 #include "model/edit/scene_slots.h"
@@ -72,7 +73,7 @@ Status CmdSceneList(CommandRun& run) {
 }
 
 Status CmdSceneLoad(CommandRun& run, int slot) {
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "scene load", [&](AmpSession& s) {
     if (Status st = s.LoadScene(slot); !st.ok()) return st;
     // The amplifier plays the scene already; what it breaks can only be told.
     for (const Violation& v : LiveViolations(s.manager())) {
@@ -191,7 +192,7 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
   if (const rew::RewImport check = rew::ReadRewFilters(text, ClassBandCount(c)); check.error) {
     return Status::Failed(kExitFile, PathText(file) + ": " + *check.error);
   }
-  return WithAmplifier(run, [&](AmpSession& s) {
+  return WithRecordedEdit(run, "eq import", [&](AmpSession& s) {
     EqualizerManager& m = s.manager();
     const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);

@@ -1,6 +1,7 @@
 // Undo, redo and A/B in the main window on the virtual amplifier: each step restores what the
 // amplifier holds and what the window shows; a slider drag is one step; the swap sends only the
-// differing settings; a change the amplifier made meanwhile stops the history.
+// differing settings; a change the amplifier made meanwhile stops the history; the history kept on
+// disk is taken up after a restart only when the amplifier is where it left it.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -12,11 +13,16 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
+#include "app/panels/scene_panel.h"
+#include "dialogs/scenes/scene_window.h"
+#include "ui/name_entry.h"
 #include "app_fixture.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
 #include "model/sync/profile_delta.h"
+#include "preset/backup.h"
+#include "preset/history_file.h"
 #include "sim/amp_profile.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
@@ -28,6 +34,13 @@ class UndoWindowTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
+    // The kept history goes under the test's own home.
+    previous_data_home_ = qgetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_NO_FATAL_FAILURE(open_window({}));
+  }
+  // A window on a fresh virtual amplifier; with a state file, the amplifier's state is kept there.
+  void open_window(const std::filesystem::path& state_file) {
     sim::AmpOptions options;
     options.report_delay_ms = 0;
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
@@ -36,6 +49,7 @@ class UndoWindowTest : public AppTest {
     window_options.language = QStringLiteral("en");
     // Edits are placed in time by a clock of their own: the link's waits move the amplifier's.
     window_options.edit_clock = &edit_clock_;
+    window_options.state_file = state_file;
     window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
     ASSERT_TRUE(window_->set_up());
     window_->show();
@@ -45,7 +59,26 @@ class UndoWindowTest : public AppTest {
   }
   void TearDown() override {
     window_.reset();
+    if (!previous_data_home_.isEmpty()) qputenv("XDG_DATA_HOME", previous_data_home_);
     AppTest::TearDown();
+  }
+  // The program ends and starts again on the state file's amplifier, which kept its settings or
+  // lost them.
+  void restart(bool amplifier_kept_its_settings, const std::function<void()>& while_closed = {}) {
+    if (amplifier_kept_its_settings) {
+      ASSERT_TRUE(window_->save_virtual_state());
+    }
+    if (window_->history().unsaved()) ui::MessageBox::set_next_answer(2);  // leave without saving to a scene
+    ASSERT_TRUE(window_->close());
+    shown_after_close_ = ui::MessageBox::shown_count();
+    window_.reset();
+    if (!amplifier_kept_its_settings) std::filesystem::remove(state_file());
+    if (while_closed) while_closed();
+    ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
+  }
+  std::filesystem::path state_file() const { return std::filesystem::path(work_.path().toStdString()) / "amp.state"; }
+  std::filesystem::path history_file() const {
+    return HistoryFilePath(*UserDataFolder(), HistoryKeyForStateFile(state_file()));
   }
   static bool pump_until(const std::function<bool()>& condition) {
     return rm::test::eventually([&] {
@@ -84,6 +117,8 @@ class UndoWindowTest : public AppTest {
 
   ManualClock clock_;
   ManualClock edit_clock_;
+  QByteArray previous_data_home_;
+  int shown_after_close_ = 0;
   sim::VirtualAmplifier* amp_ = nullptr;
   std::unique_ptr<CMainWnd> window_;
 };
@@ -119,6 +154,9 @@ TEST_F(UndoWindowTest, UndoAndRedoRestoreTheAmplifierAndTheWindow) {
     return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
   }));
   EXPECT_FALSE(AmplifierSettingsDiffer(window_->manager().LiveProfile(), shown));
+  // The same amplifier again, where the history left it: its steps go on.
+  EXPECT_TRUE(history().history().CanUndo());
+  EXPECT_TRUE(history().history().CanRedo());
 }
 
 TEST_F(UndoWindowTest, SliderDragOfFiftyMovesIsOneStep) {
@@ -176,6 +214,105 @@ TEST_F(UndoWindowTest, TitleMarksUnsavedChanges) {
   EXPECT_TRUE(window_->windowTitle().endsWith(QLatin1String(" *")));
   click("btn_undo");
   EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+}
+
+TEST_F(UndoWindowTest, KeptHistoryIsTakenUpAfterARestartOnlyWhereTheAmplifierWasLeft) {
+  struct Case {
+    const char* name;
+    bool amplifier_kept_its_settings;
+    bool damage_the_file;
+    bool taken_up;
+    const char* said;  // in the notice, when the history is not taken up
+  };
+  const Case cases[] = {
+      {"amplifier as the history left it", true, false, true, nullptr},
+      {"amplifier changed meanwhile", false, false, false, "output 1 band 4 gain -5.0 → 0.0 dB"},
+      {"history file damaged", true, true, false, "set aside"},
+  };
+  // A virtual amplifier without a state file starts from its factory state on every run: no
+  // history of it is kept.
+  type_into(QStringLiteral("eq_gain_3"), QStringLiteral("-2"));
+  EXPECT_FALSE(std::filesystem::exists(history_file().parent_path()));
+  window_.reset();
+  ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(history_file().parent_path());
+    type_into(QStringLiteral("eq_gain_3"), QStringLiteral("-5"));
+    ASSERT_TRUE(amp_band_reaches(0, 3, -5.0));
+    ASSERT_TRUE(std::filesystem::exists(history_file()));
+    ASSERT_NO_FATAL_FAILURE(restart(c.amplifier_kept_its_settings, [&] {
+      if (c.damage_the_file) std::filesystem::resize_file(history_file(), 100);
+      if (!c.taken_up) ui::MessageBox::set_next_answer(1);
+    }));
+    const size_t commands = amp_->commands_received();
+    settle();
+    EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->isEnabled(), c.taken_up);
+    if (c.taken_up) {
+      EXPECT_EQ(ui::MessageBox::shown_count(), shown_after_close_);
+      EXPECT_EQ(window_->find(QStringLiteral("btn_undo"))->toolTip(),
+                QStringLiteral("Undo: output 1 band 4 gain 0.0 → -5.0 dB"));
+      click("btn_undo");
+      EXPECT_TRUE(amp_band_reaches(0, 3, 0.0));
+      EXPECT_EQ(window_->control(QStringLiteral("eq_gain_3")).text(), QStringLiteral("0.0"));
+    } else {
+      ASSERT_EQ(ui::MessageBox::shown_count(), shown_after_close_ + 1);
+      EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QString::fromUtf8(c.said)))
+          << ui::MessageBox::last_shown()->text.toStdString();
+      // Nothing went to the amplifier because of the history.
+      EXPECT_EQ(amp_->commands_received(), commands);
+    }
+    if (c.damage_the_file) {
+      auto aside = history_file();
+      aside += ".damaged";
+      EXPECT_TRUE(std::filesystem::exists(aside));
+    }
+  }
+}
+
+TEST_F(UndoWindowTest, LeavingWithUnsavedChangesAsksToSaveThemToAScene) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the leaving question's, then the scene save's notice
+    bool save_in_scene_window;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"stay", {0}, false, false},
+      {"leave without saving", {2}, false, true},
+      {"save to a scene, then leave", {1, 1}, true, true},
+      {"scene window left without saving", {1}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(open_window({}));
+    // Nothing unsaved: no question.
+    const int before = ui::MessageBox::shown_count();
+    type_into(QStringLiteral("eq_gain_1"), QStringLiteral("-1"));
+    click("btn_undo");
+    ASSERT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+    ScenePanel::set_window_hook([&](dialogs::CSceneWnd& w) {
+      ASSERT_TRUE(pump_until([&] { return w.current_scene_asked(); }));
+      if (c.save_in_scene_window) {
+        ui::NameEntry::set_next_text(QStringLiteral("Kept"));
+        w.select_row(2);
+        w.send_notification(w.find(QStringLiteral("confirm_btn")), QLatin1String(ui::event::kClick));
+        ASSERT_TRUE(pump_until([&] { return !w.busy() && !w.loading_shown() && w.saved(); }));
+      }
+    });
+    type_into(QStringLiteral("eq_gain_1"), QStringLiteral("-2"));
+    ASSERT_TRUE(amp_band_reaches(0, 1, -2.0));
+    for (int answer : c.answers) ui::MessageBox::set_next_answer(answer);
+    EXPECT_EQ(window_->close(), c.leaves);
+    ASSERT_GE(ui::MessageBox::shown_count(), before + 1);
+    EXPECT_EQ(window_->isVisible(), !c.leaves);
+    if (c.save_in_scene_window) {
+      EXPECT_EQ(window_->manager().SceneName(3).value_or(""), "Kept");
+      EXPECT_FALSE(window_->windowTitle().endsWith(QLatin1String(" *")));
+    }
+    ScenePanel::set_window_hook({});
+    window_.reset();
+  }
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
 #include "base/log.h"
 #include "model/equalizer_manager.h"
+#include "model/history/history_resume.h"
 #include "model/sync/profile_delta.h"
+#include "preset/history_file.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
 #include "ui/text_manager.h"
@@ -62,7 +65,57 @@ void HistoryPanel::end_action(std::string_view source, bool released) {
   in_action_ = false;
   const bool recorded = history_.Record(before_, manager().LiveProfile(), source, clock_.now_ms());
   if (released) history_.Close(source);
+  unsaved_step_ = unsaved_step_ || recorded;
+  if (released && unsaved_step_) save();
   if (recorded || released) refresh();
+}
+
+void HistoryPanel::resume(std::optional<std::filesystem::path> file) {
+  file_ = std::move(file);
+  unsaved_step_ = false;
+  if (!file_) {
+    // Nothing kept on disk: the steps of this session go on if the amplifier is where they left it
+    // (a reconnection of the same amplifier).
+    if (!history_.Steps().empty() &&
+        !MatchHistory(history_.Steps(), history_.Position(), manager().LiveProfile()).matches) {
+      logf("history: the amplifier connected is not where the history left it; a fresh history starts\n");
+      history_.Clear();
+    }
+    refresh();
+    return;
+  }
+  history_.Clear();
+  const HistoryLoad load = LoadHistoryFile(*file_);
+  if (load.outcome == HistoryLoad::Outcome::kSetAside) {
+    tell_fresh_start(load.message);
+  } else if (load.outcome == HistoryLoad::Outcome::kLoaded) {
+    const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, manager().LiveProfile());
+    if (match.matches) {
+      history_.Restore(load.history.steps, load.history.position);
+      logf("history: %zu steps taken up, %zu applied\n", history_.Steps().size(), history_.Position());
+    } else {
+      tell_fresh_start(match.reason);
+    }
+  }
+  refresh();
+}
+
+void HistoryPanel::tell_fresh_start(const std::string& why) {
+  logf("history: a fresh history starts: %s\n", why.c_str());
+  // Told once the connection has finished, not in the middle of it.
+  const QString text = ui::tr_key(QStringLiteral("${history_fresh}")) + QLatin1Char('\n') + QString::fromStdString(why);
+  QTimer::singleShot(0, &window(), [this, text] { ui::MessageBox::notice(&window(), text); });
+}
+
+void HistoryPanel::save_if_changed() {
+  if (unsaved_step_) save();
+}
+
+void HistoryPanel::save() {
+  unsaved_step_ = false;
+  if (!file_) return;
+  // A failed write leaves the previous file whole; the history in the window goes on.
+  SaveHistoryFile(*file_, history_);
 }
 
 void HistoryPanel::mark_saved() {
@@ -72,14 +125,22 @@ void HistoryPanel::mark_saved() {
 
 bool HistoryPanel::unsaved() const { return AmplifierSettingsDiffer(saved_, manager().LiveProfile()); }
 
+bool HistoryPanel::may_leave() {
+  if (!unsaved()) return true;
+  // The message box's results: 1 its first button, 0 the second or closing it, 2 the third.
+  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${leave_unsaved}"),
+                                          {QStringLiteral("${leave_save_scene}"), QStringLiteral("${cancel}"),
+                                           QStringLiteral("${leave_discard}")});
+  logf("leaving with unsaved changes: answer %d\n", answer);
+  if (answer == 2) return true;
+  if (answer != 1) return false;
+  if (save_to_scene) save_to_scene();
+  // A scene window left without saving keeps the program open.
+  return !unsaved();
+}
+
 void HistoryPanel::go_to(const SceneProfile& target) {
-  SceneProfile& live = manager().LiveProfile();
-  const SceneProfile before = live;
-  const SceneProfile goal = target;  // target may be a step the history changes next
-  const int sent = PushProfileDifferences(link(), live, goal);
-  live = goal;
-  keep_connection_facts(before);
-  show_changed(sent);
+  show_changed(MoveLiveTo(link(), manager().LiveProfile(), target));
 }
 
 void HistoryPanel::keep_connection_facts(const SceneProfile& facts) {
@@ -105,6 +166,7 @@ void HistoryPanel::undo() {
   if (m.outcome == EditHistory::Outcome::kDone) {
     logf("undo: %s\n", m.label.c_str());
     go_to(*m.target);
+    save();
   } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
     ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
                                           QString::fromStdString(m.label));
@@ -117,6 +179,7 @@ void HistoryPanel::redo() {
   if (m.outcome == EditHistory::Outcome::kDone) {
     logf("redo: %s\n", m.label.c_str());
     go_to(*m.target);
+    save();
   } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
     ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
                                           QString::fromStdString(m.label));
@@ -141,6 +204,7 @@ void HistoryPanel::swap_ab() {
   // The swap is an edit like any other: one step of the history.
   history_.Record(before, live, "A/B", clock_.now_ms());
   history_.Close("A/B");
+  save();
   show_changed(swap.commands);
   refresh();
 }

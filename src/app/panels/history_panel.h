@@ -4,6 +4,9 @@
 // makes one step until the control is released). Undo and redo send only what differs; the A/B
 // swap sends only what differs between the two stored tunes.
 #include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "app/panels/panel.h"
@@ -26,10 +29,23 @@ class HistoryPanel final : public Panel {
   void begin_action();
   void end_action(std::string_view source, bool released);
 
+  // A connection read the amplifier: takes up the history kept in `file` when the amplifier still
+  // holds what it left, else starts fresh and says why (a damaged file is set aside). None: the
+  // history is not kept on disk for this amplifier.
+  void resume(std::optional<std::filesystem::path> file);
+  // Writes the history to its file (after each completed step, undo, redo and swap).
+  void save();
+  // The window closes: writes a step still open (a drag not released) if there is one.
+  void save_if_changed();
+
   // The tune now in the amplifier was saved (file saved or loaded, scene saved): no unsaved mark.
   void mark_saved();
   // Whether the live tune differs from what was last saved or loaded.
   bool unsaved() const;
+  // Leaving the program: with unsaved changes, asks whether to save them to a scene first (the
+  // scene window through save_to_scene), to leave without saving, or to stay. True: leave.
+  bool may_leave();
+  std::function<void()> save_to_scene;
 
   void undo();
   void redo();
@@ -54,6 +70,8 @@ class HistoryPanel final : public Panel {
   // Redraws the screen after a change of many settings; waits for the link when it sent several.
   void show_changed(int sent);
   void show_title();
+  // Says why a kept history was not taken up.
+  void tell_fresh_start(const std::string& why);
 
   const Clock& clock_;
   EditHistory history_;
@@ -61,6 +79,9 @@ class HistoryPanel final : public Panel {
   SceneProfile before_;
   SceneProfile saved_;
   bool in_action_ = false;
+  std::optional<std::filesystem::path> file_;
+  // A step changed since the last save but its control is not released yet.
+  bool unsaved_step_ = false;
 };
 
 }  // namespace rm::app

@@ -35,11 +35,10 @@ void ScenePanel::open(dialogs::SceneMode mode) {
   if (!link().is_open() || controller_.WorkerRunning()) return;
   dialogs::CSceneWnd scenes(&window(), manager(), link(), view_, mode);
   if (!scenes.open()) return;
-  if (window_hook()) {
-    window_hook()(scenes);
-    return;
-  }
-  scenes.run_modal();
+  if (window_hook()) window_hook()(scenes);
+  else scenes.run_modal();
+  // The live tune now stands in a scene on the amplifier: nothing is left unsaved.
+  if (scenes.saved() && screen_.mark_saved) screen_.mark_saved();
 }
 
 }  // namespace rm::app

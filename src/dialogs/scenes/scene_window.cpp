@@ -200,6 +200,7 @@ bool CSceneWnd::SaveSence(int slot) {
         }
         manager_.SetSceneName(slot, std::string_view(bytes).substr(0, bytes.find('\0')));
         manager_.Device().currentSceneId = slot;
+        saved_ = true;
         fill_rows();
       });
   return true;

@@ -48,6 +48,8 @@ class CSceneWnd final : public ui::Window {
   bool busy() const { return worker_.running(); }
   // The current-scene query sent on opening has been answered (or timed out) and handled.
   bool current_scene_asked() const { return current_scene_asked_; }
+  // The amplifier acknowledged a save of the live settings into a slot while the window was open.
+  bool saved() const { return saved_; }
 
   // Acting on a row as a double click does.
   void activate_row(int row);
@@ -72,6 +74,7 @@ class CSceneWnd final : public ui::Window {
   int selected_ = -1;
   int highlighted_ = -1;
   bool current_scene_asked_ = false;
+  bool saved_ = false;
   QPointer<ui::LoadingWindow> loading_;
   ui::WorkerThread worker_;
 };

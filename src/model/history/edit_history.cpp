@@ -95,9 +95,16 @@ std::string EditHistory::RedoLabel() const { return CanRedo() ? steps_[position_
 
 void EditHistory::Restore(std::vector<HistoryStep> steps, size_t position) {
   steps_ = std::move(steps);
-  if (steps_.size() > kLimit) steps_.erase(steps_.begin(), steps_.end() - static_cast<std::ptrdiff_t>(kLimit));
-  position_ = std::min(position, steps_.size());
+  position = std::min(position, steps_.size());
+  if (steps_.size() > kLimit) {
+    // The oldest steps go; the position keeps pointing at the same step.
+    const size_t drop = steps_.size() - kLimit;
+    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(drop));
+    position = position > drop ? position - drop : 0;
+  }
+  position_ = position;
   floor_ = 0;
+  note_.clear();
   for (HistoryStep& s : steps_) s.closed = true;
 }
 

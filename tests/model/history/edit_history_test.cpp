@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "model/history/history_resume.h"
+#include "model/history/profile_fields.h"
 #include "model/history/setting_changes.h"
+#include "model/sync/profile_delta.h"
 
 namespace rm {
 namespace {
@@ -134,6 +140,107 @@ TEST(SettingChanges, DescribeOneSeveralAndMany) {
   EXPECT_EQ(DescribeChanges(ListSettingChanges(a, b)), "output 3: 2 settings");
   b.mainVolume = a.mainVolume + 3;
   EXPECT_EQ(DescribeChanges(ListSettingChanges(a, b)), "3 settings");
+}
+
+TEST(ProfileFields, EverySettingGoesOutAndComesBack) {
+  SceneProfile p = WithBandGain(SceneProfile(), 3, 20, -7.5f);
+  p.Band(9, 10)->type = kBandTypeAllpassCode;
+  p.outputs.at(5)->compressorOn = 1;
+  p.compressor.at(5)->threshold = -12.5f;
+  p.inputMix.level.at(4)->set(7, 9, 33);
+  p.mixMask.set(8, 9, 0x81);
+  p.delayLinkGroup.set(2, 3);
+  p.outputs.at(6)->eqSize = 4;  // bands past the count are not the profile's
+  const std::vector<double> values = ProfileFieldValues(p);
+  ASSERT_EQ(values.size(), ProfileFieldNames().size());
+  SceneProfile back;
+  std::string error;
+  ASSERT_TRUE(SetProfileFields(back, values, error)) << error;
+  EXPECT_EQ(ProfileFieldValues(back), values);
+  EXPECT_FALSE(AmplifierSettingsDiffer(back, p));
+  EXPECT_EQ(back.BandCount(6), 4);
+}
+
+TEST(ProfileFields, ValueAFieldCannotHoldChangesNothing) {
+  const std::vector<std::string>& names = ProfileFieldNames();
+  const auto at = [&](const std::string& name) {
+    return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  struct Case {
+    const char* field;
+    double value;
+  };
+  const Case cases[] = {
+      {"output 1 band count", 22},           // more bands than output 1 has
+      {"output 5 band count", -1},
+      {"output 2 mute", -1},                 // unsigned
+      {"output 2 phase", 256},               // a byte
+      {"source", 0.5},                       // not whole
+      {"output 1 band 1 gain", std::nan("")},
+      {"output 1 band 1 q", 1e300},          // beyond a float
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ASSERT_LT(at(c.field), names.size());
+    std::vector<double> values = ProfileFieldValues(SceneProfile());
+    values[at(c.field)] = c.value;
+    SceneProfile p = WithBandGain(SceneProfile(), 0, 0, 3.0f);
+    const SceneProfile kept = p;
+    std::string error;
+    EXPECT_FALSE(SetProfileFields(p, values, error));
+    EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    EXPECT_EQ(p, kept);
+  }
+}
+
+TEST(HistoryResume, TakenUpOnlyWhereTheAmplifierStillIsWhereTheHistoryLeftIt) {
+  const SceneProfile p0;
+  const SceneProfile p1 = WithBandGain(p0, 2, 4, -3.0f);
+  const SceneProfile p2 = WithBandGain(p1, 2, 4, -6.0f);
+  EditHistory h;
+  h.Record(p0, p1, "a", 0);
+  h.Record(p1, p2, "b", 10000);
+  SceneProfile changed = p2;
+  changed.outputs.at(0)->mute = 1;
+  struct Case {
+    const char* name;
+    size_t position;
+    const SceneProfile& amplifier;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"every step applied", 2, p2, true},
+      {"one step undone", 1, p1, true},
+      {"every step undone", 0, p0, true},
+      {"undone on the disk, not on the amplifier", 1, p2, false},
+      {"changed by another program", 2, changed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HistoryMatch m = MatchHistory(h.Steps(), c.position, c.amplifier);
+    EXPECT_EQ(m.matches, c.matches);
+    EXPECT_EQ(m.reason.empty(), c.matches) << m.reason;
+  }
+  EXPECT_NE(MatchHistory(h.Steps(), 2, changed).reason.find("output 1 mute off → on"), std::string::npos);
+  EXPECT_FALSE(MatchHistory({}, 0, p0).matches);
+}
+
+TEST(EditHistory, RestoredPastTheLimitKeepsItsPositionOnTheSameStep) {
+  std::vector<HistoryStep> steps;
+  SceneProfile p;
+  for (size_t i = 0; i < EditHistory::kLimit + 10; ++i) {
+    HistoryStep s;
+    s.label = std::to_string(i);
+    s.before = p;
+    p = WithBandGain(p, 0, 0, static_cast<float>(i % 7));
+    s.after = p;
+    steps.push_back(s);
+  }
+  EditHistory h;
+  h.Restore(steps, 505);  // step "504" is the last applied one
+  EXPECT_EQ(h.Steps().size(), EditHistory::kLimit);
+  EXPECT_EQ(h.Steps().front().label, "10");
+  EXPECT_EQ(h.UndoLabel(), "504");
 }
 
 }  // namespace
