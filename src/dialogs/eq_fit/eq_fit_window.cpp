@@ -222,7 +222,7 @@ bool EqFitWindow::read_problem(fit::FitProblem& out) {
     return false;
   }
   if (bands < 1 || bands != std::floor(bands) || bands > kMaxBandCount) {
-    show_message(ui::tr_filled(QStringLiteral("${fit_bad_number}"), {ui::tr_key(QStringLiteral("${fit_bands}"))}), true);
+    show_message(ui::tr_filled(QStringLiteral("${fit_bad_bands}"), {QString::number(kMaxBandCount)}), true);
     return false;
   }
   o.bands = static_cast<int>(bands);
