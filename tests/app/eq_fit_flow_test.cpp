@@ -1,7 +1,8 @@
 // The EQ fit from the main window on the virtual amplifier: a measurement file is loaded in the fit
 // window, fitted and applied after the question; the window's model and the amplifier's own memory
 // then hold the fitted bands (read back without a difference), the curve shows the measurement and
-// its prediction at the chosen level until removed, and one undo puts the previous bands back.
+// its prediction at the chosen level until removed, and one undo puts the previous bands back. With
+// RM_SNAPSHOT_DIR set, the main window with the measurement on its curve is saved there.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QSpinBox>
@@ -80,6 +81,10 @@ class EqFitFlowTest : public AppTest {
       return std::pair<int, double>{e[0] << 8 | e[1], (e[4] & 0x1F) + e[5] / 10.0 - 18.0};
     });
   }
+  void snapshot(const QString& name) {
+    const QByteArray dir = qgetenv("RM_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) window_->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
   ui::UIEqualizer* curve() { return qobject_cast<ui::UIEqualizer*>(window_->find(QStringLiteral("equalizer"))); }
 
   ManualClock clock_;
@@ -152,6 +157,7 @@ TEST_F(EqFitFlowTest, AFittedMeasurementIsAppliedReadBackShownAndUndoneAsOneStep
   ASSERT_FALSE(measured.empty());
   EXPECT_NEAR(std::accumulate(measured.begin(), measured.end(), 0.0) / double(measured.size()), -6.0, 1e-9);
   EXPECT_EQ(window_->history().history().Steps().size(), steps_before + 1);  // a view, not an edit
+  snapshot(QStringLiteral("eq_fit_main_window"));
 
   // One undo gives the amplifier and the window the previous bands.
   click("btn_undo");

@@ -30,8 +30,8 @@ using namespace ui::event;
 constexpr int kSmoothings[] = {0, 3, 6, 12};
 constexpr int kDefaultSmoothingItem = 2;
 
-// The plot's curves: the measurement grey, the target yellow and dashed, the response now blue,
-// the fitted response green.
+// The plot's curves: the measurement grey, the target yellow and dashed, the response now blue and
+// dashed (over a flat output it is the measurement itself), the fitted response green.
 const QColor kMeasuredColor = QColor::fromRgb(0xA0, 0xA0, 0xA0);
 const QColor kTargetColor = QColor::fromRgb(0xF0, 0xC0, 0x40);
 const QColor kNowColor = QColor::fromRgb(0x50, 0x90, 0xF0);
@@ -261,7 +261,7 @@ void EqFitWindow::show_plot(const fit::FitProblem& problem) {
   std::vector<ui::UIEqualizer::Overlay> overlays = {
       {curves.freq, curves.measured, kMeasuredColor, false, ui::tr_key(QStringLiteral("${fit_legend_measured}"))},
       {curves.freq, curves.target, kTargetColor, true, ui::tr_key(QStringLiteral("${fit_legend_target}"))},
-      {curves.freq, curves.now, kNowColor, false, ui::tr_key(QStringLiteral("${fit_legend_now}"))},
+      {curves.freq, curves.now, kNowColor, true, ui::tr_key(QStringLiteral("${fit_legend_now}"))},
   };
   if (!curves.fitted.empty()) {
     overlays.push_back({curves.freq, curves.fitted, kFittedColor, false, ui::tr_key(QStringLiteral("${fit_legend_fitted}"))});
