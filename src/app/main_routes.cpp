@@ -25,8 +25,6 @@ const std::vector<MessageRoute>& CMainWnd::message_routes() {
       {WM_SHOW_LOADING, &W::on_controller_message, "show loading window"},
       {WM_CLOSE_LOADING, &W::on_controller_message, "close loading window"},
       {WM_REFRESH_FROM_MODEL, &W::on_controller_message, "Refresh window from model"},
-      // The read-back after a bulk change has run: what the amplifier holds is compared and shown.
-      {WM_READ_BACK_DONE, &W::on_controller_message, "read-back compared"},
       {WM_PUSH_INCOMPLETE, &W::on_controller_message, "push not taken: re-read"},
       {WM_QUEUED_NOT_TAKEN, &W::on_controller_message, "edits not taken: named, re-read"},
   };

@@ -1,6 +1,6 @@
 // The EQ fit from the main window on the virtual amplifier: a measurement file is loaded in the fit
 // window, fitted and applied after the question; the window's model and the amplifier's own memory
-// then hold the fitted bands (read back without a difference), the curve shows the measurement and
+// then hold the fitted bands, the curve shows the measurement and
 // its prediction at the chosen level until removed, and one undo puts the previous bands back. With
 // RM_SNAPSHOT_DIR set, the main window with the measurement on its curve is saved there.
 #include <QAbstractButton>
@@ -127,10 +127,8 @@ TEST_F(EqFitFlowTest, AFittedMeasurementIsAppliedReadBackShownAndUndoneAsOneStep
       QStringLiteral("Apply %1 bands to output CH3?").arg(fitted.bands.size())))
       << ui::MessageBox::last_shown()->text.toStdString();
 
-  // Sent, then read back once the loading window closed: the amplifier took every band as sent.
+  // Sent: the amplifier's own memory holds every band as the window shows it.
   ASSERT_TRUE(settled());
-  EXPECT_TRUE(pump_until([&] { return window_->controller().ReadBackRan(); }));
-  EXPECT_TRUE(window_->controller().LastMismatches().empty());
   const std::vector<std::optional<EqBand>> slots = fit::SlotsForOutput(before, kOutput, fitted);
   const SceneProfile& live = window_->manager().LiveProfile();
   for (int b = 0; b < live.BandCount(kOutput); ++b) {

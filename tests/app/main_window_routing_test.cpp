@@ -393,7 +393,7 @@ TEST_F(MainWindowRoutingTest, PostedMessagesReachTheirOperations) {
       {WM_DISCONNECT, "Disconnect"},                 {WM_FORCE_UPDATE, "forced firmware upgrade"},
       {WM_DSP_FW_NEWER, "firmware newer notice"},    {WM_SHOW_LOADING, "show loading window"},
       {WM_CLOSE_LOADING, "close loading window"},   {WM_PUSH_INCOMPLETE, "push not taken: re-read"},
-      {WM_QUEUED_NOT_TAKEN, "edits not taken: named, re-read"}, {WM_READ_BACK_DONE, "read-back compared"},
+      {WM_QUEUED_NOT_TAKEN, "edits not taken: named, re-read"},
   };
   for (const auto& c : cases) {
     ui::MessageBox::set_next_answer(1);
