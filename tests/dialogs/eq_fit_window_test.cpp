@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_rig.h"
+#include "model/protection/protection_rules.h"
 #include "languages.h"
 #include "support/measurement_file.h"
 #include "support/synthetic_measurement.h"
@@ -109,6 +110,37 @@ TEST(EqFitWindow, BadInputShowsItsReasonAndSendsNothing) {
     EXPECT_EQ(row_of(), bands_before);
   }
   ui::FileDialog::reset_hooks();
+}
+
+TEST(EqFitWindow, TheProtectionsBoostBoundsTheFitAndNothingIsSentUntilTheQuestionIsAnswered) {
+  use_language("en");
+  ui::MessageBox::reset_hooks();
+  DialogRig rig;
+  OutputRules rules;
+  rules.maxBoostDb = 1.0f;
+  ASSERT_FALSE(rig.manager.Protection().SetOwnRules(0, rules));
+  EqFitWindow w(nullptr, rig.manager, rig.link, 0, rm::test::MakeSyntheticMeasurement(5, 8).measurement,
+                QStringLiteral("m.txt"));
+  w.send_notification(w.find(QStringLiteral("btn_fit")), QStringLiteral("click"));
+  ASSERT_FALSE(w.result().bands.empty());
+  EXPECT_TRUE(w.message().contains(QStringLiteral("limits boosts on this output to 1.0 dB"))) << w.message().toStdString();
+  for (const EqBand& b : w.result().bands) EXPECT_LE(b.eqGain, 1.0f);
+  ASSERT_TRUE(rig.settle());
+  const size_t commands_before = rig.amp.commands_received();
+  ui::MessageBox::set_next_answer(0);
+  w.send_notification(w.find(QStringLiteral("btn_apply")), QStringLiteral("click"));
+  ASSERT_TRUE(rig.settle());
+  EXPECT_FALSE(w.applied());
+  EXPECT_EQ(rig.amp.commands_received(), commands_before);
+  ui::MessageBox::set_next_answer(1);
+  w.send_notification(w.find(QStringLiteral("btn_apply")), QStringLiteral("click"));
+  ASSERT_TRUE(rig.settle());
+  EXPECT_TRUE(w.applied());
+  EXPECT_GT(rig.amp.commands_received(), commands_before);
+  for (size_t b = 0; b < w.result().bands.size(); ++b) {
+    EXPECT_EQ(*rig.manager.LiveProfile().Band(0, static_cast<int>(b)), w.result().bands[b]) << b;
+  }
+  EXPECT_TRUE(rig.manager.TakeHeld().empty());  // within the rules from the start: nothing held back
 }
 
 }  // namespace
