@@ -111,6 +111,10 @@ bool CMainWnd::AskQuestion(const MessageRequest& question) {
 void CMainWnd::ShowLoading() {
   close_loading();
   loading_ = new ui::LoadingWindow(this);
+  // A read or push of the controller's can be cancelled; the window then ends disconnected.
+  loading_->offer_cancel([this] {
+    if (controller_) controller_->CancelLongOperation();
+  });
   loading_->open();
 }
 

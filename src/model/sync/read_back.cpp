@@ -46,6 +46,8 @@ constexpr ReadBackRow kReadBackRows[] = {
     {CommandId::Input_Mix_Trim_Ctrl2, ReadOp::InputMixTrim},
     {CommandId::Cross_Source_Mix_Ctrl, ReadOp::MixSource2},
     {CommandId::Set_Acc, ReadOp::Acc},
+    {CommandId::Compressor_Ctrl2, ReadOp::Compressor},
+    {CommandId::Compressor_Ch_Ctrl, ReadOp::CompressorOn},
 };
 
 // The ops CompareWithAmplifier has fields for, which are exactly those the table can ask for.
@@ -168,6 +170,15 @@ void FieldsOf(Fields& out, const SceneProfile& p, ReadOp op) {
     case ReadOp::MixCh:
     case ReadOp::InputMixTrim:
     case ReadOp::MixSource2: MixFields(out, p, op); break;
+    case ReadOp::Compressor:
+      for (int c = 0; c < kOutputCount; ++c) {
+        const CompressorSettings& k = *p.compressor.at(c);
+        out.push_back({Output(c) + " compressor threshold", Format("%.1f dB", k.threshold)});
+        out.push_back({Output(c) + " compressor attack", Number(k.attack) + " ms"});
+        out.push_back({Output(c) + " compressor release", Number(k.release) + " ms"});
+      }
+      break;
+    case ReadOp::CompressorOn: perOutput("compressor", [](const ChannelSettings& x) { return OnOff(x.compressorOn); }); break;
     default: break;
   }
 }

@@ -62,6 +62,17 @@ void AddCrossSources(std::vector<ReadStep>& plan, uint8_t scene) {
   }
 }
 
+// One Get_Compressor2 reply carries six bytes per output: five outputs keep it within a report.
+constexpr int kCompressorRun = 5;
+
+void AddCompressors(std::vector<ReadStep>& plan, uint8_t scene) {
+  for (int first = 0; first < kOutputCount; first += kCompressorRun) {
+    plan.push_back({ReadOp::Compressor, scene, 0, 0, static_cast<uint8_t>(first),
+                    static_cast<uint8_t>(std::min(first + kCompressorRun, kOutputCount) - 1)});
+  }
+  AddOutputs(plan, ReadOp::CompressorOn, scene);
+}
+
 void AddSceneNames(std::vector<ReadStep>& plan, int last) {
   for (int n = 1; n <= last; ++n) plan.push_back({ReadOp::SceneName, 0, static_cast<uint8_t>(n), 0, 0, 0});
 }
@@ -89,6 +100,8 @@ std::vector<ReadStep> InitialReadPlan() {
   AddCrossSources(plan, 0);
   AddSceneNames(plan, kOutputCount);
   plan.push_back({ReadOp::OutputBridge, 0, static_cast<uint8_t>(kBridgePairCount)});
+  // The compressor window shows these; without the read it would show the model's defaults.
+  AddCompressors(plan, 0);
   return plan;
 }
 
@@ -146,6 +159,8 @@ StepResult SendReadStep(DeviceLink& link, const ReadStep& s) {
     case ReadOp::MixSource2: sent = link.Get_Mix_Source2(s.scene, s.source, s.channel); break;
     case ReadOp::SceneName: sent = link.Get_Scene_Name(s.source); break;
     case ReadOp::OutputBridge: sent = link.Get_Ouput_Bridge(s.scene, 0, s.source); break;
+    case ReadOp::Compressor: sent = link.Get_Compressor2(s.scene, s.source, s.first, s.last); break;
+    case ReadOp::CompressorOn: sent = link.Get_Compressor_Ch_On(s.scene, s.source, s.first, s.last); break;
   }
   if (!sent) return StepResult::NotSent;
   // The request waited on this thread for its own reply; a report of any other command does not count.
@@ -229,6 +244,8 @@ const char* ReadGroupKey(ReadOp op) {
     case ReadOp::InputMixTrim:
     case ReadOp::MixSource2: return "read_mixer";
     case ReadOp::OutputBridge: return "read_bridges";
+    case ReadOp::Compressor:
+    case ReadOp::CompressorOn: return "read_compressors";
   }
   return "read_system";
 }
@@ -255,6 +272,7 @@ constexpr OpRequest kOpRequests[] = {
     {ReadOp::Phase, CommandId::Get_Phase},           {ReadOp::MixCh, CommandId::Get_Mix_Ch},
     {ReadOp::InputMixTrim, CommandId::Get_Input_Mix_CH_Trim}, {ReadOp::MixSource2, CommandId::Get_Mix_Source2},
     {ReadOp::SceneName, CommandId::Get_Scene_Name},  {ReadOp::OutputBridge, CommandId::Get_Ouput_Bridge},
+    {ReadOp::Compressor, CommandId::Get_Compressor2}, {ReadOp::CompressorOn, CommandId::Get_Compressor_Ch_On},
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace rm {
 enum class ReadOp : uint8_t {
   Source, MainVolume, Acc, UsbPowerPin, SubwooferVolume, Mute, AmpMute, RemOut, SpkOhm, NoiseGate,
   SpeakerConfig, ValidScenes, Delay, ChType, ChSolo, ChLink, ChLock, Filter, PeqBypass, Eq, Trim, MuteCh,
-  Phase, MixCh, InputMixTrim, MixSource2, SceneName, OutputBridge, DspEffect,
+  Phase, MixCh, InputMixTrim, MixSource2, SceneName, OutputBridge, DspEffect, Compressor, CompressorOn,
 };
 
 struct ReadStep {

@@ -126,7 +126,7 @@ TEST(ConnectionFaultsGroups, EachReadStepNamesAGroupWithAText) {
   const std::vector<std::string> known = {"read_source",  "read_main_volume", "read_system",          "read_scenes",
                                           "read_delays",  "read_roles",       "read_output_switches", "read_links",
                                           "read_crossovers", "read_eq",       "read_trims",           "read_mixer",
-                                          "read_bridges"};
+                                          "read_bridges", "read_compressors"};
   const std::vector<std::string> groups = ReadGroupKeys(InitialReadPlan());
   EXPECT_EQ(groups.size(), known.size());
   for (const std::string& g : groups) EXPECT_NE(std::find(known.begin(), known.end(), g), known.end()) << g;

@@ -98,6 +98,11 @@ TEST(InitialRead, EveryRequestedFieldEqualsTheAmplifierState) {
     }
   }
   for (int k = 0; k < kBridgePairCount; ++k) EXPECT_EQ(live.bridge.value_or(k, 9), Seed::bridge(k)) << k;
+  // The compressors keep the amplifier's factory settings (0 dB, 10 ms attack, 500 ms release),
+  // which differ from the model's defaults.
+  for (int c = 0; c < kOutputCount; ++c) {
+    EXPECT_EQ(*live.compressor.at(c), (CompressorSettings{0.0f, 10, 500})) << c;
+  }
 
   // The slots are not part of the initial read.
   for (int n = 1; n <= 10; ++n) EXPECT_TRUE(*rig.manager.Profile(n) == SceneProfile()) << n;
@@ -156,6 +161,10 @@ std::vector<Sent> ExpectedInitialRead() {
     for (int k = 0; k < 2; ++k) e.push_back({1, 71, {0, s, inputs[s] + k}});
   for (int n = 1; n <= 10; ++n) e.push_back({2, 0x0B, {n}});
   e.push_back({1, 76, {0, 0, 5}});
+  // Compressor settings in runs of five outputs, then the compressor switches.
+  e.push_back({1, 74, {0, 0, 0, 4}});
+  e.push_back({1, 74, {0, 0, 5, 9}});
+  e.push_back({1, 73, outputs});
   return e;
 }
 
