@@ -15,6 +15,7 @@
 #include "app/panels/focus_panel.h"
 #include "app/panels/focused_output_panel.h"
 #include "app/panels/history_panel.h"
+#include "app/panels/measurement_panel.h"
 #include "app/language.h"
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
@@ -97,6 +98,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
   add(std::make_unique<FocusPanel>(*screen_));
+  measurements_ = add(std::make_unique<MeasurementPanel>(*screen_));
+  curve_->overlays = [this](int c) { return measurements_->overlays(c); };
   history_ = add(std::make_unique<HistoryPanel>(*screen_, edit_clock));
   screen_->mark_saved = [this] { history_->mark_saved(); };
   history_->save_to_scene = [this] {
@@ -414,6 +417,7 @@ void CMainWnd::show_live_profile() {
   strips_->show_link_and_lock();
   bridges_->refresh();
   curve_->refresh();
+  measurements_->refresh();
 }
 
 }  // namespace rm::app

@@ -60,6 +60,7 @@ class BridgePanel;
 class CurvePanel;
 class FocusedOutputPanel;
 class HistoryPanel;
+class MeasurementPanel;
 class OutputStripsPanel;
 class SpeakerMapPanel;
 class SystemPanel;
@@ -255,6 +256,7 @@ class CMainWnd final : public ui::Window, public MainView {
   SystemPanel* system_ = nullptr;
   CurvePanel* curve_ = nullptr;
   HistoryPanel* history_ = nullptr;
+  MeasurementPanel* measurements_ = nullptr;
   ConnectButton connect_state_ = ConnectButton::Disconnected;
   Startup startup_ = Startup::Waiting;
   bool startup_opened_ = false;  // the start-up attempt opened an amplifier

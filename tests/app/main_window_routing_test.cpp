@@ -51,6 +51,7 @@ const RouteCase kClicks[] = {
     {"btn_link_output", "SetOutputLink"},
     {"btn_reset_link", "link reset"},
     {"btn_arg_eq", "GEQ/PEQ mode"},
+    {"btn_eq_fit", "EQ fit dialog"},
     {"ch_enable_4", "SetCurChannelChange"},
     {"bridge_checkbox_1", "bridge"},
     {"speaker_5", "speaker click"},
@@ -344,6 +345,7 @@ TEST_F(MainWindowRoutingTest, MenuItemsReachTheirOperations) {
       {"advance_item_mixer", "input mixer dialog"},
       {"advance_item_noise_threshold", "noise threshold dialog"},
       {"advance_item_compressors_on", "compressor dialog"},
+      {"advance_item_eq_fit", "EQ fit dialog"},
       {"option_item_language_ru", "language change"},
   };
   // The four file items open a file dialog: each is cancelled.

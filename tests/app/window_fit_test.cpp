@@ -17,6 +17,7 @@
 #include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
+#include "dialogs/eq_fit/eq_fit_window.h"
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
@@ -136,6 +137,10 @@ std::vector<WindowRow> window_rows() {
          return opened(std::make_unique<dialogs::CForceUpdateWnd>(&main, upgrade_context(main),
                                                                   QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"),
                                                                   QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin")));
+       })},
+      {"EQ fit",
+       built([](CMainWnd& main, const char*) {
+         return std::make_unique<dialogs::EqFitWindow>(&main, main.manager(), main.link(), 0, std::nullopt, QString());
        })},
       {"about",
        built([](CMainWnd& main, const char*) {

@@ -19,6 +19,7 @@
 #include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
+#include "dialogs/eq_fit/eq_fit_window.h"
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
@@ -28,6 +29,7 @@
 #include "model/equalizer_manager.h"
 #include "preset/alignment_file.h"
 #include "sim/virtual_amplifier.h"
+#include "support/synthetic_measurement.h"
 #include "ui/app_setup.h"
 #include "ui/display_scale.h"
 #include "ui/qt_poster.h"
@@ -117,6 +119,19 @@ int main(int argc, char** argv) {
        [&](Surroundings& x) {
          return std::make_unique<rm::dialogs::TimeAlignWindow>(nullptr, x.manager, x.link, std::vector<int>{0, 4},
                                                                align_folder);
+       }},
+      {"eq_fit",
+       [](Surroundings& x) {
+         // A measured speaker fitted to a house curve: the measurement, the target, the response now
+         // and with the fitted bands.
+         auto w = std::make_unique<rm::dialogs::EqFitWindow>(
+             nullptr, x.manager, x.link, 2, rm::test::MakeSyntheticMeasurement(11, 5).measurement,
+             QStringLiteral("ch3_door_woofer.txt"));
+         w->control(QStringLiteral("opt_target_house")).set_selected(true);
+         w->send_notification(w->find(QStringLiteral("opt_target_house")), QStringLiteral("selectchanged"));
+         w->control(QStringLiteral("edit_range_hi")).set_text(QStringLiteral("12000"));
+         w->send_notification(w->find(QStringLiteral("btn_fit")), QStringLiteral("click"));
+         return w;
        }},
       {"compressors",
        [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},

@@ -85,6 +85,7 @@ void CurvePanel::show(int selected) {
     }
   }
   curve->setCurrentChannel(c);
+  curve->setOverlays(overlays ? overlays(c) : std::vector<ui::UIEqualizer::Overlay>{});
   show_views(*curve);
   // The band type applies to the band selected on the curve.
   ui::Control type = control(QStringLiteral("comb_eq_type"));

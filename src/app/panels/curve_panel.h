@@ -2,19 +2,17 @@
 // The curve control of the main screen: the focused output's bands and crossover over the
 // response curves of the outputs shown. Its drags edit the focused output through the model's
 // curve operations (model/edit/eq_ops), which send at most once per 500 ms while a drag lasts.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/panels/panel.h"
+#include "ui/controls/ui_equalizer.h"
 
 namespace rm {
 class Clock;
 class CurveSendThrottle;
 }  // namespace rm
-
-namespace rm::ui {
-class UIEqualizer;
-}  // namespace rm::ui
 
 namespace rm::app {
 
@@ -36,6 +34,9 @@ class CurvePanel final : public Panel {
   // The outputs (0-9) whose summed response the curve shows (fewer than two: none).
   const std::vector<int>& summed_outputs() const { return summed_; }
   void set_summed_outputs(std::vector<int> outputs);
+
+  // The curves drawn over output c's response (its measurement and prediction); none when empty.
+  std::function<std::vector<ui::UIEqualizer::Overlay>(int c)> overlays;
 
  private:
   // The view switch beside the curve ("btn_view_mag", "btn_view_phase", "btn_view_delay").

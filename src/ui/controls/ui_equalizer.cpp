@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/log.h"
 #include "ui/controls/curve_colors.h"
@@ -108,6 +109,11 @@ void UIEqualizer::setSumCurve(std::span<const double> freq, std::span<const doub
     sum_.label = label;
     sum_.dirty = true;
     updateViewAxis();
+    update();
+}
+
+void UIEqualizer::setOverlays(std::vector<Overlay> overlays) {
+    overlays_ = std::move(overlays);
     update();
 }
 
@@ -317,6 +323,7 @@ void UIEqualizer::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     paintCurrentCurve(p);
+    paintOverlays(p, area);
     paintSum(p, area);
     paintBands(p, area);
     paintCornerHandles(p, area);
@@ -404,6 +411,35 @@ void UIEqualizer::paintSum(QPainter& p, const PlotFrame& area) {
     p.setPen(kSumColor);
     p.drawText(QRect(area.left + area.px(40), area.top + area.px(3), area.width() / 2, area.px(16)),
                Qt::AlignLeft | Qt::AlignTop, sum_.label);
+}
+
+void UIEqualizer::paintOverlays(QPainter& p, const PlotFrame& area) {
+    if (overlays_.empty() || view_mode_ != kMagnitudeView) return;
+    // Levels are kept within a span the pixel mapping handles; the plot's clip cuts the rest.
+    constexpr double kFarDb = 100.0;
+    p.save();
+    p.setClipRect(QRect(area.left, area.top, area.width(), area.bottom - area.top));
+    const qreal width = 2 * scale() / 100.0;
+    for (const Overlay& o : overlays_) {
+        QPolygonF line;
+        const std::size_t n = std::min(o.freq.size(), o.db.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            line.append(QPointF(area.x_of_freq(o.freq[i]), area.y_of_db(std::clamp(o.db[i], -kFarDb, kFarDb))));
+        }
+        stroke_polyline(p, line, o.color, width, o.dashed);
+    }
+    p.restore();
+    // The legend stands in the top right-hand corner, below the level range's label.
+    p.setFont(pixel_font(font(), area.px(11), true));
+    int row = 0;
+    for (const Overlay& o : overlays_) {
+        if (o.label.isEmpty()) continue;
+        p.setPen(o.color);
+        p.drawText(QRect(area.left + area.width() / 2, area.top + area.px(16) + row * area.px(14),
+                         area.width() / 2 - area.px(8), area.px(14)),
+                   Qt::AlignRight | Qt::AlignVCenter, o.label);
+        ++row;
+    }
 }
 
 void UIEqualizer::paintBands(QPainter& p, const PlotFrame& area) {

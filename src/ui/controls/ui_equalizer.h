@@ -64,6 +64,17 @@ public:
     // `label` in the plot's top left-hand corner; an empty freq hides it.
     void setSumCurve(std::span<const double> freq, std::span<const double> magnitude_db, std::span<const double> phase,
                      std::span<const double> group_delay_ms, const QString& label);
+    // Curves drawn over the responses in the magnitude view (a measurement, a target, a prediction),
+    // plain dB per frequency; a non-empty label names the curve in its colour in the plot's legend.
+    struct Overlay {
+        std::vector<double> freq;
+        std::vector<double> db;
+        QColor color;
+        bool dashed = false;
+        QString label;
+    };
+    void setOverlays(std::vector<Overlay> overlays);
+    const std::vector<Overlay>& overlays() const { return overlays_; }
     void setViewMode(int mode);
     void setCurrentChannel(int channel);
     void setChannelShown(int channel, bool shown);
@@ -168,6 +179,7 @@ private:
     void paintOtherCurves(QPainter& p);
     void paintCurrentCurve(QPainter& p);
     void paintSum(QPainter& p, const PlotFrame& area);
+    void paintOverlays(QPainter& p, const PlotFrame& area);
     // The values of the current view for a channel's or the sum's data.
     std::span<const double> viewValues(const std::vector<double>& phase, const std::vector<double>& delay) const;
     std::vector<QPolygonF> viewLinesOf(const PlotFrame& area, const std::vector<double>& freq,
@@ -183,6 +195,7 @@ private:
     int view_mode_ = kMagnitudeView;
     rm::ValueAxis delay_axis_ = rm::GroupDelayAxis(0.0);
     SumCurve sum_;
+    std::vector<Overlay> overlays_;
 
     std::vector<EqualizerBand> bands_;
     int band_count_ = 0;
