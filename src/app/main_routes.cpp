@@ -27,6 +27,7 @@ const std::vector<MessageRoute>& CMainWnd::message_routes() {
       {WM_REFRESH_FROM_MODEL, &W::on_controller_message, "Refresh window from model"},
       {WM_PUSH_INCOMPLETE, &W::on_controller_message, "push not taken: re-read"},
       {WM_QUEUED_NOT_TAKEN, &W::on_controller_message, "edits not taken: named, re-read"},
+      {WM_READ_BACK_DONE, &W::on_controller_message, "bulk change read back: differences named"},
   };
   return routes;
 }

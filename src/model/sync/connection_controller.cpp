@@ -439,12 +439,16 @@ void ConnectionController::RunReadBack() {
 void ConnectionController::VerifyBulkChange() {
   if (!readBackOn_ || !link_.is_open()) return;
   PrepareReadBack();
+  // The loading window takes the input while the amplifier is read: an edit made meanwhile would be
+  // overwritten by a reply sent before it, and compared against a profile that did not have it.
+  view_.ShowLoading();
   StartWorker([this] {
     if (!WaitForIdleQueue(link_, link_.clock(), kResetQueueWaitSteps)) {
       logf("read-back skipped: the queue was not sent\n");
-      return;
+    } else {
+      RunReadBack();
     }
-    RunReadBack();
+    Post(WM_CLOSE_LOADING);
   });
 }
 
