@@ -133,7 +133,7 @@ function show(s) {
   buildBands(s.bands.length);
   s.bands.forEach((band, b) => {
     const row = el('bands').children[b];
-    row.querySelector('.freq').textContent = (b + 1) + '  ' + formatHz(band.freq);
+    row.querySelector('.freq').textContent = (b + 1) + ' · ' + formatHz(band.freq);
     row.querySelector('.value').textContent = formatDb(band.gain);
     const input = row.querySelector('input');
     input.disabled = !band.editable;
