@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "cli/cli_commands.h"
 #include "cli/fit_commands.h"
+#include "cli/serve_command.h"
 #include "cli/setting_table.h"
 
 namespace rm::cli {
@@ -122,6 +123,9 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   CLI::Option* measurementOption =
       curve->add_option("--measurement", measurementFile, "Add the predicted response of a measurement (needs --output)")
           ->type_name("FILE");
+  std::string listen = kDefaultListen;
+  CLI::App* serve = app.add_subcommand("serve", "Serve the phone page on the virtual amplifier and print its pairing code");
+  serve->add_option("--listen", listen, "ADDRESS:PORT to serve on (default 127.0.0.1:8260; another address serves the network)");
   CLI::App* help = app.add_subcommand("help", "This text, or `help set`: the table of setting names");
   help->add_option("TOPIC", topic);
 
@@ -179,6 +183,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   } else if (align->parsed()) status = CmdAlign(run, distances, alignUnit, celsius, dryRun); else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
   else if (eqImport->parsed()) status = CmdEqImport(run, output, file);
   else if (eqFit->parsed()) status = CmdEqFit(run, fitCommand);
+  else if (serve->parsed()) status = CmdServe(env, run.session, listen);
 
   if (!status.ok()) {
     err << kProgram << ": " << status.message << "\n";
