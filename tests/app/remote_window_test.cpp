@@ -143,5 +143,35 @@ TEST_F(RemoteWindowTest, TheWindowsOwnEditsReachThePage) {
   EXPECT_TRUE(pump_until([&] { return last_state_.value(QLatin1String("output_mute")).toBool(); }));
 }
 
+TEST_F(RemoteWindowTest, ScenesLoadAndTunesSwapFromThePage) {
+  // Slot 3 holds the live settings with band 5 of output 1 at -9 dB.
+  amp_->with_device([](sim::AmpDevice& d) {
+    d.slot(3) = d.live();
+    uint8_t* e = d.slot(3).eq_band(0, 4);
+    e[4] = static_cast<uint8_t>((e[4] & ~0x1F) | 9);
+    e[5] = 0;
+    d.restore_scenes(static_cast<uint16_t>(d.valid_mask() | (1u << 2)), d.current_scene(), d.selected_slot());
+  });
+  ASSERT_NO_FATAL_FAILURE(open_page());
+  send(R"({"op":"ab_swap"})");
+  ASSERT_TRUE(pump_until([&] { return !errors_.isEmpty(); }));
+  EXPECT_EQ(errors_.last(), QStringLiteral("store tunes A and B in the program first"));
+
+  send(R"({"op":"scene_load","scene":3})");
+  ASSERT_TRUE(pump_until([&] { return std::abs(page_band_gain(4) + 9.0) < 0.05; })) << page_band_gain(4);
+  EXPECT_EQ(window_->control(QStringLiteral("eq_gain_4")).text(), QStringLiteral("-9.0"));
+  EXPECT_EQ(last_state_.value(QLatin1String("scene")).toInt(), 3);
+
+  // Tune A at -9 dB, tune B at -3 dB: the page's swap takes the amplifier back to A.
+  window_->history().store(AbSlot::kA);
+  send(R"({"op":"band_gain","output":0,"band":4,"value":-3})");
+  ASSERT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) + 3.0) < 0.05; }));
+  window_->history().store(AbSlot::kB);
+  ASSERT_TRUE(pump_until([&] { return last_state_.value(QLatin1String("ab_available")).toBool(); }));
+  send(R"({"op":"ab_swap"})");
+  EXPECT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) + 9.0) < 0.05; })) << amp_band_gain(0, 4);
+  EXPECT_TRUE(pump_until([&] { return last_state_.value(QLatin1String("ab_playing")).toString() == QLatin1String("A"); }));
+}
+
 }  // namespace
 }  // namespace rm::app::test
