@@ -219,6 +219,34 @@ TEST_F(RemotePageBrowserTest, APairedPhonePageMovesTheMainVolumeAndABandOnTheAmp
   ASSERT_LT(gain, -1.0);
   EXPECT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) - gain) < 0.05; })) << gain << " → " << amp_band_gain(0, 4);
 
+  // A fast drag of the output's gain: the page sends at most once every 200 ms, and the release
+  // with the last value.
+  script(QStringLiteral("window.sentAt = []; const send = WebSocket.prototype.send;"
+                        "WebSocket.prototype.send = function (d) { window.sentAt.push([performance.now(), d]); return send.call(this, d); };"
+                        "const s = document.getElementById('output_gain');"
+                        "for (let v = -1; v >= -10; --v) { s.value = v; s.dispatchEvent(new Event('input')); }"
+                        "s.dispatchEvent(new Event('change'));"));
+  // The gain slider's own sends (another slider's release may still have been on its way).
+  auto gain_sends = [&] {
+    QJsonArray own;
+    for (const QJsonValue& v : script(QStringLiteral("return window.sentAt;")).toArray()) {
+      if (v.toArray().at(1).toString().contains(QLatin1String("output_gain"))) own.append(v);
+    }
+    return own;
+  };
+  QJsonArray sent;
+  ASSERT_TRUE(pump_until([&] {
+    sent = gain_sends();
+    return !sent.isEmpty() && sent.last().toArray().at(1).toString().contains(QLatin1String("\"drag\":false"));
+  })) << driver_->error().toStdString();
+  EXPECT_LE(sent.size(), 3) << QJsonDocument(sent).toJson().toStdString();
+  for (qsizetype i = 1; i < sent.size(); ++i) {
+    EXPECT_GE(sent[i].toArray().at(0).toDouble() - sent[i - 1].toArray().at(0).toDouble(), 199.0) << i;
+  }
+  EXPECT_TRUE(sent.last().toArray().at(1).toString().contains(QLatin1String("\"value\":-10")))
+      << sent.last().toArray().at(1).toString().toStdString();
+  EXPECT_TRUE(pump_until([&] { return window_->manager().LiveProfile().outputs.at(0)->gain == -10.0f; }));
+
   // The page at the top, as a phone shows it first, kept for a look by eye.
   script(QStringLiteral("window.scrollTo(0, 0);"));
   const QByteArray png = QByteArray::fromBase64(in_session("GET", QStringLiteral("/screenshot")).toString().toLatin1());
