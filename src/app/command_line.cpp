@@ -90,7 +90,9 @@ CommandLine parse_command_line(const QStringList& arguments) {
       bool ok = false;
       const uint port = colon > 0 ? text->mid(colon + 1).toUInt(&ok) : 0;
       const QHostAddress address(colon > 0 ? text->left(colon) : QString());
-      if (!ok || port == 0 || port > 65535 || address.protocol() != QAbstractSocket::IPv4Protocol) {
+      // One address of this computer: "any address" would answer under host names the page refuses.
+      if (!ok || port == 0 || port > 65535 || address.protocol() != QAbstractSocket::IPv4Protocol ||
+          address == QHostAddress(QHostAddress::AnyIPv4)) {
         result.error = QStringLiteral("bad --serve '%1' (an IPv4 address and a port, e.g. 127.0.0.1:8260)").arg(*text);
         break;
       }

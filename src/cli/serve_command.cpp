@@ -21,10 +21,12 @@ bool NumberIn(std::string_view text, long lo, long hi) {
 
 std::string CheckListen(std::string_view listen) {
   const std::string bad = "bad --listen \"" + std::string(listen.substr(0, 60)) +
-                          "\": an IPv4 address and a port, e.g. " + kDefaultListen;
+                          "\": an IPv4 address of this computer and a port, e.g. " + kDefaultListen;
   const size_t colon = listen.rfind(':');
   if (colon == std::string_view::npos || !NumberIn(listen.substr(colon + 1), 1, 65535)) return bad;
   std::string_view address = listen.substr(0, colon);
+  // Every address at once would answer under names the page does not know: one address is chosen.
+  if (address == "0.0.0.0") return bad;
   for (int part = 0; part < 4; ++part) {
     const size_t dot = address.find('.');
     const bool last = part == 3;

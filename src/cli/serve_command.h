@@ -19,7 +19,8 @@ namespace rm::cli {
 inline constexpr char kDefaultListen[] = "127.0.0.1:8260";
 inline constexpr char kWindowProgram[] = "rm2260-control";
 
-// Empty when `listen` is an IPv4 address (four numbers 0-255) and a port 1-65535; else why not.
+// Empty when `listen` is an IPv4 address (four numbers 0-255, not 0.0.0.0) and a port 1-65535;
+// else why not.
 std::string CheckListen(std::string_view listen);
 
 // The window program for the client at `self`: beside it, else in the build tree's app folder.

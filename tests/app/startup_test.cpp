@@ -46,6 +46,7 @@ TEST_F(StartupTest, CommandLineOptions) {
       {{"--serve", "127.0.0.1:0"}, false, "", 0, "", true},
       {{"--serve", "127.0.0.1:70000"}, false, "", 0, "", true},
       {{"--serve", "::1:8260"}, false, "", 0, "", true},
+      {{"--serve", "0.0.0.0:8260"}, false, "", 0, "", true},
   };
   for (const auto& c : cases) {
     const CommandLine cl = parse_command_line(QStringList{QStringLiteral("rm2260-control")} + c.args);

@@ -17,12 +17,13 @@ TEST(CliServe, ListenIsAnIpv4AddressAndAPort) {
     bool ok;
   };
   const Case cases[] = {
-      {"127.0.0.1:8260", true},   {"0.0.0.0:1", true},        {"192.168.1.20:65535", true},
+      {"127.0.0.1:8260", true},   {"10.0.0.1:1", true},       {"192.168.1.20:65535", true},
       {"127.0.0.1", false},       {"127.0.0.1:", false},      {"127.0.0.1:0", false},
       {"127.0.0.1:65536", false}, {"127.0.0.1:80a", false},   {"127.0.0.256:8260", false},
       {"127.0.0:8260", false},    {"1.2.3.4.5:8260", false},  {"localhost:8260", false},
       {":8260", false},           {"127.0.0.1:-1", false},    {"127.0.0.1:8260; rm -rf /", false},
       {"[::1]:8260", false},      {"", false},                {"1..2.3:8260", false},
+      {"0.0.0.0:8260", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckListen(c.listen).empty(), c.ok) << c.listen;
 }
