@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every test headless through ctest.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+# The phone page is tested in a real browser: headless Chromium driven through chromedriver. Only
+# the tests need them, so they are installed here and not by run.sh.
+scripts/install-deps.sh chromium chromium-driver
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build

@@ -15,8 +15,11 @@ set -euo pipefail
 # command-line client's options; GoogleTest and Google Benchmark for tests and benchmarks;
 # NLopt's C++ header (and through it the library, found by pkg-config as nlopt) for the bounded
 # refinement of the equaliser fit; desktop-file-utils and appstream for the checks of the desktop entry and the metainfo; the font for
-# the Chinese and Russian texts; locales for the decimal-comma locale of the number-format tests.
-packages=(cmake make gcc g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libhidapi-dev libcjson-dev libudev-dev libcli11-dev libgtest-dev libbenchmark-dev libnlopt-cxx-dev desktop-file-utils appstream fonts-wqy-microhei locales "$@")
+# the Chinese and Russian texts; locales for the decimal-comma locale of the number-format tests;
+# Qt's HTTP server and WebSockets (qt6-httpserver-dev does not pull qt6-websockets-dev, which its
+# WebSocket support needs) for the phone page's server, and libqrencode for the QR code of its
+# address in the preferences.
+packages=(cmake make gcc g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libhidapi-dev libcjson-dev libudev-dev libcli11-dev libgtest-dev libbenchmark-dev libnlopt-cxx-dev desktop-file-utils appstream fonts-wqy-microhei locales qt6-httpserver-dev qt6-websockets-dev libqrencode-dev "$@")
 
 installed() {
   local status

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QScreen>
 #include <QTimer>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "base/version.h"
+#include "remote/remote_service.h"
 #include "ui/display_scale.h"
 #if __has_include("ui/controls/custom_controls.h")
 #include "ui/controls/custom_controls.h"
@@ -137,6 +139,23 @@ int run_application(int argc, char** argv) {
       std::fputs("rm2260-control: the amplifier did not reach the connected state within 30 s\n", stderr);
       exit_code = 1;
       QApplication::exit(exit_code);
+    });
+  }
+
+  if (!options.serve_address.isEmpty()) {
+    // Headless demonstrations (rm2260-cli serve): the page is served once the amplifier is read,
+    // and its address with the one-time code goes to standard output, for the user only.
+    QObject::connect(&window, &CMainWnd::settled, &window, [&window, &options] {
+      remote::RemoteService& service = window.remote();
+      if (!service.Start(QHostAddress(options.serve_address), options.serve_port)) {
+        std::fprintf(stderr, "rm2260-control: cannot serve on %s:%u\n", qPrintable(options.serve_address),
+                     static_cast<unsigned>(options.serve_port));
+        QApplication::exit(1);
+        return;
+      }
+      std::printf("Serving the remote control page on %s\nOpen %s\nCode: %s (valid for 5 minutes, once)\n",
+                  qPrintable(service.address()), qPrintable(service.pairing_address()), qPrintable(service.code()));
+      std::fflush(stdout);
     });
   }
 

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <QHostAddress>
+
 #include "app/language.h"
 #include "base/version.h"
 
@@ -14,10 +16,11 @@ constexpr int kMaxScale = 400;
 QString command_line_usage() {
   return QStringLiteral(
       "usage: rm2260-control [--virtual-amp [--state FILE]] [--lang en|cn_zh|ru] [--scale PERCENT]\n"
-      "                      [--screenshot PATH]\n"
+      "                      [--screenshot PATH] [--serve ADDRESS:PORT]\n"
       "       rm2260-control --help | --version\n"
       "  --state FILE  load the virtual amplifier's whole state from FILE at start and save it there at\n"
-      "                the end (also on SIGINT and SIGTERM); the same file as rm2260-cli --state\n");
+      "                the end (also on SIGINT and SIGTERM); the same file as rm2260-cli --state\n"
+      "  --serve ADDRESS:PORT  serve the phone page there once connected and print its pairing code\n");
 }
 
 QString version_text() { return QStringLiteral("rm2260-control %1\n").arg(QLatin1String(rm::version())); }
@@ -80,6 +83,21 @@ CommandLine parse_command_line(const QStringList& arguments) {
         break;
       }
       result.screenshot = *path;
+    } else if (arg == QLatin1String("--serve")) {
+      const auto text = value("--serve");
+      if (!text) break;
+      const qsizetype colon = text->lastIndexOf(QLatin1Char(':'));
+      bool ok = false;
+      const uint port = colon > 0 ? text->mid(colon + 1).toUInt(&ok) : 0;
+      const QHostAddress address(colon > 0 ? text->left(colon) : QString());
+      // One address of this computer: "any address" would answer under host names the page refuses.
+      if (!ok || port == 0 || port > 65535 || address.protocol() != QAbstractSocket::IPv4Protocol ||
+          address == QHostAddress(QHostAddress::AnyIPv4)) {
+        result.error = QStringLiteral("bad --serve '%1' (an IPv4 address and a port, e.g. 127.0.0.1:8260)").arg(*text);
+        break;
+      }
+      result.serve_address = address.toString();
+      result.serve_port = static_cast<quint16>(port);
     } else {
       result.error = QStringLiteral("unknown argument '%1'").arg(arg);
       break;

@@ -1,5 +1,6 @@
 #pragma once
 // rm2260-control [--virtual-amp [--state FILE]] [--lang en|cn_zh|ru] [--scale PERCENT] [--screenshot PATH]
+//                [--serve ADDRESS:PORT]
 // rm2260-control --help | --version
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,16 @@ struct CommandLine {
   QString language;            // overrides "lan" for this run, without writing it
   std::optional<int> scale;    // display scale in per cent, overrides the screen's choice
   QString screenshot;          // write the main window as PNG once start-up settled, then exit
+  QString serve_address;       // serve the phone page here once start-up settled (IPv4 address)
+  quint16 serve_port = 0;
   QString error;               // non-empty when the arguments are bad
   bool help = false;
   bool version = false;
 };
 
 // Parses the arguments (arguments[0] is the program). Unknown options, a language other than
-// en/cn_zh/ru, a scale outside 50..400 and --state without --virtual-amp give an error text.
+// en/cn_zh/ru, a scale outside 50..400, --state without --virtual-amp and a --serve that is not
+// an IPv4 address with a port 1..65535 give an error text.
 CommandLine parse_command_line(const QStringList& arguments);
 QString command_line_usage();
 // "rm2260-control <version>" and a line end.

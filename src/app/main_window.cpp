@@ -20,6 +20,7 @@
 #include "app/panels/output_strips_panel.h"
 #include "app/panels/speaker_map_panel.h"
 #include "app/panels/system_panel.h"
+#include "app/remote_bridge.h"
 #include "model/edit/role_ops.h"
 #include "base/log.h"
 #include "link/command_table.h"
@@ -27,6 +28,7 @@
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/sync/connection_controller.h"
+#include "remote/remote_service.h"
 #include "sim/amp_state_file.h"
 #include "sim/virtual_amplifier.h"
 #include "ui/display_scale.h"
@@ -96,7 +98,9 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   add(std::make_unique<CalibrationPanel>(*screen_, *controller_, *this));
   curve_ = add(std::make_unique<CurvePanel>(*screen_, *focused_, edit_clock));
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
-  add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }));
+  remote_bridge_ = std::make_unique<RemoteBridge>(*this);
+  remote_ = std::make_unique<remote::RemoteService>(*remote_bridge_, backend_->clock());
+  add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }, remote_.get()));
   add(std::make_unique<FocusPanel>(*screen_));
   measurements_ = add(std::make_unique<MeasurementPanel>(*screen_));
   curve_->overlays = [this](int c) { return measurements_->overlays(c); };
@@ -114,6 +118,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
 
 // The controller goes first: it stops and joins its worker while the link and the window still exist.
 CMainWnd::~CMainWnd() {
+  remote_.reset();
+  remote_bridge_.reset();
   controller_->Shutdown();
   panels_.clear();
   controller_.reset();
@@ -270,6 +276,11 @@ void CMainWnd::notify(const ui::Notification& n) {
   if (history_ && !is_history_control) history_->begin_action();
   dispatch(n);
   if (history_ && !is_history_control) history_->end_action(n.name.toStdString(), ReleasesControl(n.event));
+  publish_remote();
+}
+
+void CMainWnd::publish_remote() {
+  if (remote_) remote_->Publish();
 }
 
 void CMainWnd::dispatch(const ui::Notification& n) {
@@ -290,6 +301,9 @@ void CMainWnd::dispatch(const ui::Notification& n) {
 
 void CMainWnd::on_message(PostedMessage& message) {
   if (refused_) return;
+  // Replies, menu items and workers' results may change what the phone pages show (sent a moment
+  // later, after this message has been handled).
+  publish_remote();
   if (message.id == ui::WM_MENU_ITEM) {
     if (const auto* item = message.record<ui::MenuItemRecord>()) on_menu_item(*item);
     return;
@@ -332,6 +346,7 @@ void CMainWnd::on_menu_item(const ui::MenuItemRecord& item) {
 }
 
 void CMainWnd::on_timer(int id) {
+  publish_remote();
   switch (id) {
     case kMainVolumeTimer:
       on_main_volume_timer();

@@ -45,6 +45,10 @@ namespace rm::upgrade {
 class FirmwareUpgrade;
 }
 
+namespace rm::remote {
+class RemoteService;
+}
+
 namespace rm::dialogs {
 class CForceUpdateWnd;
 class CUpdateFwWnd;
@@ -59,6 +63,7 @@ class AutoSavePanel;
 class BridgePanel;
 class CurvePanel;
 class FocusedOutputPanel;
+class RemoteBridge;
 class HistoryPanel;
 class MeasurementPanel;
 class OutputStripsPanel;
@@ -173,6 +178,10 @@ class CMainWnd final : public ui::Window, public MainView {
   QStringList unhandled_routes() const;
   // The undo history, the A/B slots and the unsaved mark of the window.
   HistoryPanel& history() { return *history_; }
+  // The phone page's server (off until switched on in the preferences).
+  remote::RemoteService& remote() { return *remote_; }
+  // The window's values may have changed: open phone pages receive them.
+  void publish_remote();
 
  Q_SIGNALS:
   // Start-up has settled: the silent connection attempt found no amplifier, or the amplifier it
@@ -226,6 +235,9 @@ class CMainWnd final : public ui::Window, public MainView {
 
   MainWindowOptions options_;
   std::unique_ptr<EqualizerManager> manager_;
+  // Destroyed first (see ~CMainWnd): no page edit reaches the window once it goes.
+  std::unique_ptr<RemoteBridge> remote_bridge_;
+  std::unique_ptr<remote::RemoteService> remote_;
   // Destroyed in reverse order: the panels, the controller (joins its worker), the link (stops its
   // thread), the poster, then the transport and plug monitor.
   std::unique_ptr<DeviceBackend> backend_;

@@ -4,6 +4,13 @@
 #include "link/hid_transport.h"
 #include "preset/settings_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace rm::cli {
 
 CliEnvironment InstalledEnvironment() {
@@ -15,6 +22,20 @@ CliEnvironment InstalledEnvironment() {
     const auto file = UserSettingsFile();
     if (!file) return nullptr;
     return std::make_unique<SettingsFileStore>(*file);
+  };
+  env.selfPath = [] {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+  };
+  env.replaceProcess = [](const std::vector<std::string>& args) -> std::string {
+    // The page's server draws nothing: the window program runs without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    execv(argv[0], argv.data());
+    return std::strerror(errno);
   };
   return env;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/config_store.h"
@@ -38,6 +40,10 @@ struct CliEnvironment {
   LocalTimeSource now = SystemLocalTime;
   // The window's settings, for the driver protection; none: every output keeps its role's rules.
   std::function<std::unique_ptr<ConfigStore>()> settings;
+  // The client's own executable, and the hand-over of this process to another program (its path
+  // first in the arguments; returns only on failure, with the reason). `serve` uses them.
+  std::function<std::filesystem::path()> selfPath;
+  std::function<std::string(const std::vector<std::string>& args)> replaceProcess;
 };
 
 // The environment of the installed program.

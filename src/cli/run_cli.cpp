@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "cli/cli_commands.h"
 #include "cli/fit_commands.h"
+#include "cli/serve_command.h"
 #include "cli/setting_table.h"
 
 namespace rm::cli {
@@ -130,6 +131,9 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   CLI::App* redo = app.add_subcommand("redo", "Redo the last N undone steps of the edit history (default 1)");
   redo->add_option("N", steps, "Steps to redo")->check(CLI::PositiveNumber);
   CLI::App* history = app.add_subcommand("history", "The steps of the edit history and which of them are applied");
+  std::string listen = kDefaultListen;
+  CLI::App* serve = app.add_subcommand("serve", "Serve the phone page on the virtual amplifier and print its pairing code");
+  serve->add_option("--listen", listen, "ADDRESS:PORT to serve on (default 127.0.0.1:8260; another address serves the network)");
   CLI::App* help = app.add_subcommand("help", "This text, or `help set`: the table of setting names");
   help->add_option("TOPIC", topic);
 
@@ -190,6 +194,7 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   else if (redo->parsed()) status = CmdUndoRedo(run, steps, true);
   else if (history->parsed()) status = CmdHistory(run);
   else if (eqFit->parsed()) status = CmdEqFit(run, fitCommand);
+  else if (serve->parsed()) status = CmdServe(env, run.session, listen);
 
   if (!status.ok()) {
     err << kProgram << ": " << status.message << "\n";

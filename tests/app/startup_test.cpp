@@ -40,6 +40,13 @@ TEST_F(StartupTest, CommandLineOptions) {
       {{"--scale", "1000"}, false, "", 0, "", true},
       {{"--screenshot"}, false, "", 0, "", true},
       {{"--frobnicate"}, false, "", 0, "", true},
+      {{"--virtual-amp", "--serve", "127.0.0.1:8260"}, true, "", 0, "", false},
+      {{"--serve", "localhost:8260"}, false, "", 0, "", true},
+      {{"--serve", "127.0.0.1"}, false, "", 0, "", true},
+      {{"--serve", "127.0.0.1:0"}, false, "", 0, "", true},
+      {{"--serve", "127.0.0.1:70000"}, false, "", 0, "", true},
+      {{"--serve", "::1:8260"}, false, "", 0, "", true},
+      {{"--serve", "0.0.0.0:8260"}, false, "", 0, "", true},
   };
   for (const auto& c : cases) {
     const CommandLine cl = parse_command_line(QStringList{QStringLiteral("rm2260-control")} + c.args);
@@ -50,6 +57,7 @@ TEST_F(StartupTest, CommandLineOptions) {
     EXPECT_EQ(cl.language.toStdString(), c.language) << what;
     EXPECT_EQ(cl.scale.value_or(0), c.scale) << what;
     EXPECT_EQ(cl.screenshot.toStdString(), c.screenshot) << what;
+    EXPECT_EQ(cl.serve_address.isEmpty(), !c.args.contains(QStringLiteral("--serve"))) << what;
   }
 }
 

@@ -28,6 +28,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "preset/alignment_file.h"
+#include "remote/remote_service.h"
 #include "sim/virtual_amplifier.h"
 #include "support/synthetic_measurement.h"
 #include "ui/app_setup.h"
@@ -154,6 +155,18 @@ int main(int argc, char** argv) {
       {"preference",
        [](Surroundings& x) {
          return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store);
+       }},
+      {"preference_remote",
+       [](Surroundings& x) {
+         // The remote control switched on, with its address, code and QR code.
+         struct IdleTarget final : rm::remote::RemoteTarget {
+           rm::remote::RemoteState State() override { return {}; }
+           std::string Apply(const rm::remote::RemoteEdit&) override { return {}; }
+         };
+         static IdleTarget target;
+         static rm::remote::RemoteService service(target, x.clock);
+         service.Start(QHostAddress(QHostAddress::LocalHost), 0);
+         return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store, &service);
        }},
       {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
       {"auto_cal", [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},

@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # the folders its layer is allowed to reach. Run as `cmake -DROOT=<repository> -P check_layers.cmake`.
 #
 # Lowest first: base, link, curve, model, then the Qt-free file and device libraries (preset, upgrade,
-# rew, and fit, the equaliser fit on the curve math and REW measurements), the toolkit (ui, which knows nothing of link or model), and on top the window (app, dialogs)
+# rew, and fit, the equaliser fit on the curve math and REW measurements), the toolkit (ui, which knows nothing of link or model), the phone page's server (remote), and on top the window (app, dialogs)
 # and the client (cli). sim is the virtual amplifier, on base and link only.
 # A folder missing from this table fails the check, so a new library states its place here.
 set(allowed_base    base)
@@ -15,11 +15,13 @@ set(allowed_upgrade base link curve model upgrade)
 set(allowed_rew     base link curve model rew)
 set(allowed_fit     base link curve model rew fit)
 set(allowed_ui      base curve ui)
-set(allowed_dialogs base link curve model preset upgrade rew fit ui dialogs)
-set(allowed_app     base link curve model preset upgrade rew fit ui dialogs app sim)
+# The phone page's server: Qt Core and Network, the model's values and limits, no widgets.
+set(allowed_remote  base curve model remote)
+set(allowed_dialogs base link curve model preset upgrade rew fit ui remote dialogs)
+set(allowed_app     base link curve model preset upgrade rew fit ui remote dialogs app sim)
 set(allowed_cli     base link curve model preset upgrade rew fit cli sim)
 set(allowed_sim     base link sim)
-set(known_folders base link curve model preset upgrade rew fit ui dialogs app cli sim)
+set(known_folders base link curve model preset upgrade rew fit ui remote dialogs app cli sim)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<repository> -P check_layers.cmake")

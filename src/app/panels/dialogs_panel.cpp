@@ -15,8 +15,8 @@
 
 namespace rm::app {
 
-DialogsPanel::DialogsPanel(MainScreen& screen, std::function<void()> redraw)
-    : Panel(screen), redraw_(std::move(redraw)) {
+DialogsPanel::DialogsPanel(MainScreen& screen, std::function<void()> redraw, remote::RemoteService* remote)
+    : Panel(screen), redraw_(std::move(redraw)), remote_(remote) {
   using P = DialogsPanel;
   notify_routes_ = {
       {"btn_debug", ui::event::kClick, on(&P::on_debug), "debug memory window"},
@@ -41,7 +41,7 @@ void DialogsPanel::on_debug(const ui::Notification&) {
 }
 
 void DialogsPanel::on_preference(const ui::MenuItemRecord&) {
-  dialogs::PreferenceWindow preferences(&window(), manager(), link(), store_);
+  dialogs::PreferenceWindow preferences(&window(), manager(), link(), store_, remote_);
   preferences.run_modal();
   // The USB mode may have moved a USB source to the other one.
   if (preferences.switched_source()) redraw_();

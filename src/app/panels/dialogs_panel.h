@@ -8,12 +8,17 @@
 #include "app/app_config.h"
 #include "app/panels/panel.h"
 
+namespace rm::remote {
+class RemoteService;
+}
+
 namespace rm::app {
 
 class DialogsPanel final : public Panel {
  public:
-  // `redraw` draws the whole main screen from the live profile.
-  DialogsPanel(MainScreen& screen, std::function<void()> redraw);
+  // `redraw` draws the whole main screen from the live profile; `remote` is the phone page's
+  // server the preferences switch (none: the preferences show no remote control).
+  DialogsPanel(MainScreen& screen, std::function<void()> redraw, remote::RemoteService* remote = nullptr);
 
   // The link preferences remembered by the last run.
   void build() override;
@@ -26,6 +31,7 @@ class DialogsPanel final : public Panel {
   void on_compressors(const ui::MenuItemRecord& item);
 
   std::function<void()> redraw_;
+  remote::RemoteService* remote_;
   AppConfigStore store_;
 };
 

@@ -11,6 +11,7 @@
 #include "dialogs/common/dialog_frame.h"
 #include "model/edit/backup_preferences.h"
 #include "preset/backup.h"
+#include "remote/remote_service.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
 #include "model/edit/preferences.h"
@@ -32,15 +33,34 @@ PreferenceWindow::OpenFolder& open_folder_hook() {
 
 void PreferenceWindow::set_open_folder_hook(OpenFolder hook) { open_folder_hook() = std::move(hook); }
 
-PreferenceWindow::PreferenceWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, ConfigStore& store)
-    : ui::Window(owner), manager_(manager), link_(link), store_(store) {
-  setObjectName(QStringLiteral("PreferenceWnd"));
-  load_layout(QStringLiteral("xml/preference.ui"));
+namespace {
+
+// The layout is loaded before the members that find its controls are built.
+ui::Window& WithLayout(ui::Window& w) {
+  w.setObjectName(QStringLiteral("PreferenceWnd"));
+  w.load_layout(QStringLiteral("xml/preference.ui"));
+  return w;
+}
+
+}  // namespace
+
+PreferenceWindow::PreferenceWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, ConfigStore& store,
+                                   remote::RemoteService* remote)
+    : ui::Window(owner), manager_(manager), link_(link), store_(store), remote_(WithLayout(*this), remote) {
   if (const auto data = UserDataFolder()) {
     backup_folder_ = QString::fromStdU16String((*data / std::string(kBackupFolderName)).u16string());
   }
   show_state();
   show_backups();
+  if (remote) {
+    start_timer(kRemoteTimer, kRemoteTimerMs);
+    connect(remote, &remote::RemoteService::pairing_changed, this, [this] { remote_.show(); });
+  }
+}
+
+void PreferenceWindow::on_timer(int id) {
+  if (id == kRemoteTimer) remote_.show();
+  else ui::Window::on_timer(id);
 }
 
 void PreferenceWindow::show_backups() {
@@ -97,6 +117,7 @@ void PreferenceWindow::show_state() {
 }
 
 void PreferenceWindow::notify(const ui::Notification& n) {
+  if (remote_.handle(n)) return;
   if (n.name == QLatin1String("edit_backups_kept") &&
       (n.event == QLatin1String(ui::event::kReturn) || n.event == QLatin1String(ui::event::kKillFocus))) {
     commit_backups_kept();

@@ -4,11 +4,13 @@
 // amplifier's USB audio mode ("ch_usb_udp" / "ch_usb_scp"); the backups: how many are kept
 // ("edit_backups_kept"), whether calibration and upgrades skip theirs ("ch_skip_backup", switched
 // on only after a warning), and where they are ("backup_folder", opened by "btn_open_backups"); and
-// the driver protection as a whole ("ch_protection"; switching it off is confirmed).
+// the driver protection as a whole ("ch_protection"; switching it off is confirmed); the phone
+// page's remote control (remote_section.h).
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "dialogs/preferences/remote_section.h"
 #include "model/edit/source_ops.h"
 #include "ui/window.h"
 
@@ -24,7 +26,13 @@ class PreferenceWindow final : public ui::Window {
   Q_OBJECT
 
  public:
-  PreferenceWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, ConfigStore& store);
+  // `remote`: the main window's phone page server; none leaves the remote control switched off.
+  PreferenceWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, ConfigStore& store,
+                   remote::RemoteService* remote = nullptr);
+
+  // Redraws the remote control part once a second: the code expires, devices pair.
+  static constexpr int kRemoteTimer = 7811;
+  static constexpr int kRemoteTimerMs = 1000;
 
   // The input source the USB mode switched to (7 or 8), if it did: the main window selects it.
   std::optional<int> switched_source() const { return switched_source_; }
@@ -37,6 +45,7 @@ class PreferenceWindow final : public ui::Window {
 
  protected:
   void notify(const ui::Notification& n) override;
+  void on_timer(int id) override;
 
  private:
   void show_state();
@@ -53,6 +62,7 @@ class PreferenceWindow final : public ui::Window {
   std::optional<int> switched_source_;
   QString backup_folder_;  // empty when the user has no data folder
   MainVolumePoll poll_;
+  RemoteSection remote_;
 };
 
 }  // namespace rm::dialogs
