@@ -38,10 +38,13 @@ void catch_end_signals() {
   std::signal(SIGTERM, request_end);
 }
 
-void end_on_signals(QObject& owner) {
-  auto* look = new QTimer(&owner);
-  QObject::connect(look, &QTimer::timeout, &owner, [] {
-    if (end_requested.load()) QApplication::quit();
+void end_on_signals(CMainWnd& window) {
+  auto* look = new QTimer(&window);
+  QObject::connect(look, &QTimer::timeout, &window, [&window] {
+    if (!end_requested.load()) return;
+    // Nobody answers a question at a signal: the run ends without asking about unsaved changes.
+    window.leave_without_asking();
+    QApplication::quit();
   });
   look->start(kSignalLookMs);
 }

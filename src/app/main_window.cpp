@@ -395,7 +395,7 @@ void CMainWnd::start_main_volume_poll() {
 void CMainWnd::closeEvent(QCloseEvent* event) {
   // Unsaved changes are asked about only while the amplifier that holds them is connected and idle.
   const bool settled = connect_state_ == ConnectButton::Connected && !controller_->WorkerRunning();
-  if (history_ && settled && !history_->may_leave()) {
+  if (history_ && settled && ask_on_leave_ && !history_->may_leave()) {
     event->ignore();
     return;
   }

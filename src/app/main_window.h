@@ -114,12 +114,17 @@ class CMainWnd final : public ui::Window, public MainView {
   // Writes the virtual amplifier's state into the state file (when one was given and loaded);
   // false, with the reason in the log and on stderr, when it cannot be written.
   bool save_virtual_state();
+  // The next close asks nothing (the run ends at a signal).
+  void leave_without_asking() { ask_on_leave_ = false; }
 
   // Start-up has settled (see settled()); whether it ended as expected: connected when an amplifier
   // was present, or no amplifier there at all.
   bool startup_settled() const { return startup_ != Startup::Waiting; }
   bool startup_succeeded() const { return startup_ == Startup::Connected || startup_ == Startup::NoAmplifier; }
   ConnectButton connect_button_state() const { return connect_state_; }
+  // The loading window is up: a worker's outcome (a read-back's comparison included) is not yet
+  // taken, and the window takes no input.
+  bool loading_shown() const;
 
   DeviceBackend& backend() { return *backend_; }
   DeviceLink& link() { return *link_; }
@@ -280,6 +285,7 @@ class CMainWnd final : public ui::Window, public MainView {
   MainVolumePoll main_volume_poll_;
   QString last_operation_;
   QPointer<ui::LoadingWindow> loading_;
+  bool ask_on_leave_ = true;
 };
 
 }  // namespace rm::app

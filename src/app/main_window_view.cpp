@@ -148,6 +148,8 @@ void CMainWnd::ShowLoading() {
 
 void CMainWnd::CloseLoading() { close_loading(); }
 
+bool CMainWnd::loading_shown() const { return !loading_.isNull(); }
+
 void CMainWnd::close_loading() {
   if (loading_) {
     loading_->hide();

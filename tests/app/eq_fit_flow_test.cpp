@@ -66,7 +66,7 @@ class EqFitFlowTest : public AppTest {
   bool settled() {
     return pump_until([&] {
       return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
-             window_->link().idle() && !window_->timer_running(kQueueWatchTimer);
+             window_->link().idle() && !window_->timer_running(kQueueWatchTimer) && !window_->loading_shown();
     });
   }
   void click(const char* name) {

@@ -141,7 +141,9 @@ TEST_F(FaultWindowTest, AnUnplugAtAnEditEndsDisconnectedAndSaysSo) {
   }));
   EXPECT_FALSE(window_->link().is_open());
   ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() > boxes; }));
-  EXPECT_TRUE(last_box_starts_with(tr("${device_plugout}")));
+  // The unplug notice, and the edit's failure when its report arrives first, in either order.
+  EXPECT_TRUE(last_box_starts_with(tr("${device_plugout}")) || last_box_starts_with(tr("${settings_not_taken}")))
+      << ui::MessageBox::last_shown()->text.toStdString();
   window_.reset();  // before the clock it runs on
 }
 

@@ -218,6 +218,8 @@ TEST_F(OutputControlsTest, BridgeCopiesAndUnbridgeEmptiesBothOutputs) {
   EXPECT_TRUE(pump_until([&] { return amp_->with_device([](sim::AmpDevice& d) { return d.live().bridge[1]; }) == 1; }));
   EXPECT_EQ(*p.outputRole.at(3), *p.outputRole.at(2));
   EXPECT_TRUE(pump_until([&] { return amp_entry(DSP_CH_TYPE, 3) == *p.outputRole.at(2); }));
+  // The copy is read back under the loading window, which takes the input until it is done.
+  EXPECT_TRUE(pump_until([&] { return !window_->controller().WorkerRunning() && !window_->loading_shown(); }));
   click("bridge_checkbox_1");
   EXPECT_TRUE(pump_until([&] { return amp_entry(DSP_CH_TYPE, 2) == 0 && amp_entry(DSP_CH_TYPE, 3) == 0; }));
   EXPECT_EQ(*p.mixMask.at(0, 2), 0u);

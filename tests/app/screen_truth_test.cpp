@@ -168,7 +168,7 @@ class ScreenTruthTest : public AppTest {
     return rm::test::eventually([&] {
       QCoreApplication::processEvents();
       return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
-             window_->link().idle();
+             window_->link().idle() && !window_->loading_shown();
     });
   }
 
