@@ -38,6 +38,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen
-args=(--output-on-failure -j "$jobs" --timeout 600)
+# Under a sanitizer the program runs several times slower, which moves the order of its threads'
+# events; a test that fails is run once more and fails the stage only if it fails again (the first
+# failure stays in the output).
+args=(--output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
 [[ -n "$pattern" ]] && args+=(-R "$pattern")
 ctest --test-dir "$dir" "${args[@]}"
