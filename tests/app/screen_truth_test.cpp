@@ -176,12 +176,14 @@ class ScreenTruthTest : public AppTest {
   void notify(const QString& name, const char* event) {
     if (QWidget* w = find(name)) window_->send_notification(w, QLatin1String(event));
   }
-  void type(const QString& name, const QString& text, const char* event) {
-    if (auto* edit = qobject_cast<QLineEdit*>(find(name))) {
+  // Types into a line edit of any window (the main one or a feature window) and commits it.
+  static void type_into(ui::Window& w, const QString& name, const QString& text, const char* event) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w.find(name))) {
       edit->setText(text);
-      window_->send_notification(edit, QLatin1String(event));
+      w.send_notification(edit, QLatin1String(event));
     }
   }
+  void type(const QString& name, const QString& text, const char* event) { type_into(*window_, name, text, event); }
   void toggle(const QString& name, const char* event) {
     if (auto* button = qobject_cast<QAbstractButton*>(find(name))) {
       button->setChecked(!button->isChecked());
@@ -292,13 +294,6 @@ class ScreenTruthTest : public AppTest {
     menu_item(QLatin1String(item));
     dialog_action_ = nullptr;
   }
-  static void type_into(ui::Window& w, const QString& name, const QString& text, const char* event) {
-    if (auto* edit = qobject_cast<QLineEdit*>(w.find(name))) {
-      edit->setText(text);
-      w.send_notification(edit, QLatin1String(event));
-    }
-  }
-
   void compressors(std::mt19937& rng) {
     with_dialog<dialogs::CompressorsWindow>("advance_item_compressors_on", [&](dialogs::CompressorsWindow& w) {
       const int o = std::uniform_int_distribution<int>(0, kOutputCount - 1)(rng);
