@@ -4,6 +4,8 @@
 // holds afterwards: no run may report a change the amplifier does not hold.
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -78,6 +80,16 @@ sim::FaultPlan OnTrimSetter(std::optional<sim::CommandMatch> sim::FaultPlan::*fa
   return plan;
 }
 
+// The longest single wait for a report the link logged ("ReadHIDData done timeend-timestart = N").
+int64_t LongestWaitMs(const std::string& log) {
+  static const std::string kMark = "timeend-timestart = ";
+  int64_t longest = 0;
+  for (size_t at = log.find(kMark); at != std::string::npos; at = log.find(kMark, at + 1)) {
+    longest = std::max<int64_t>(longest, std::strtoll(log.c_str() + at + kMark.size(), nullptr, 10));
+  }
+  return longest;
+}
+
 TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
   struct Case {
     const char* name;
@@ -109,9 +121,8 @@ TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
     const CliResult clean = rig.Run({"get", "output.3.gain"});
     ASSERT_EQ(clean.code, 0);
     const sim::FaultPlan plan = c.plan(rig);
-    const int64_t start = rig.clock().now_ms();
+    rm::test::LogCapture log;
     const CliResult r = rig.With(plan, {"set", "output.3.gain", "-6"});
-    const int64_t took = rig.clock().now_ms() - start;
     EXPECT_EQ(r.code, c.code) << r.err;
     if (*c.says) {
       EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -125,9 +136,13 @@ TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
       EXPECT_EQ(r.out, c.amplifierTookIt ? std::string("output.3.gain = -6.0\n") : "output.3.gain = " + clean.out);
     }
     // No wait runs its full reply time-out for a reply that came with another op type, and an
-    // unplug ends the run at once.
+    // unplug ends the wait in hand at once. Read from the link's own account of each wait: the
+    // run's whole time on the test clock also counts the slices other threads' polls add to it
+    // while a slow machine keeps the amplifier's thread waiting.
     if (c.amplifierTookIt == (c.code == 0) || std::string(c.name).starts_with("unplugged")) {
-      EXPECT_LT(took, READ_TIMEOUT_DEFAULT) << took;
+      EXPECT_LT(LongestWaitMs(log.text()), READ_TIMEOUT_DEFAULT);
+    } else if (c.amplifierTookIt) {
+      EXPECT_GE(LongestWaitMs(log.text()), READ_TIMEOUT_DEFAULT) << "a reply never sent is waited for in full";
     }
   }
 }

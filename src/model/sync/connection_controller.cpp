@@ -1,11 +1,14 @@
 #include "model/sync/connection_controller.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "base/log.h"
 #include "link/messages.h"
+#include "link/update_records.h"
 #include "model/edit/queue_wait.h"
 #include "model/sync/initial_read.h"
 #include "model/units/output_gain.h"
@@ -235,18 +238,28 @@ void ConnectionController::ApplyDsp(const PostedMessage& message) {
     if (applied.has(kShowDspOff)) view_.ShowMessage(MessageRequest{"dsp_is_off", {}, false});
     return;
   }
-  if (applied.scene == 0 && applied.has(kTrimChanged)) {
-    // The device gets back the gain the slider could hold.
-    const SceneProfile& live = manager_.LiveProfile();
-    std::vector<float> trims;
-    for (int c = 0; c < kOutputCount; ++c) trims.push_back(TrimSendValue(live.outputs.at(c)->gain));
-    link_.Trim_Ctrl(static_cast<uint8_t>(live.scene), 0, 0, kOutputCount - 1, trims, false);
-  }
+  if (applied.scene == 0 && applied.has(kTrimChanged)) SendBackClampedTrim(message);
   if (applied.has(kLinkDroppedByUnlock)) {
     link_.CH_Link_Ctrl(static_cast<uint8_t>(manager_.LiveProfile().scene), 0, {}, false);
   }
   // A scene slot took the value: the window shows the live profile and does not move.
   if ((applied.effects & ~kSceneSlotChanged) != 0) view_.ApplyToControls(applied);
+}
+
+// The device gets back the gain the slider could hold, for the one output it reported and only when
+// the slider could not hold what it reported. Trims arrive one output at a time: sending all ten
+// here would put the model's values of the outputs not yet read on the amplifier — during a read
+// back, an edit the amplifier had just refused, left there when the run ends before the rest of
+// the read's send-backs go out.
+void ConnectionController::SendBackClampedTrim(const PostedMessage& message) {
+  const auto* r = message.record<TrimUpdate>();
+  if (r == nullptr || r->channel >= static_cast<uint32_t>(kOutputCount)) return;
+  const SceneProfile& live = manager_.LiveProfile();
+  const float held = live.outputs.at(static_cast<int>(r->channel))->gain;
+  if (std::fabs(held - r->trim) < 0.05f) return;
+  const float trim = TrimSendValue(held);
+  const auto c = static_cast<uint8_t>(r->channel);
+  link_.Trim_Ctrl(static_cast<uint8_t>(live.scene), 0, c, c, std::span<const float>(&trim, 1), false);
 }
 
 void ConnectionController::ApplyMcu(const PostedMessage& message) {

@@ -125,6 +125,7 @@ class ConnectionController {
   void ReadMcuValueThread();
   void Post(uint32_t id);
   void ApplyDsp(const PostedMessage& message);
+  void SendBackClampedTrim(const PostedMessage& message);
   void ApplyMcu(const PostedMessage& message);
   void CheckFirmwareVersion();
   void OnForceUpdate();

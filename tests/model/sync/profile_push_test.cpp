@@ -9,6 +9,7 @@
 #include "model/sync/amp_seed.h"
 #include "link/dsp_subcommands.h"
 #include "link/update_records.h"
+#include "model/edit/queue_wait.h"
 #include "model/sync/initial_read.h"
 #include "model/units/main_volume.h"
 #include "model/units/output_gain.h"
@@ -200,22 +201,44 @@ TEST(SceneSlotRead, FillsTheSlotFromTheAmplifierAndLeavesTheLiveOutputs) {
   EXPECT_TRUE(*rig.manager.Profile(4) == SceneProfile());
 }
 
-TEST(Controller, TrimReportIsSentBackAsTheSliderHoldsIt) {
-  SyncRig<> rig;
-  ASSERT_TRUE(rig.connect());
-  auto r = std::make_unique<TrimUpdate>();
-  r->channel = 2;
-  r->trim = -80;  // beyond the slider: the model and the device get -60 dB
-  rig.controller->HandleMessage(PostedMessage{WindowSlot::Main, WM_READ_DSP_VALUE, DSP_TRIM_CH, std::move(r)});
-  EXPECT_FLOAT_EQ(rig.manager.LiveProfile().outputs.at(2)->gain, -60.0f);
+TEST(Controller, TrimReportIsSentBackOnlyForTheOutputTheSliderCouldNotHold) {
+  struct Case {
+    const char* name;
+    float reported;        // output 2's trim in the report, dB
+    float model;           // output 2's gain the model then holds
+    int amplifierOutput2;  // attenuation the amplifier holds for output 2 afterwards
+  };
+  const Case cases[] = {
+      {"beyond the slider: the model and the device get -60 dB", -80, -60, 60},
+      {"within the slider: nothing goes back", -12, -12, 12},
+  };
   const sim::ChannelFamily* trims = sim::find_channel_family(DSP_TRIM_CH);
   ASSERT_NE(trims, nullptr);
-  EXPECT_TRUE(test::eventually([&] {
-    return rig.amp.with_device([&](sim::AmpDevice& d) { return static_cast<int8_t>(*d.live().entry(*trims, 0, 2)); }) ==
-           60;
-  }));
-  ASSERT_EQ(rig.view.applied_effects.size() > 0, true);
-  EXPECT_TRUE(rig.view.applied_effects.back().has(kTrimChanged));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncRig<> rig;
+    ASSERT_TRUE(rig.connect());
+    auto attenuation = [&](int ch) {
+      return rig.amp.with_device([&](sim::AmpDevice& d) { return static_cast<int8_t>(*d.live().entry(*trims, 0, ch)); });
+    };
+    // The amplifier already plays what it reports; output 5 holds an edit it refused, which the
+    // model keeps until the read reaches output 5's own record.
+    rig.amp.with_device([&](sim::AmpDevice& d) { *d.live().entry(*trims, 0, 2) = static_cast<uint8_t>(-std::max(c.reported, -127.0f)); });
+    const int8_t output5 = attenuation(5);
+    rig.manager.LiveProfile().outputs.at(5)->gain = -(output5 + 6.0f);
+    const size_t before = rig.amp.commands_received();
+    auto r = std::make_unique<TrimUpdate>();
+    r->channel = 2;
+    r->trim = c.reported;
+    rig.controller->HandleMessage(PostedMessage{WindowSlot::Main, WM_READ_DSP_VALUE, DSP_TRIM_CH, std::move(r)});
+    EXPECT_FLOAT_EQ(rig.manager.LiveProfile().outputs.at(2)->gain, c.model);
+    ASSERT_TRUE(WaitForIdleQueue(rig.link, rig.clock, 1000));
+    EXPECT_EQ(attenuation(2), c.amplifierOutput2);
+    EXPECT_EQ(attenuation(5), output5) << "the refused edit of output 5 went out";
+    EXPECT_EQ(rig.amp.commands_received() - before, c.model == c.reported ? 0u : 1u);
+    ASSERT_FALSE(rig.view.applied_effects.empty());
+    EXPECT_TRUE(rig.view.applied_effects.back().has(kTrimChanged));
+  }
 }
 
 TEST(Controller, SlotRecordLeavesTheWindowAlone) {
