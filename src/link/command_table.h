@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "link/link_core.h"
+#include "link/protocol.h"
 
 namespace rm {
 

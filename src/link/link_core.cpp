@@ -26,7 +26,6 @@ const char* class_log_name(uint8_t cls) {
   }
 }
 
-inline constexpr uint8_t MCU_HANDSHAKE = 0x08;
 inline constexpr uint8_t MCU_PC_CONNECT = 0x1F;
 inline constexpr uint8_t MCU_PING = 0x93;
 
@@ -100,11 +99,6 @@ int handle_id(const HidTransport& transport) {
 }
 
 }  // namespace
-
-AwaitedReply expected_reply(uint8_t cls, uint8_t subcmd, uint8_t optype) {
-  const bool reports = optype == OP_GET || (cls == CMD_MCU && subcmd == MCU_HANDSHAKE);
-  return AwaitedReply{cls, subcmd, reports ? OP_UPDATE : OP_ACK};
-}
 
 LinkCore::LinkCore(HidTransport& transport, MessagePoster& poster, Clock& clock)
     : transport_(transport), poster_(poster), clock_(clock) {
@@ -308,16 +302,19 @@ ReplyStatus LinkCore::wait_reply(const AwaitedReply& awaited, int timeout_ms, bo
       break;
     }
     const int64_t left = timeout_ms - (clock_.now_ms() - start);
-    if (left <= 0) break;
-    const int n = transport_.read_timeout(buffer, REPORT_IN_SIZE, static_cast<int>(std::min(left, REPLY_SLICE_MS)));
+    // Out of time, one last look that does not wait: a reply that arrived while this thread was
+    // not running is the answer, not a time-out.
+    const bool last = left <= 0;
+    const int n = transport_.read_timeout(buffer, REPORT_IN_SIZE, last ? 0 : static_cast<int>(std::min(left, REPLY_SLICE_MS)));
     if (n > 0) {
       const size_t count = std::min(static_cast<size_t>(n), REPORT_IN_SIZE);
       logf("ReadHIDData NumberOfBytesRead = %d\n", n);
       if (!feed_report(buffer, count)) break;
       mine.length = static_cast<int>(count);
-    } else if (n < 0) {
+    } else if (n < 0 && !last) {
       clock_.sleep_ms(READ_RETRY_MS);
     }
+    if (last) break;
   }
   ReplyStatus status;
   {

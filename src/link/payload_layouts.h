@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/command_table.h"
-#include "link/link_core.h"
+#include "link/protocol.h"
 
 namespace rm {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "link/link_core.h"
+#include "link/protocol.h"
 
 namespace rm {
 

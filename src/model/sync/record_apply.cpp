@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "link/dsp_subcommands.h"
+#include "link/protocol.h"
 #include "link/update_records.h"
 #include "model/units/main_volume.h"
 #include "model/units/output_gain.h"
@@ -15,7 +16,6 @@ namespace rm {
 
 namespace {
 
-constexpr uint8_t MCU_HANDSHAKE = 0x08;
 constexpr uint8_t MCU_FLASH_VERSION = 0x0B;
 constexpr uint8_t MCU_ACC = 0x92;
 constexpr uint8_t MCU_PING = 0x93;
