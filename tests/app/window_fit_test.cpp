@@ -5,7 +5,9 @@
 // style sheet is applied as the program applies it.
 //
 // A new window is one row of window_rows().
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstring>
 #include <map>
 #include <set>
@@ -171,10 +173,16 @@ void show_run_time_texts(CMainWnd& main) {
   }
 }
 
-void expect_fits(const QWidget& window, const QString& where, const Screen& screen) {
+// With RM_SCREENSHOT_DIR set, every window checked is saved there too, to be looked at.
+void expect_fits(QWidget& window, const QString& where, const Screen& screen) {
   const std::vector<ui::FitProblem> problems = ui::check_fit(window, available(screen).size());
   EXPECT_TRUE(problems.empty()) << qPrintable(where) << " on " << screen.name << ":\n"
                                 << qPrintable(ui::describe(problems));
+  const QString folder = qEnvironmentVariable("RM_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QString name = where + QLatin1Char('_') + QLatin1String(screen.name);
+  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+  window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // The skin's style sheet as the program applies it, for one test: its paddings decide what fits.
