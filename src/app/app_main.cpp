@@ -1,7 +1,6 @@
 #include "app/app_main.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QScreen>
@@ -15,6 +14,7 @@
 #include "app/startup.h"
 #include "base/version.h"
 #include "remote/remote_service.h"
+#include "ui/app_setup.h"
 #include "ui/display_scale.h"
 #if __has_include("ui/controls/custom_controls.h")
 #include "ui/controls/custom_controls.h"
@@ -47,11 +47,6 @@ void end_on_signals(CMainWnd& window) {
     QApplication::quit();
   });
   look->start(kSignalLookMs);
-}
-
-void apply_style_sheet() {
-  QFile style(QStringLiteral(":/skin/style.qss"));
-  if (style.open(QIODevice::ReadOnly)) ui::set_application_style_sheet(QString::fromUtf8(style.readAll()));
 }
 
 void centre_on_screen(QWidget& window) {
@@ -106,7 +101,7 @@ int run_application(int argc, char** argv) {
 #ifdef RM_HAVE_CUSTOM_CONTROLS
   ui::register_custom_controls();
 #endif
-  apply_style_sheet();
+  ui::apply_skin_style_sheet();
 
   MainWindowOptions window_options;
   window_options.language = options.language;

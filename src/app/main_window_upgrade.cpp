@@ -66,6 +66,7 @@ void CMainWnd::open_manual_upgrade() {
   manual_window_ = &window;
   const int result = window.run_modal();
   manual_window_ = nullptr;
+  if (window.upgraded()) controller_->ReportVersionAfterUpgrade();
   // Closed by a new connection or a disconnection (1), the amplifier is being read or is gone.
   // Closed by the user after a transfer, it is read again, which also turns sending back on.
   if (result != 1 && window.touched_device()) controller_->ReadDeviceAgain();

@@ -1,9 +1,12 @@
 #include "ui/app_setup.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 #include <clocale>
+
+#include "ui/display_scale.h"
 
 namespace rm::ui {
 
@@ -27,6 +30,11 @@ void on_screen_change(QObject* context, std::function<void()> changed) {
   });
   QObject::connect(app, &QGuiApplication::screenRemoved, context, [changed] { changed(); });
   QObject::connect(app, &QGuiApplication::primaryScreenChanged, context, [changed] { changed(); });
+}
+
+void apply_skin_style_sheet() {
+  QFile style(QStringLiteral(":/skin/style.qss"));
+  if (style.open(QIODevice::ReadOnly)) set_application_style_sheet(QString::fromUtf8(style.readAll()));
 }
 
 }  // namespace rm::ui

@@ -15,5 +15,8 @@ void use_c_locale();
 // Calls `changed` (on the UI thread) whenever a screen is added or removed or a screen's geometry
 // or the primary screen changes, for as long as `context` lives.
 void on_screen_change(QObject* context, std::function<void()> changed);
+// The skin's style sheet (style.qss) on the whole application, scaled with the display scale. Tests
+// that measure windows apply it too: its paddings and fonts decide what fits.
+void apply_skin_style_sheet();
 
 }  // namespace rm::ui

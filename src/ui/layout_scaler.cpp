@@ -102,6 +102,9 @@ void apply_scale_to(QWidget* root) {
     else w->resize(scaled(g.width()), scaled(g.height()));
     const QVariant px = w->property(kFontPixels);
     if (px.isValid()) {
+      // Under a style sheet a font set before the widget is polished is replaced by the one it had
+      // when it was built; polished first, the scaled font stays.
+      w->ensurePolished();
       QFont font = w->font();
       font.setPixelSize(std::max(1, scaled(px.toInt())));
       w->setFont(font);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ using upgrade::test::dsp_image;
 using upgrade::test::mcu_image;
 
 QString tr(const char* key) { return ui::tr_key(QStringLiteral("${%1}").arg(QLatin1String(key))); }
+
+// A language text with its "%d" placeholders filled in order.
+QString tr_filled(const char* key, std::initializer_list<int> numbers) {
+  QString text = tr(key);
+  for (int n : numbers) text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(n));
+  return text;
+}
 
 // Every label and button shows its whole text; a wrapping label has the height its text needs.
 void ExpectNothingClipped(QWidget* root, const QString& where) {
@@ -222,6 +230,8 @@ TEST_P(ManualUpgrade, McuThenDspReachTheAmplifierAfterABackup) {
     const bool is_mcu = path == mcu_path;
     SCOPED_TRACE(path.toStdString());
     ui::MessageBox::set_next_answer(1);  // where the backup is
+    ui::MessageBox::set_next_answer(1);  // the version after the restart
+    const int boxes_before = ui::MessageBox::shown_count();
     int opened = 0;
     ui::Window::set_modal_hook([&](ui::Window& w) {
       auto* window = dynamic_cast<CUpdateFwWnd*>(&w);
@@ -238,6 +248,10 @@ TEST_P(ManualUpgrade, McuThenDspReachTheAmplifierAfterABackup) {
     const sim::TransferRecord record = last_transfer();
     EXPECT_EQ(record.kind, is_mcu ? sim::ImageKind::Mcu : sim::ImageKind::Flash);
     EXPECT_TRUE(record.complete && record.finished && !record.broken) << record.error;
+    // The window went with the restart; the reconnection tells what the amplifier now reports (its
+    // MCU firmware: the DSP image does not change the handshake's version).
+    ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() == boxes_before + 2; }));
+    EXPECT_EQ(ui::MessageBox::last_shown()->text, tr_filled("update_done_version", {1, 28}));
   }
   // The new MCU firmware answers the handshake with the version its image carried.
   EXPECT_EQ(window_->manager().LiveProfile().masterVersion, 1);
@@ -384,9 +398,7 @@ TEST_P(ForcedUpgrade, McuDspAndFactoryResetFromTheVersionPrompt) {
   ASSERT_TRUE(pump_until([&] { return result != -1; }));
   EXPECT_EQ(result, 1);
   // The prompt names both versions.
-  QString expected = tr("update_tips");
-  for (int n : {1, 27, 1, 28}) expected.replace(expected.indexOf(QLatin1String("%d")), 2, QString::number(n));
-  EXPECT_EQ(question, expected);
+  EXPECT_EQ(question, tr_filled("update_tips", {1, 27, 1, 28}));
   // The program reads the amplifier again: new firmware, factory settings; the images are gone.
   ASSERT_TRUE(connected_and_idle());
   EXPECT_EQ(window_->manager().LiveProfile().slaveVersion, 28);
@@ -564,6 +576,7 @@ TEST_F(UpgradeWindowTest, BootloaderHandshakeOpensTheManualWindowWhichSkipsTheBa
   rm::test::LogCapture log;
   ui::MessageBox::set_next_answer(1);  // "${device_status_unnormal}"
   ui::MessageBox::set_next_answer(1);  // no backup from a bootloader
+  ui::MessageBox::set_next_answer(1);  // the version after the restart
   int opened = 0;
   QString skipped;
   const QString mcu_path = image_file(QStringLiteral("RM-2260QPRO_MCU_UPG.bin"), mcu_image(4000, {1, 28, 0, 0}));
@@ -586,6 +599,7 @@ TEST_F(UpgradeWindowTest, BootloaderHandshakeOpensTheManualWindowWhichSkipsTheBa
   ASSERT_TRUE(pump_until([&] { return opened == 1 && window_->connect_button_state() == ConnectButton::Connected; }));
   ASSERT_TRUE(connected_and_idle());
   EXPECT_EQ(window_->manager().LiveProfile().slaveVersion, 28);
+  EXPECT_TRUE(pump_until([&] { return ui::MessageBox::last_shown()->text == tr_filled("update_done_version", {1, 28}); }));
   const std::string text = log.text();
   EXPECT_NE(text.find("backup skipped: the amplifier answers from its bootloader"), std::string::npos);
   EXPECT_EQ(text.find("backup written to"), std::string::npos);

@@ -1,10 +1,13 @@
 // Every window of the program shows whole on the screens users have: for each language and display
 // scale, the main window is built at the scale the program takes on each screen (stepped down until
 // it fits), every dialog is built over it and fitted to the screen as it is when it opens, and the
-// toolkit's fit check measures texts, control edges and the window against the screen.
+// toolkit's fit check measures texts, control edges and the window against the screen. The skin's
+// style sheet is applied as the program applies it.
 //
 // A new window is one row of window_rows().
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstring>
 #include <map>
 #include <set>
@@ -25,6 +28,7 @@
 #include "dialogs/upgrade/force_update_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
 #include "model/equalizer_manager.h"
+#include "ui/app_setup.h"
 #include "ui/display_scale.h"
 #include "ui/fit_check.h"
 #include "ui/message_box.h"
@@ -162,13 +166,33 @@ std::vector<WindowRow> window_rows() {
 
 class WindowFitTest : public AppTest {};
 
-void expect_fits(const QWidget& window, const QString& where, const Screen& screen) {
+// Texts that only a connected amplifier brings, at their widest: the times of auto-saved entries.
+void show_run_time_texts(CMainWnd& main) {
+  for (int entry = 0; main.control(QStringLiteral("autoSave%d"), entry).exists(); ++entry) {
+    main.control(QStringLiteral("autoSave%d"), entry).set_text(QStringLiteral("20:08"));
+  }
+}
+
+// With RM_SCREENSHOT_DIR set, every window checked is saved there too, to be looked at.
+void expect_fits(QWidget& window, const QString& where, const Screen& screen) {
   const std::vector<ui::FitProblem> problems = ui::check_fit(window, available(screen).size());
   EXPECT_TRUE(problems.empty()) << qPrintable(where) << " on " << screen.name << ":\n"
                                 << qPrintable(ui::describe(problems));
+  const QString folder = qEnvironmentVariable("RM_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  QString name = where + QLatin1Char('_') + QLatin1String(screen.name);
+  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+  window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// The skin's style sheet as the program applies it, for one test: its paddings decide what fits.
+struct SkinStyleSheet {
+  SkinStyleSheet() { ui::apply_skin_style_sheet(); }
+  ~SkinStyleSheet() { ui::set_application_style_sheet(QString()); }
+};
+
 TEST_F(WindowFitTest, EveryWindowFitsEveryScreenInEveryLanguageAndScale) {
+  const SkinStyleSheet skin;
   const std::vector<WindowRow> rows = window_rows();
   // The main window's size at 100 %, which decides the scale it takes on each screen.
   QSize main_at_96;
@@ -196,6 +220,7 @@ TEST_F(WindowFitTest, EveryWindowFitsEveryScreenInEveryLanguageAndScale) {
       options.dpi = dpi;
       CMainWnd main(options, no_amplifier());
       ASSERT_TRUE(main.set_up());
+      show_run_time_texts(main);
       main.show();
       settle();
       const QString at = QStringLiteral("%1 at %2 %").arg(QLatin1String(language)).arg(ui::dpi_to_percent(dpi));

@@ -1,5 +1,6 @@
 // Layout loading, controls by name and row layouts loaded per index.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +217,25 @@ TEST(DisplayScale, LayoutsLoadedAtAScaleAreScaledOnce) {
   EXPECT_EQ(after.find("lbl_unknown")->font().pixelSize(), font_px);
   EXPECT_EQ(after.find("ch_name_0")->font().pixelSize(), font_px);
   EXPECT_EQ(after.find("eq_freq_0")->geometry().width(), 60);
+}
+
+// Under the application's style sheet, a font of the layout's own is kept at the scale it had when
+// the window was polished: a scale set between loading and showing must still reach it.
+TEST(DisplayScale, OwnFontsFollowTheDpiUnderAStyleSheet) {
+  set_application_style_sheet(QStringLiteral("QLineEdit { padding: 0px 2px; }"));
+  RecordingWindow window;
+  ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
+  ASSERT_TRUE(window.add_row("rows", layout_path("test_row.ui"), 0));
+  QWidget* edit = window.find("eq_freq_0");
+  const int font_px = edit->font().pixelSize();
+  ASSERT_EQ(font_px, qRound(7 * 96 / 72.0));
+  set_dpi(144);
+  window.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(edit->font().pixelSize(), qRound(font_px * 1.5));
+  set_dpi(96);
+  EXPECT_EQ(edit->font().pixelSize(), font_px);
+  set_application_style_sheet(QString());
 }
 
 TEST(DisplayScale, ImagesAreRenderedAtTheScaledSize) {

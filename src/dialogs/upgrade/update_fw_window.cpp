@@ -99,6 +99,7 @@ void CUpdateFwWnd::BeginUpdate() {
 
 void CUpdateFwWnd::start_transfer() {
   touched_ = true;
+  upgraded_ = false;
   context_.link->DisableCmdCtrl();
   control(kTips).set_text(QStringLiteral("${loading_fw}"));
   if (!start_transfer_thread(worker_, this, context_, path_, upgrade::TransferAnnounce::None)) set_controls_enabled(true);
@@ -113,6 +114,7 @@ void CUpdateFwWnd::on_message(PostedMessage& message) {
       break;
     }
     case WM_UPGRADE_FINISHED:
+      upgraded_ = true;
       set_controls_enabled(true);
       control(kTips).set_text(QStringLiteral("${update_ok}"));
       break;

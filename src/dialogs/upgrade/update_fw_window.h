@@ -32,6 +32,8 @@ class CUpdateFwWnd final : public ui::Window {
   // A transfer was started: sending is off and the amplifier may be anywhere between its firmware
   // and its bootloader, so whoever closes the window has it read again.
   bool touched_device() const { return touched_; }
+  // The last transfer ended well: the amplifier restarts with the new firmware.
+  bool upgraded() const { return upgraded_; }
 
  protected:
   void notify(const ui::Notification& n) override;
@@ -46,6 +48,7 @@ class CUpdateFwWnd final : public ui::Window {
   QString path_;
   bool waiting_ = false;  // for the step before the transfer
   bool touched_ = false;
+  bool upgraded_ = false;
   ui::WorkerThread worker_;
 };
 

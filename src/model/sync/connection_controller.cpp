@@ -176,6 +176,9 @@ void ConnectionController::DevicePlugOut() {
 void ConnectionController::FinishConnect() {
   logf("EqualizerManager::FinishConnect\n");
   if (UpgradeUnderWay()) return;
+  // Only the connection right after the upgrade has its version to report; a failed one (the
+  // bootloader answering, another model) reports nothing and says so its own way.
+  const bool report_version = std::exchange(reportVersion_, false);
   if (!reports_.mcuNormalMode) {
     // The amplifier answered from its bootloader: nothing can be read, and only a firmware upgrade
     // brings its application back. (A refused handshake has posted this message itself.)
@@ -205,6 +208,11 @@ void ConnectionController::FinishConnect() {
   link_.EnableCmdCtrl();
   manager_.UpdateAllChannelCurves();
   view_.UpdateEqualizer();
+  if (report_version) {
+    const SceneProfile& live = manager_.LiveProfile();
+    // Deferred: the loading window, whose closing is already posted, goes first.
+    view_.ShowMessage(MessageRequest{kUpgradedVersionKey, {live.masterVersion, live.slaveVersion}, true});
+  }
   CheckFirmwareVersion();
 }
 

@@ -52,6 +52,9 @@ inline constexpr const char* kPushIncompleteKey = "push_incomplete";
 inline constexpr const char* kReadBackDiffersKey = "read_back_differs";
 // Language key of the message listing the settings whose queued edits the amplifier did not take.
 inline constexpr const char* kSettingsNotTakenKey = "settings_not_taken";
+// Language key of the message that names the firmware version the amplifier reports after an
+// upgrade (two numbers, as the About window shows them: "v1.28").
+inline constexpr const char* kUpgradedVersionKey = "update_done_version";
 // Language key of the message shown when the user cancelled a read or push.
 inline constexpr const char* kOperationCancelledKey = "operation_cancelled";
 
@@ -99,6 +102,9 @@ class ConnectionController {
   void StartFactoryDefault();
   // After an upgrade: the whole amplifier is read again, as after connecting.
   void ReadDeviceAgain();
+  // A firmware transfer succeeded and the amplifier restarts: the next connection that completes
+  // tells the user the version its handshake reports. The upgrade window is gone by then.
+  void ReportVersionAfterUpgrade() { reportVersion_ = true; }
 
   // Read-back of bulk changes: after each push, and on VerifyBulkChange, the settings the recorded
   // commands wrote are read again and compared with the model. Without a recorder everything the
@@ -148,6 +154,8 @@ class ConnectionController {
   DeviceReports reports_;
   // The handshake of the present connection came from the bootloader (not a refused handshake).
   bool bootloaderAnswered_ = false;
+  // Set by ReportVersionAfterUpgrade, taken by the next FinishConnect.
+  bool reportVersion_ = false;
   // Groups of settings the last initial read could not read (written by the read thread before it
   // posts WM_CONNECT_DONE, taken by FinishConnect).
   std::mutex unreadMutex_;
