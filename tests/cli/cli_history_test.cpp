@@ -1,6 +1,8 @@
 // undo, redo and history on the state-file virtual amplifier: each run that changes settings is a
 // step of the amplifier's kept history, a later run undoes or redoes it by sending only what
 // differs, and a history the amplifier no longer matches (or a damaged file) sends nothing.
+#include <cjson/cJSON.h>
+
 #include <fstream>
 
 #include "cli_rig.h"
@@ -85,6 +87,57 @@ TEST(CliHistory, HistoryTheAmplifierNoLongerMatchesSendsNothing) {
     EXPECT_EQ(rig.StateText(), state);
     EXPECT_EQ(rig.Amp({"history"}).out, "no steps\n");
   }
+}
+
+// "unsaved changes" in info, as --json's "unsaved": yes after a change, no once the tune is saved
+// to a scene or to a file or loaded from one; unknown where no history is kept.
+TEST(CliHistory, InfoMarksChangesNotSavedToASceneOrAFile) {
+  CliRig rig;
+  rig.ProtectionOff();  // the file loaded holds the factory tweeter filter, which is not the point here
+  const auto unsaved = [&]() -> std::string {
+    const CliResult text = rig.Amp({"info"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    const CliResult json = rig.Amp({"--json", "info"});
+    cJSON* doc = cJSON_Parse(json.out.c_str());
+    const cJSON* flag = cJSON_GetObjectItemCaseSensitive(doc, "unsaved");
+    const std::string from_json = cJSON_IsBool(flag) ? (cJSON_IsTrue(flag) ? "yes" : "no") : cJSON_IsNull(flag) ? "null" : "?";
+    cJSON_Delete(doc);
+    const size_t at = text.out.find("unsaved changes: ");
+    const std::string from_text = at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
+    EXPECT_EQ(from_text, from_json) << text.out << json.out;
+    return from_text;
+  };
+  const std::string scene = rig.path("tune.spf").string();
+  const std::string whole = rig.path("all.wpf").string();
+  struct Step {
+    std::vector<std::string> args;
+    const char* unsaved;
+  };
+  const Step steps[] = {
+      {{}, "no"},  // nothing changed since the amplifier was first read
+      {{"set", "output.3.gain", "-6"}, "yes"},
+      {{"scene", "save", "2", "Road"}, "no"},
+      {{"set", "output.3.gain", "-9"}, "yes"},
+      {{"undo"}, "no"},  // back to the tune saved
+      {{"redo"}, "yes"},
+      {{"dump", scene}, "no"},
+      {{"set", "output.1.mute", "on"}, "yes"},
+      {{"--no-backup", "load", scene}, "no"},
+      {{"set", "output.2.mute", "on"}, "yes"},
+      {{"dump", whole}, "no"},
+      {{"set", "output.2.mute", "off"}, "yes"},
+      {{"--no-backup", "load", whole}, "no"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.args.empty() ? std::string("start") : step.args.back());
+    if (!step.args.empty()) {
+      ASSERT_EQ(rig.Amp(step.args).code, 0);
+    }
+    EXPECT_EQ(unsaved(), step.unsaved);
+  }
+  // Without a state file nothing outlives the run: what was saved is not known.
+  const CliResult r = rig.Run({"--virtual-amp", "--quiet", "info"});
+  EXPECT_NE(r.out.find("unsaved changes: unknown"), std::string::npos) << r.out;
 }
 
 }  // namespace
