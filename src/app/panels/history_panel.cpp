@@ -9,7 +9,6 @@
 #include "dialogs/history/history_window.h"
 #include "model/equalizer_manager.h"
 #include "model/history/history_resume.h"
-#include "model/sync/profile_delta.h"
 #include "preset/history_file.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
