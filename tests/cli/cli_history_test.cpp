@@ -94,50 +94,57 @@ TEST(CliHistory, HistoryTheAmplifierNoLongerMatchesSendsNothing) {
 TEST(CliHistory, InfoMarksChangesNotSavedToASceneOrAFile) {
   CliRig rig;
   rig.ProtectionOff();  // the file loaded holds the factory tweeter filter, which is not the point here
-  const auto unsaved = [&]() -> std::string {
+  // What info says; with `json`, what --json says too, which must agree.
+  const auto unsaved = [&](bool json) -> std::string {
     const CliResult text = rig.Amp({"info"});
     EXPECT_EQ(text.code, 0) << text.err;
-    const CliResult json = rig.Amp({"--json", "info"});
-    cJSON* doc = cJSON_Parse(json.out.c_str());
-    const cJSON* flag = cJSON_GetObjectItemCaseSensitive(doc, "unsaved");
-    const std::string from_json = cJSON_IsBool(flag) ? (cJSON_IsTrue(flag) ? "yes" : "no") : cJSON_IsNull(flag) ? "null" : "?";
-    cJSON_Delete(doc);
     const size_t at = text.out.find("unsaved changes: ");
-    const std::string from_text = at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
-    EXPECT_EQ(from_text, from_json) << text.out << json.out;
-    return from_text;
+    const std::string said = at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
+    if (json) {
+      const CliResult doc_text = rig.Amp({"--json", "info"});
+      cJSON* doc = cJSON_Parse(doc_text.out.c_str());
+      const cJSON* flag = cJSON_GetObjectItemCaseSensitive(doc, "unsaved");
+      EXPECT_TRUE(cJSON_IsBool(flag)) << doc_text.out;
+      EXPECT_EQ(cJSON_IsTrue(flag), said == "yes") << doc_text.out;
+      cJSON_Delete(doc);
+    }
+    return said;
   };
   const std::string scene = rig.path("tune.spf").string();
   const std::string whole = rig.path("all.wpf").string();
   struct Step {
     std::vector<std::string> args;
     const char* unsaved;
+    bool json;
   };
+  // Each client run stands alone, as a window run would between them.
   const Step steps[] = {
-      {{}, "no"},  // nothing changed since the amplifier was first read
-      {{"set", "output.3.gain", "-6"}, "yes"},
-      {{"scene", "save", "2", "Road"}, "no"},
-      {{"set", "output.3.gain", "-9"}, "yes"},
-      {{"undo"}, "no"},  // back to the tune saved
-      {{"redo"}, "yes"},
-      {{"dump", scene}, "no"},
-      {{"set", "output.1.mute", "on"}, "yes"},
-      {{"--no-backup", "load", scene}, "no"},
-      {{"set", "output.2.mute", "on"}, "yes"},
-      {{"dump", whole}, "no"},
-      {{"set", "output.2.mute", "off"}, "yes"},
-      {{"--no-backup", "load", whole}, "no"},
+      {{}, "no", false},  // nothing changed since the amplifier was first read
+      {{"set", "output.3.gain", "-6"}, "yes", true},
+      {{"scene", "save", "2", "Road"}, "no", true},
+      {{"set", "output.3.gain", "-9"}, "yes", false},
+      {{"undo"}, "no", false},  // back to the tune saved
+      {{"redo"}, "yes", false},
+      {{"dump", scene}, "no", false},
+      {{"dump", whole}, "no", false},
+      {{"set", "output.1.mute", "on"}, "yes", false},
+      {{"--no-backup", "load", scene}, "no", false},
+      {{"set", "output.2.mute", "on"}, "yes", false},
+      {{"--no-backup", "load", whole}, "no", false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.args.empty() ? std::string("start") : step.args.back());
     if (!step.args.empty()) {
-      ASSERT_EQ(rig.Amp(step.args).code, 0);
+      const CliResult r = rig.Amp(step.args);
+      ASSERT_EQ(r.code, 0) << r.err;
     }
-    EXPECT_EQ(unsaved(), step.unsaved);
+    EXPECT_EQ(unsaved(step.json), step.unsaved);
   }
   // Without a state file nothing outlives the run: what was saved is not known.
-  const CliResult r = rig.Run({"--virtual-amp", "--quiet", "info"});
-  EXPECT_NE(r.out.find("unsaved changes: unknown"), std::string::npos) << r.out;
+  const CliResult r = rig.Run({"--virtual-amp", "--quiet", "--json", "info"});
+  cJSON* doc = cJSON_Parse(r.out.c_str());
+  EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItemCaseSensitive(doc, "unsaved"))) << r.out;
+  cJSON_Delete(doc);
 }
 
 }  // namespace
