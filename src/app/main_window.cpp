@@ -339,6 +339,7 @@ void CMainWnd::on_menu_item(const ui::MenuItemRecord& item) {
   last_operation_ = QLatin1String(found->operation);
   const bool is_history_item = item.name.startsWith(QLatin1String("advance_item_undo")) ||
                                item.name.startsWith(QLatin1String("advance_item_redo")) ||
+                               item.name == QLatin1String("advance_item_history") ||
                                item.name == QLatin1String("advance_item_ab");
   if (history_ && !is_history_item) history_->begin_action();
   if (found->handler) found->handler(item);

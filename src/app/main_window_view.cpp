@@ -96,13 +96,9 @@ void CMainWnd::SetConnectButton(ConnectButton state) {
   // The start-up attempt ends when the amplifier it opened is connected or dropped again.
   if (state == ConnectButton::Connected) {
     settle_startup(true);
-    // What was just read is what the amplifier holds: nothing unsaved yet, and the kept history
-    // is taken up if it left the amplifier as it is now. Handed to the upgrade window, nothing
-    // was read.
-    if (history_ && !UpgradeWindowOpen()) {
-      history_->resume(HistoryFileOf(options_, *backend_, *link_));
-      history_->mark_saved();
-    }
+    // The kept history is taken up if it left the amplifier as it is now, with the tune last
+    // saved for it. Handed to the upgrade window, nothing was read.
+    if (history_ && !UpgradeWindowOpen()) history_->resume(HistoryFileOf(options_, *backend_, *link_));
   }
   if (state == ConnectButton::Disconnected && startup_opened_) settle_startup(false);
 }

@@ -116,6 +116,8 @@ Status CmdInfo(CommandRun& run) {
     const EqualizerManager& m = s.manager();
     const SceneProfile& p = m.LiveProfile();
     const int current = m.Device().currentSceneId;
+    // Against the tune last saved or loaded by either program, as the window's title marks it.
+    const std::optional<bool> unsaved = SessionHistory(run, s).Unsaved();
     if (run.json) {
       cJSON_AddNumberToObject(run.doc, "model", p.model);
       cJSON_AddStringToObject(run.doc, "firmware", VersionText(p).c_str());
@@ -123,12 +125,17 @@ Status CmdInfo(CommandRun& run) {
       cJSON_AddNumberToObject(run.doc, "current_scene", current > 0 ? current : 0);
       cJSON* names = cJSON_AddArrayToObject(run.doc, "scenes");
       for (int n = 1; n <= kSceneSlotCount; ++n) cJSON_AddItemToArray(names, cJSON_CreateString(SceneSlotText(m, n).c_str()));
+      // null: no history is kept for this amplifier, so nothing tells what was saved.
+      if (unsaved) cJSON_AddBoolToObject(run.doc, "unsaved", *unsaved);
+      else cJSON_AddNullToObject(run.doc, "unsaved");
       return Status{};
     }
     run.text += "model: RM-2260QPRO (" + std::to_string(p.model) + ")\n";
     run.text += "firmware: " + VersionText(p) + "\n";
     run.text += "flash version: " + FormatFlashVersion(p.flashVersion) + "\n";
     run.text += "current scene: " + (current > 0 ? std::to_string(current) : std::string("none")) + "\n";
+    run.text += std::string("unsaved changes: ") + (!unsaved ? "unknown (no edit history is kept for this amplifier)"
+                                                   : *unsaved ? "yes" : "no") + "\n";
     run.text += "scenes:\n";
     for (int n = 1; n <= kSceneSlotCount; ++n) {
       const std::string name = PrintableText(SceneSlotText(m, n));
@@ -278,6 +285,8 @@ Status CmdDump(CommandRun& run, const std::filesystem::path& file) {
       written = WriteWholeFile(WholeContentOf(s.manager()), file);
     }
     if (Status st = FileStatus(file, written); !st.ok()) return st;
+    // The file now holds the live tune: nothing is left unsaved, for the window either.
+    SessionHistory(run, s).MarkSaved();
     if (run.json) cJSON_AddStringToObject(run.doc, "written", PathText(file).c_str());
     else run.text += "written: " + PathText(file) + "\n";
     return Status{};
@@ -289,6 +298,10 @@ Status CmdLoad(CommandRun& run, const std::filesystem::path& file) {
   PresetInput input;
   if (Status read = ReadPresetInput(file, input); !read.ok()) return read;
   return WithRecordedEdit(run, "load", [&](AmpSession& s) {
+    // Read again over the amplifier's tune: what no preset file holds (the compressors) keeps the
+    // amplifier's values, as a file loaded in the window does, so that the model, the history and
+    // the saved tune hold only what the amplifier holds after the push.
+    if (Status again = ReadPresetInput(file, input, &s.manager().LiveProfile()); !again.ok()) return again;
     // Every profile the file would put on the amplifier, checked against the rules before the
     // backup and the push.
     std::vector<Violation> broken = CheckProfile(s.manager().Protection(), input.live());
@@ -315,7 +328,7 @@ Status CmdLoad(CommandRun& run, const std::filesystem::path& file) {
     if (run.json) cJSON_AddStringToObject(run.doc, "loaded", PathText(file).c_str());
     else run.text += "loaded: " + PathText(file) + "\n";
     return Status{};
-  });
+  }, EditLeaves::kSaved);
 }
 
 Status CmdDiff(CommandRun& run, const std::filesystem::path& a, const std::optional<std::filesystem::path>& b) {

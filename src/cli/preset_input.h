@@ -20,8 +20,9 @@ struct PresetInput {
 
 // By extension (.spf or .wpf); a usage error for any other.
 Status PresetKindOf(const std::filesystem::path& file, PresetKind& kind);
-// Reads the file; a file error (exit 3) that names the file and what is wrong.
-Status ReadPresetInput(const std::filesystem::path& file, PresetInput& input);
+// Reads the file; a file error (exit 3) that names the file and what is wrong. With `over`, the
+// settings no preset file holds (the compressors) keep its values instead of the defaults.
+Status ReadPresetInput(const std::filesystem::path& file, PresetInput& input, const SceneProfile* over = nullptr);
 // A preset result as a status (Ok -> done).
 Status FileStatus(const std::filesystem::path& file, const PresetResult& result);
 

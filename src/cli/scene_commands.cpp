@@ -99,6 +99,8 @@ Status CmdSceneSave(CommandRun& run, int slot, const std::string& name) {
       if (Status b = BackUpFirst(run, s); !b.ok()) return b;
     }
     if (Status st = s.SaveScene(slot, check.bytes); !st.ok()) return st;
+    // The scene now holds the live tune: nothing is left unsaved, for the window either.
+    SessionHistory(run, s).MarkSaved();
     Done(run, "scene " + std::to_string(slot) + " saved as " + Quoted(name));
     return Status{};
   });

@@ -1,7 +1,6 @@
 #include "cli/session_history.h"
 
 #include "base/log.h"
-#include "model/history/history_resume.h"
 #include "model/history/setting_changes.h"
 #include "preset/history_file.h"
 
@@ -27,14 +26,7 @@ SessionHistory::SessionHistory(CommandRun& run, AmpSession& session) : run_(run)
   const std::optional<std::string> key = HistoryKey(run.session, session);
   if (!folder || !key) return;
   file_ = HistoryFilePath(*folder, *key);
-  const HistoryLoad load = LoadHistoryFile(*file_);
-  if (load.outcome == HistoryLoad::Outcome::kSetAside) {
-    fresh_reason_ = load.message;
-  } else if (load.outcome == HistoryLoad::Outcome::kLoaded) {
-    const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, session.manager().LiveProfile());
-    if (match.matches) history_.Restore(load.history.steps, load.history.position);
-    else fresh_reason_ = match.reason;
-  }
+  fresh_reason_ = TakeUpHistory(LoadHistoryFile(*file_), session.manager().LiveProfile(), history_);
   if (!fresh_reason_.empty()) {
     logf("history: a fresh history starts: %s\n", fresh_reason_.c_str());
     run.Note("edit history not taken up, a fresh one starts: " + fresh_reason_);
@@ -50,6 +42,17 @@ void SessionHistory::Record(const SceneProfile& before, const std::string& comma
   const std::string source = "rm2260-cli " + command;
   if (!history_.Record(before, after, source, session_.link().clock().now_ms(), label)) return;
   history_.Close(source);
+  Save();
+}
+
+std::optional<bool> SessionHistory::Unsaved() const {
+  if (!file_) return std::nullopt;
+  return history_.Unsaved(session_.manager().LiveProfile());
+}
+
+void SessionHistory::MarkSaved() {
+  if (!file_) return;
+  history_.MarkSaved(session_.manager().LiveProfile());
   Save();
 }
 

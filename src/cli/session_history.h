@@ -1,7 +1,8 @@
 #pragma once
 // The edit history the window keeps for an amplifier, as one client run sees it: read after the
 // connection's initial read and taken up only when the amplifier is where the history left it
-// (else the run starts a fresh one and says why), saved again after the run's own step. Every
+// (else the run starts a fresh one and says why), saved again after the run's own step. With it
+// comes the tune last saved or loaded by either program, for the unsaved mark. Every
 // client run that changes settings is one step of it, as every user action of the window is.
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,13 @@ class SessionHistory {
   // Writes the history; a failure is noted, the run's result stands.
   void Save();
 
+  // The live tune was saved to a scene or a file, or loaded from a file: kept as the tune the
+  // unsaved mark of both programs compares with.
+  void MarkSaved();
+  // Whether the live tune differs from the one last saved or loaded; none when no history is kept
+  // for this amplifier (nothing then tells what was saved).
+  std::optional<bool> Unsaved() const;
+
  private:
   CommandRun& run_;
   AmpSession& session_;
@@ -41,16 +49,21 @@ class SessionHistory {
   std::string fresh_reason_;
 };
 
+// What a command's change leaves: a tune not yet saved, or one a file holds (loaded from it).
+enum class EditLeaves { kUnsaved, kSaved };
+
 // WithAmplifier for a command that changes settings: its change becomes one step of the history
 // (also when the read-back found the amplifier holding other values: the model holds the
-// amplifier's then).
+// amplifier's then). A tune loaded from a file counts as saved only when the amplifier took it all.
 template <class Body>
-Status WithRecordedEdit(CommandRun& run, const std::string& command, Body&& body) {
+Status WithRecordedEdit(CommandRun& run, const std::string& command, Body&& body,
+                        EditLeaves leaves = EditLeaves::kUnsaved) {
   return WithAmplifier(run, [&](AmpSession& s) {
     SessionHistory kept(run, s);
     const SceneProfile before = s.manager().LiveProfile();
     Status status = body(s);
     if (status.ok() || status.code == kExitDiffers) kept.Record(before, command);
+    if (status.ok() && leaves == EditLeaves::kSaved) kept.MarkSaved();
     return status;
   });
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "model/history/history_resume.h"
 #include "model/history/profile_fields.h"
 #include "preset/preset_file.h"
 
@@ -150,7 +151,26 @@ bool ReadProfiles(const cJSON* profiles, std::vector<SceneProfile>& out, std::st
     if (!SetProfileFields(p, values, why)) return Fail(error, where + why);
     out.push_back(std::move(p));
   }
-  if (out.empty()) return Fail(error, "no profiles");
+  return true;
+}
+
+// The saved tune: absent, or every setting.
+bool ReadSaved(const cJSON* saved, std::optional<SceneProfile>& out, std::string& error) {
+  if (saved == nullptr) return true;
+  const size_t fields = ProfileFieldNames().size();
+  if (!cJSON_IsArray(saved) || static_cast<size_t>(cJSON_GetArraySize(saved)) != fields) {
+    return Fail(error, "saved tune: not " + std::to_string(fields) + " settings");
+  }
+  std::vector<double> values;
+  values.reserve(fields);
+  for (const cJSON* v = saved->child; v != nullptr; v = v->next) {
+    if (!cJSON_IsNumber(v)) return Fail(error, "saved tune: a setting is not a number");
+    values.push_back(v->valuedouble);
+  }
+  SceneProfile p;
+  std::string why;
+  if (!SetProfileFields(p, values, why)) return Fail(error, "saved tune: " + why);
+  out = std::move(p);
   return true;
 }
 
@@ -260,6 +280,7 @@ std::optional<std::string> HistoryText(const EditHistory& history) {
     b.Add(step, "before", cJSON_CreateNumber(static_cast<double>(ends[i - first].first)));
     b.Add(step, "after", cJSON_CreateNumber(static_cast<double>(ends[i - first].second)));
   }
+  if (history.Saved()) b.Add(root.get(), "saved", ProfileItem(b, nullptr, ProfileFieldValues(*history.Saved())));
   if (!b.ok()) return std::nullopt;
   char* text = cJSON_PrintUnformatted(root.get());
   if (text == nullptr) return std::nullopt;
@@ -290,6 +311,7 @@ bool ParseHistoryText(std::string_view text, KeptHistory& out, std::string& erro
   const cJSON* position = Field(root.get(), "position");
   if (!IsIndex(position, read.steps.size() + 1)) return Fail(error, "position outside the steps");
   read.position = static_cast<size_t>(position->valuedouble);
+  if (!ReadSaved(Field(root.get(), "saved"), read.saved, error)) return false;
   out = std::move(read);
   return true;
 }
@@ -315,6 +337,20 @@ HistoryLoad LoadHistoryFile(const fs::path& path) {
                  "; a fresh history starts";
   logf("history: %s\n", load.message.c_str());
   return load;
+}
+
+std::string TakeUpHistory(const HistoryLoad& load, const SceneProfile& amplifier, EditHistory& history) {
+  history.Clear();
+  std::string reason;
+  if (load.outcome == HistoryLoad::Outcome::kSetAside) {
+    reason = load.message;
+  } else if (load.outcome == HistoryLoad::Outcome::kLoaded && !load.history.steps.empty()) {
+    const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, amplifier);
+    if (match.matches) history.Restore(load.history.steps, load.history.position);
+    else reason = match.reason;
+  }
+  history.MarkSaved(load.history.saved.value_or(amplifier));
+  return reason;
 }
 
 WriteResult SaveHistoryFile(const fs::path& path, const EditHistory& history, FileOps& ops) {

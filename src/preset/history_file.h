@@ -5,11 +5,14 @@
 //   {"format": "rm2260 edit history", "version": 1, "fields": <settings per profile>,
 //    "position": <steps applied>,
 //    "profiles": [[<every setting of the first profile>], [i, v, i, v, ...], ...],
-//    "steps": [{"label": "...", "source": "...", "before": <profile>, "after": <profile>}, ...]}
+//    "steps": [{"label": "...", "source": "...", "before": <profile>, "after": <profile>}, ...],
+//    "saved": [<every setting of the tune last saved or loaded>]}
 //
 // Profiles are the flat lists of model/history/profile_fields; each one after the first is written
 // as the settings (index, value) in which it differs from the one before, so 500 steps of one band
-// each stay small. At most EditHistory::kLimit steps are written, the oldest dropped.
+// each stay small. At most EditHistory::kLimit steps are written, the oldest dropped. "saved" is
+// left out while no program has saved or loaded a tune for this amplifier; a history of no steps
+// has no profiles.
 //
 // A file that cannot be read whole (not JSON, another version, a value out of range, an index past
 // the end) is set aside under another name, never deleted, and the reason is given; the caller
@@ -44,6 +47,7 @@ std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder, s
 struct KeptHistory {
   std::vector<HistoryStep> steps;
   size_t position = 0;
+  std::optional<SceneProfile> saved;
 };
 
 // The steps that can still be undone or redone (those below the history's floor are gone), the
@@ -60,6 +64,12 @@ struct HistoryLoad {
   std::string message;
 };
 HistoryLoad LoadHistoryFile(const std::filesystem::path& path);
+
+// Makes `history` what a new connection to `amplifier` takes up of `load`: the steps only when the
+// amplifier still holds what they left; the saved tune whenever the file was read (the live tune
+// is compared with it however the amplifier came to differ), else what the amplifier holds now
+// counts as saved. Returns why steps were not taken up; empty when they were or there were none.
+std::string TakeUpHistory(const HistoryLoad& load, const SceneProfile& amplifier, EditHistory& history);
 
 // Writes the history safely (the folder is created when missing).
 WriteResult SaveHistoryFile(const std::filesystem::path& path, const EditHistory& history,

@@ -5,16 +5,24 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+
+#include <sstream>
 
 #include <functional>
 #include <memory>
 
 #include "app/device_backend.h"
+#include "app/main_timers.h"
+#include "cli/run_cli.h"
+#include "dialogs/history/history_window.h"
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/scene_panel.h"
 #include "dialogs/scenes/scene_window.h"
+#include "ui/file_dialog.h"
+#include "ui/menu.h"
 #include "ui/name_entry.h"
 #include "app_fixture.h"
 #include "link/dsp_subcommands.h"
@@ -29,6 +37,9 @@
 
 namespace rm::app::test {
 namespace {
+
+using cli::CliEnvironment;
+using cli::RunCli;
 
 class UndoWindowTest : public AppTest {
  protected:
@@ -59,6 +70,7 @@ class UndoWindowTest : public AppTest {
   }
   void TearDown() override {
     window_.reset();
+    ui::FileDialog::reset_hooks();
     if (!previous_data_home_.isEmpty()) qputenv("XDG_DATA_HOME", previous_data_home_);
     AppTest::TearDown();
   }
@@ -114,6 +126,44 @@ class UndoWindowTest : public AppTest {
     return pump_until([&] { return std::abs(amp_band_gain(c, b) - want) < 0.05; });
   }
   HistoryPanel& history() { return window_->history(); }
+  // Connected, nothing left to send, no read-back waiting and no loading window.
+  bool settled() {
+    return pump_until([&] {
+      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
+             window_->link().idle() && !window_->timer_running(kQueueWatchTimer) && !window_->loading_shown();
+    });
+  }
+  // Opens the history list from the Advanced menu and chooses the row of `position` there; what
+  // the list said of the choice comes back.
+  QString go_through_list(size_t position) {
+    QString said;
+    ui::Window::set_modal_hook([&](ui::Window& w) {
+      if (w.objectName() != QLatin1String("HistoryWnd")) return 0;
+      auto* list = w.control(QStringLiteral("list_history")).as<QListWidget>();
+      if (list == nullptr) return 0;
+      list->setCurrentRow(static_cast<int>(position));
+      w.send_notification(list, QLatin1String(ui::event::kItemSelect));
+      said = w.control(QStringLiteral("label_choice")).text();
+      w.send_notification(w.find(QStringLiteral("btn_go")), QLatin1String(ui::event::kClick));
+      return w.modal_result();
+    });
+    ui::Menu menu(window_.get(), QStringLiteral("xml/advance_menu.xml"));
+    EXPECT_TRUE(menu.trigger(QStringLiteral("advance_item_history")));
+    pump_until([&] { return !said.isEmpty(); });
+    ui::Window::set_modal_hook({});
+    return said;
+  }
+  // One run of the command-line client on the state file's amplifier, with the window's data folder.
+  std::string client(std::vector<std::string> args) {
+    CliEnvironment env(clock_);
+    env.virtualOptions.report_delay_ms = 0;
+    env.lockFile = std::filesystem::path(work_.path().toStdString()) / "amp.lock";
+    env.dataFolder = [] { return UserDataFolder(); };
+    args.insert(args.begin(), {"--virtual-amp", "--quiet", "--state", state_file().string()});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(std::move(args), out, err, env), 0) << err.str();
+    return out.str();
+  }
 
   ManualClock clock_;
   ManualClock edit_clock_;
@@ -206,6 +256,112 @@ TEST_F(UndoWindowTest, ChangeFromTheAmplifierStopsUndoWithAMessage) {
       << ui::MessageBox::last_shown()->text.toStdString();
   EXPECT_NEAR(amp_band_gain(0, 1), 2.0, 0.05);
   EXPECT_FALSE(history().history().CanUndo());
+}
+
+TEST_F(UndoWindowTest, HistoryListGoesBackThreeStepsAndForwardTwo) {
+  for (int b = 1; b <= 5; ++b) {
+    type_into(QStringLiteral("eq_gain_%1").arg(b), QString::number(-b));
+    ASSERT_TRUE(amp_band_reaches(0, b, -b));
+  }
+  ASSERT_EQ(history().history().Position(), 5u);
+  ASSERT_TRUE(settled());
+
+  EXPECT_EQ(go_through_list(2), QStringLiteral("Steps to undo: 3"));
+  // Three bands changed: once the link has sent them, they are read back.
+  EXPECT_TRUE(window_->timer_running(kQueueWatchTimer));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(history().history().Position(), 2u);
+  const double back[] = {0.0, -1.0, -2.0, 0.0, 0.0, 0.0};
+  for (int b = 1; b <= 5; ++b) {
+    EXPECT_NEAR(amp_band_gain(0, b), back[b], 0.05) << b;
+    EXPECT_EQ(window_->control(QStringLiteral("eq_gain_%1").arg(b)).text(), QString::number(back[b], 'f', 1)) << b;
+  }
+
+  EXPECT_EQ(go_through_list(4), QStringLiteral("Steps to redo: 2"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(history().history().Position(), 4u);
+  const double forward[] = {0.0, -1.0, -2.0, -3.0, -4.0, 0.0};
+  for (int b = 1; b <= 5; ++b) {
+    EXPECT_NEAR(amp_band_gain(0, b), forward[b], 0.05) << b;
+    EXPECT_EQ(window_->control(QStringLiteral("eq_gain_%1").arg(b)).text(), QString::number(forward[b], 'f', 1)) << b;
+  }
+  // The read-backs found the amplifier holding what was sent: no difference was told.
+  EXPECT_EQ(ui::MessageBox::shown_count(), 0);
+  EXPECT_TRUE(history().history().CanRedo());
+  EXPECT_EQ(window_->find(QStringLiteral("btn_redo"))->toolTip(),
+            QStringLiteral("Redo: output 1 band 6 gain 0.0 → -5.0 dB"));
+}
+
+TEST_F(UndoWindowTest, HistoryListStopsAtAChangeFromTheAmplifierAndSaysSo) {
+  for (int b = 1; b <= 2; ++b) {
+    type_into(QStringLiteral("eq_gain_%1").arg(b), QString::number(-b));
+    ASSERT_TRUE(amp_band_reaches(0, b, -b));
+  }
+  // Between the steps another program muted output 4: the model learnt it from the amplifier.
+  window_->manager().LiveProfile().outputs.at(3)->mute = 1;
+  for (int b = 3; b <= 4; ++b) {
+    type_into(QStringLiteral("eq_gain_%1").arg(b), QString::number(-b));
+    ASSERT_TRUE(amp_band_reaches(0, b, -b));
+  }
+  ui::MessageBox::set_next_answer(1);
+  go_through_list(0);
+  ASSERT_TRUE(settled());
+  // The two steps after the change were undone; the history stopped at it and said why.
+  ASSERT_TRUE(ui::MessageBox::last_shown().has_value());
+  EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(QStringLiteral("output 4 mute off → on")))
+      << ui::MessageBox::last_shown()->text.toStdString();
+  EXPECT_EQ(history().history().Position(), 2u);
+  EXPECT_FALSE(history().history().CanUndo());
+  const double left[] = {0.0, -1.0, -2.0, 0.0, 0.0};
+  for (int b = 1; b <= 4; ++b) {
+    EXPECT_NEAR(amp_band_gain(0, b), left[b], 0.05) << b;
+    EXPECT_EQ(window_->control(QStringLiteral("eq_gain_%1").arg(b)).text(), QString::number(left[b], 'f', 1)) << b;
+  }
+}
+
+TEST_F(UndoWindowTest, WindowAndClientAgreeOnUnsavedChanges) {
+  window_.reset();
+  ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
+  const auto marked = [&] { return window_->windowTitle().endsWith(QLatin1String(" *")); };
+  const auto client_says = [&] {
+    const std::string info = client({"info"});
+    const size_t at = info.find("unsaved changes: ");
+    return at == std::string::npos ? std::string("?") : info.substr(at + 17, info.find('\n', at) - at - 17);
+  };
+  // The window closes (its amplifier keeps its state), the client runs, the window opens again.
+  const auto between_runs = [&](const std::function<void()>& while_closed) {
+    ASSERT_TRUE(window_->save_virtual_state());
+    if (marked()) ui::MessageBox::set_next_answer(2);  // leave without saving
+    ASSERT_TRUE(window_->close());
+    window_.reset();
+    while_closed();
+    ASSERT_NO_FATAL_FAILURE(open_window(state_file()));
+  };
+  EXPECT_FALSE(marked());
+
+  // Changed in the window: the client says so too.
+  type_into(QStringLiteral("eq_gain_2"), QStringLiteral("-4"));
+  ASSERT_TRUE(amp_band_reaches(0, 2, -4.0));
+  EXPECT_TRUE(marked());
+  between_runs([&] {
+    EXPECT_EQ(client_says(), "yes");
+    // Saved to a scene by the client: neither marks it.
+    client({"scene", "save", "3", "Door"});
+    EXPECT_EQ(client_says(), "no");
+  });
+  EXPECT_FALSE(marked());
+
+  // Changed by the client: the window marks it; saved to a file in the window: the client agrees.
+  between_runs([&] { client({"set", "output.2.gain", "-5"}); });
+  EXPECT_TRUE(marked());
+  ui::FileDialog::set_next_file(work_.filePath(QStringLiteral("door.spf")));
+  ui::MessageBox::set_next_answer(1);  // "File saved."
+  ui::MenuItemRecord item;
+  item.name = QStringLiteral("scene_item_save_file");
+  window_->post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::make_unique<ui::MenuItemRecord>(item)});
+  ASSERT_TRUE(pump_until([&] { return !marked(); }));
+  between_runs([&] { EXPECT_EQ(client_says(), "no"); });
+  EXPECT_FALSE(marked());
 }
 
 TEST_F(UndoWindowTest, TitleMarksUnsavedChanges) {

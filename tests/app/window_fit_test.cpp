@@ -16,11 +16,13 @@
 #include "app/about_window.h"
 #include "app/app_config.h"
 #include "app/main_window.h"
+#include "app/panels/history_panel.h"
 #include "app_fixture.h"
 #include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
 #include "dialogs/eq_fit/eq_fit_window.h"
+#include "dialogs/history/history_window.h"
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
@@ -145,6 +147,10 @@ std::vector<WindowRow> window_rows() {
       {"EQ fit",
        built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::EqFitWindow>(&main, main.manager(), main.link(), 0, std::nullopt, QString());
+       })},
+      {"edit history",
+       built([](CMainWnd& main, const char*) {
+         return std::make_unique<dialogs::HistoryWindow>(&main, main.history().history());
        })},
       {"about",
        built([](CMainWnd& main, const char*) {

@@ -1,6 +1,8 @@
 // undo, redo and history on the state-file virtual amplifier: each run that changes settings is a
 // step of the amplifier's kept history, a later run undoes or redoes it by sending only what
 // differs, and a history the amplifier no longer matches (or a damaged file) sends nothing.
+#include <cjson/cJSON.h>
+
 #include <fstream>
 
 #include "cli_rig.h"
@@ -85,6 +87,64 @@ TEST(CliHistory, HistoryTheAmplifierNoLongerMatchesSendsNothing) {
     EXPECT_EQ(rig.StateText(), state);
     EXPECT_EQ(rig.Amp({"history"}).out, "no steps\n");
   }
+}
+
+// "unsaved changes" in info, as --json's "unsaved": yes after a change, no once the tune is saved
+// to a scene or to a file or loaded from one; unknown where no history is kept.
+TEST(CliHistory, InfoMarksChangesNotSavedToASceneOrAFile) {
+  CliRig rig;
+  rig.ProtectionOff();  // the file loaded holds the factory tweeter filter, which is not the point here
+  // What info says; with `json`, what --json says too, which must agree.
+  const auto unsaved = [&](bool json) -> std::string {
+    const CliResult text = rig.Amp({"info"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    const size_t at = text.out.find("unsaved changes: ");
+    const std::string said = at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
+    if (json) {
+      const CliResult doc_text = rig.Amp({"--json", "info"});
+      cJSON* doc = cJSON_Parse(doc_text.out.c_str());
+      const cJSON* flag = cJSON_GetObjectItemCaseSensitive(doc, "unsaved");
+      EXPECT_TRUE(cJSON_IsBool(flag)) << doc_text.out;
+      EXPECT_EQ(cJSON_IsTrue(flag), said == "yes") << doc_text.out;
+      cJSON_Delete(doc);
+    }
+    return said;
+  };
+  const std::string scene = rig.path("tune.spf").string();
+  const std::string whole = rig.path("all.wpf").string();
+  struct Step {
+    std::vector<std::string> args;
+    const char* unsaved;
+    bool json;
+  };
+  // Each client run stands alone, as a window run would between them.
+  const Step steps[] = {
+      {{}, "no", false},  // nothing changed since the amplifier was first read
+      {{"set", "output.3.gain", "-6"}, "yes", true},
+      {{"scene", "save", "2", "Road"}, "no", true},
+      {{"set", "output.3.gain", "-9"}, "yes", false},
+      {{"undo"}, "no", false},  // back to the tune saved
+      {{"redo"}, "yes", false},
+      {{"dump", scene}, "no", false},
+      {{"dump", whole}, "no", false},
+      {{"set", "output.1.mute", "on"}, "yes", false},
+      {{"--no-backup", "load", scene}, "no", false},
+      {{"set", "output.2.mute", "on"}, "yes", false},
+      {{"--no-backup", "load", whole}, "no", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.args.empty() ? std::string("start") : step.args.back());
+    if (!step.args.empty()) {
+      const CliResult r = rig.Amp(step.args);
+      ASSERT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_EQ(unsaved(step.json), step.unsaved);
+  }
+  // Without a state file nothing outlives the run: what was saved is not known.
+  const CliResult r = rig.Run({"--virtual-amp", "--quiet", "--json", "info"});
+  cJSON* doc = cJSON_Parse(r.out.c_str());
+  EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItemCaseSensitive(doc, "unsaved"))) << r.out;
+  cJSON_Delete(doc);
 }
 
 }  // namespace

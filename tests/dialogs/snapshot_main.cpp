@@ -20,6 +20,7 @@
 #include "dialogs/compressors/compressors_window.h"
 #include "dialogs/debug_memory/mem_wr_window.h"
 #include "dialogs/eq_fit/eq_fit_window.h"
+#include "dialogs/history/history_window.h"
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
@@ -133,6 +134,21 @@ int main(int argc, char** argv) {
          w->control(QStringLiteral("edit_range_hi")).set_text(QStringLiteral("12000"));
          w->send_notification(w->find(QStringLiteral("btn_fit")), QStringLiteral("click"));
          return w;
+       }},
+      {"history",
+       [](Surroundings&) {
+         // Six steps of a tuning session, two of them undone.
+         static rm::EditHistory history;
+         history.Clear();
+         rm::SceneProfile p;
+         for (int i = 0; i < 6; ++i) {
+           rm::SceneProfile next = p;
+           next.Band(i % 3, i)->eqGain = -1.5f * static_cast<float>(i + 1);
+           history.Record(p, next, "step", i * 10000);
+           p = next;
+         }
+         history.WalkTo(p, 4);
+         return std::make_unique<rm::dialogs::HistoryWindow>(nullptr, history);
        }},
       {"compressors",
        [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},

@@ -141,6 +141,7 @@ TEST_F(HistoryFileTest, DamagedFileIsSetAsideAndAFreshHistoryStarts) {
       {"position past the steps", replaced("\"position\":3", "\"position\":4"), "position"},
       {"a profile of the wrong length", replaced("\"profiles\":[[", "\"profiles\":[[0,0,"), "settings"},
       {"more steps than are ever kept", replaced("\"steps\":[", "\"steps\":[" + many_steps), "too many steps"},
+      {"a saved tune of the wrong length", replaced("\"steps\":[", "\"saved\":[1,2],\"steps\":["), "saved tune"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +165,65 @@ TEST_F(HistoryFileTest, DamagedFileIsSetAsideAndAFreshHistoryStarts) {
   EXPECT_EQ(Read(dir_ / "amp-1.json.damaged"), "one");
   EXPECT_EQ(Read(dir_ / "amp-1.json.damaged-2"), "two");
   EXPECT_EQ(LoadHistoryFile(dir_ / "none.json").outcome, HistoryLoad::Outcome::kNoFile);
+}
+
+TEST_F(HistoryFileTest, TakenUpWithTheTuneLastSaved) {
+  // Two steps on band 1 of output 1; the tune was saved after the first.
+  const SceneProfile p0;
+  SceneProfile p1 = p0;
+  p1.Band(0, 1)->eqGain = -2.0f;
+  SceneProfile p2 = p1;
+  p2.Band(0, 1)->eqGain = -5.0f;
+  EditHistory kept;
+  kept.Record(p0, p1, "a", 0);
+  kept.MarkSaved(p1);
+  kept.Record(p1, p2, "b", 10000);
+  const fs::path file = HistoryFilePath(dir_, "amp-S");
+  ASSERT_TRUE(SaveHistoryFile(file, kept).ok);
+  SceneProfile elsewhere = p2;
+  elsewhere.outputs.at(5)->mute = 1;
+
+  struct Case {
+    const char* name;
+    bool damage;
+    const SceneProfile* amplifier;
+    size_t steps;
+    const SceneProfile* saved;
+    const char* reason;  // empty: taken up
+  };
+  const Case cases[] = {
+      {"where the history left it", false, &p2, 2, &p1, ""},
+      {"changed meanwhile: the steps go, the saved tune stays", false, &elsewhere, 0, &p1, "output 6 mute"},
+      {"damaged: what the amplifier holds counts as saved", true, &p2, 0, &p2, "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SaveHistoryFile(file, kept).ok);
+    if (c.damage) Write(file, "{");
+    EditHistory h;
+    h.Record(p0, elsewhere, "left from before", 0);
+    const std::string reason = TakeUpHistory(LoadHistoryFile(file), *c.amplifier, h);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_EQ(reason.empty(), *c.reason == '\0');
+    EXPECT_EQ(h.Steps().size(), c.steps);
+    ASSERT_TRUE(h.Saved().has_value());
+    EXPECT_EQ(ProfileFieldValues(*h.Saved()), ProfileFieldValues(*c.saved));
+    fs::remove(dir_ / "amp-S.json.damaged");
+  }
+
+  // A history of no steps keeps its saved tune alone; with no file, the amplifier's tune counts.
+  EditHistory only_saved;
+  only_saved.MarkSaved(p2);
+  ASSERT_TRUE(SaveHistoryFile(file, only_saved).ok);
+  EditHistory h;
+  EXPECT_EQ(TakeUpHistory(LoadHistoryFile(file), p0, h), "");
+  EXPECT_TRUE(h.Unsaved(p0));
+  EXPECT_EQ(TakeUpHistory(LoadHistoryFile(dir_ / "none.json"), p0, h), "");
+  EXPECT_FALSE(h.Unsaved(p0));
+  // A history never saved leaves "saved" out of its file.
+  ASSERT_TRUE(SaveHistoryFile(file, Made(2)).ok);
+  EXPECT_EQ(Read(file).find("\"saved\""), std::string::npos);
+  EXPECT_FALSE(LoadHistoryFile(file).history.saved.has_value());
 }
 
 TEST_F(HistoryFileTest, EachAmplifierHasAFileOfItsOwn) {

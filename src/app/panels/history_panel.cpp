@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "base/log.h"
+#include "dialogs/history/history_window.h"
 #include "model/equalizer_manager.h"
 #include "model/history/history_resume.h"
-#include "model/sync/profile_delta.h"
 #include "preset/history_file.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
@@ -33,6 +33,7 @@ HistoryPanel::HistoryPanel(MainScreen& screen, const Clock& clock) : Panel(scree
   menu_routes_ = {
       {"advance_item_undo", on(&P::on_undo_item), "undo"},
       {"advance_item_redo", on(&P::on_redo_item), "redo"},
+      {"advance_item_history", on(&P::on_history_item), "edit history list"},
       {"advance_item_store_a", on(&P::on_store_a), "store tune A"},
       {"advance_item_store_b", on(&P::on_store_b), "store tune B"},
       {"advance_item_ab", on(&P::on_ab_item), "A/B swap"},
@@ -50,7 +51,7 @@ void HistoryPanel::build() {
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
   shortcut(QKeySequence(kSwapKey), [this] { swap_ab(); });
-  saved_ = manager().LiveProfile();
+  history_.MarkSaved(manager().LiveProfile());
   refresh();
 }
 
@@ -75,27 +76,20 @@ void HistoryPanel::resume(std::optional<std::filesystem::path> file) {
   unsaved_step_ = false;
   if (!file_) {
     // Nothing kept on disk: the steps of this session go on if the amplifier is where they left it
-    // (a reconnection of the same amplifier).
+    // (a reconnection of the same amplifier); what was just read counts as saved.
     if (!history_.Steps().empty() &&
         !MatchHistory(history_.Steps(), history_.Position(), manager().LiveProfile()).matches) {
       logf("history: the amplifier connected is not where the history left it; a fresh history starts\n");
       history_.Clear();
     }
+    history_.MarkSaved(manager().LiveProfile());
     refresh();
     return;
   }
-  history_.Clear();
-  const HistoryLoad load = LoadHistoryFile(*file_);
-  if (load.outcome == HistoryLoad::Outcome::kSetAside) {
-    tell_fresh_start(load.message);
-  } else if (load.outcome == HistoryLoad::Outcome::kLoaded) {
-    const HistoryMatch match = MatchHistory(load.history.steps, load.history.position, manager().LiveProfile());
-    if (match.matches) {
-      history_.Restore(load.history.steps, load.history.position);
-      logf("history: %zu steps taken up, %zu applied\n", history_.Steps().size(), history_.Position());
-    } else {
-      tell_fresh_start(match.reason);
-    }
+  const std::string why = TakeUpHistory(LoadHistoryFile(*file_), manager().LiveProfile(), history_);
+  if (!why.empty()) tell_fresh_start(why);
+  else if (!history_.Steps().empty()) {
+    logf("history: %zu steps taken up, %zu applied\n", history_.Steps().size(), history_.Position());
   }
   refresh();
 }
@@ -119,11 +113,13 @@ void HistoryPanel::save() {
 }
 
 void HistoryPanel::mark_saved() {
-  saved_ = manager().LiveProfile();
+  history_.MarkSaved(manager().LiveProfile());
+  // Kept at once: the client's unsaved mark reads it from the same file.
+  save();
   show_title();
 }
 
-bool HistoryPanel::unsaved() const { return AmplifierSettingsDiffer(saved_, manager().LiveProfile()); }
+bool HistoryPanel::unsaved() const { return history_.Unsaved(manager().LiveProfile()); }
 
 bool HistoryPanel::may_leave() {
   if (!unsaved()) return true;
@@ -162,27 +158,30 @@ void HistoryPanel::show_changed(int sent) {
 }
 
 void HistoryPanel::undo() {
-  const EditHistory::Move m = history_.Undo(manager().LiveProfile());
-  if (m.outcome == EditHistory::Outcome::kDone) {
-    logf("undo: %s\n", m.label.c_str());
-    go_to(*m.target);
-    save();
-  } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
-    ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
-                                          QString::fromStdString(m.label));
-  }
-  refresh();
+  if (history_.CanUndo()) walk_to(history_.Position() - 1);
 }
 
 void HistoryPanel::redo() {
-  const EditHistory::Move m = history_.Redo(manager().LiveProfile());
-  if (m.outcome == EditHistory::Outcome::kDone) {
-    logf("redo: %s\n", m.label.c_str());
-    go_to(*m.target);
+  if (history_.CanRedo()) walk_to(history_.Position() + 1);
+}
+
+void HistoryPanel::open_list() {
+  dialogs::HistoryWindow list(&window(), history_);
+  if (list.run_modal() == 1) walk_to(list.chosen());
+}
+
+void HistoryPanel::walk_to(size_t position) {
+  const bool back = position < history_.Position();
+  const EditHistory::Walk walk = history_.WalkTo(manager().LiveProfile(), position);
+  for (const std::string& label : walk.labels) logf("%s: %s\n", back ? "undo" : "redo", label.c_str());
+  // As far as the history could go: the steps before a stop are sent, the stop is told.
+  if (!walk.labels.empty()) {
+    go_to(walk.target);
     save();
-  } else if (m.outcome == EditHistory::Outcome::kAmplifierChanged) {
+  }
+  if (walk.outcome == EditHistory::Outcome::kAmplifierChanged) {
     ui::MessageBox::notice(&window(), ui::tr_key(QStringLiteral("${history_stopped}")) + QLatin1Char('\n') +
-                                          QString::fromStdString(m.label));
+                                          QString::fromStdString(history_.note()));
   }
   refresh();
 }

@@ -5,6 +5,7 @@
 // swap sends only what differs between the two stored tunes.
 #include <QString>
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -49,6 +50,11 @@ class HistoryPanel final : public Panel {
 
   void undo();
   void redo();
+  // The history list: the user chooses a step to go back or forward to.
+  void open_list();
+  // Several steps at once, undone or redone one after the other up to `position` (steps applied);
+  // the amplifier is sent only what differs from where the last of them leaves it.
+  void walk_to(size_t position);
   void swap_ab();
   void store(AbSlot slot);
 
@@ -61,6 +67,7 @@ class HistoryPanel final : public Panel {
   void on_ab(const ui::Notification&) { swap_ab(); }
   void on_undo_item(const ui::MenuItemRecord&) { undo(); }
   void on_redo_item(const ui::MenuItemRecord&) { redo(); }
+  void on_history_item(const ui::MenuItemRecord&) { open_list(); }
   void on_store_a(const ui::MenuItemRecord&) { store(AbSlot::kA); }
   void on_store_b(const ui::MenuItemRecord&) { store(AbSlot::kB); }
   void on_ab_item(const ui::MenuItemRecord&) { swap_ab(); }
@@ -77,7 +84,6 @@ class HistoryPanel final : public Panel {
   EditHistory history_;
   AbSlots ab_;
   SceneProfile before_;
-  SceneProfile saved_;
   bool in_action_ = false;
   std::optional<std::filesystem::path> file_;
   // A step changed since the last save but its control is not released yet.

@@ -89,12 +89,34 @@ EditHistory::Move EditHistory::Redo(const SceneProfile& live) {
   return Move{Outcome::kDone, &step.after, step.label};
 }
 
+EditHistory::Walk EditHistory::WalkTo(const SceneProfile& live, size_t position) {
+  Walk walk;
+  walk.target = live;
+  position = std::clamp(position, floor_, steps_.size());
+  while (position_ != position) {
+    const Move m = position < position_ ? Undo(walk.target) : Redo(walk.target);
+    if (m.outcome != Outcome::kDone) {
+      walk.outcome = m.outcome;
+      return walk;
+    }
+    walk.target = *m.target;
+    walk.labels.push_back(m.label);
+    walk.outcome = Outcome::kDone;
+  }
+  return walk;
+}
+
+bool EditHistory::Unsaved(const SceneProfile& live) const {
+  return saved_.has_value() && AmplifierSettingsDiffer(*saved_, live);
+}
+
 std::string EditHistory::UndoLabel() const { return CanUndo() ? steps_[position_ - 1].label : std::string(); }
 
 std::string EditHistory::RedoLabel() const { return CanRedo() ? steps_[position_].label : std::string(); }
 
-void EditHistory::Restore(std::vector<HistoryStep> steps, size_t position) {
+void EditHistory::Restore(std::vector<HistoryStep> steps, size_t position, std::optional<SceneProfile> saved) {
   steps_ = std::move(steps);
+  saved_ = std::move(saved);
   position = std::min(position, steps_.size());
   if (steps_.size() > kLimit) {
     // The oldest steps go; the position keeps pointing at the same step.
@@ -112,6 +134,7 @@ void EditHistory::Clear() {
   steps_.clear();
   position_ = floor_ = 0;
   note_.clear();
+  saved_.reset();
 }
 
 }  // namespace rm

@@ -9,6 +9,7 @@
 // the history does not replay over it, notes the change and stops there.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,16 @@ class EditHistory {
   Move Undo(const SceneProfile& live);
   Move Redo(const SceneProfile& live);
 
+  // Several steps at once, to `position` (the number of steps applied afterwards; clamped to what
+  // can be reached), one Undo or Redo after the other from `live`. The walk stops where one of them
+  // does, so the amplifier is then sent only as far as the history could safely go.
+  struct Walk {
+    Outcome outcome = Outcome::kNothing;  // kDone: reached; kAmplifierChanged: stopped (see note())
+    SceneProfile target;                  // where the amplifier is to go: live when no step was taken
+    std::vector<std::string> labels;      // the steps taken, in order
+  };
+  Walk WalkTo(const SceneProfile& live, size_t position);
+
   bool CanUndo() const { return position_ > floor_; }
   bool CanRedo() const { return position_ < steps_.size(); }
   std::string UndoLabel() const;
@@ -64,8 +75,17 @@ class EditHistory {
   size_t Floor() const { return floor_; }
   const std::string& note() const { return note_; }
 
-  // Replaces the whole history (a history read back from disk).
-  void Restore(std::vector<HistoryStep> steps, size_t position);
+  // The tune last saved to a scene on the amplifier or to a file, or loaded from a file: what the
+  // unsaved mark compares with. It is kept with the history, so that the window and the client
+  // agree on it; none when no program has set it for this history.
+  void MarkSaved(const SceneProfile& saved) { saved_ = saved; }
+  const std::optional<SceneProfile>& Saved() const { return saved_; }
+  // Whether `live` differs from the saved tune in what the amplifier keeps (false without one).
+  bool Unsaved(const SceneProfile& live) const;
+
+  // Replaces the whole history (a history read back from disk), the saved tune included.
+  void Restore(std::vector<HistoryStep> steps, size_t position, std::optional<SceneProfile> saved = std::nullopt);
+  // Forgets every step and the saved tune.
   void Clear();
 
  private:
@@ -73,6 +93,7 @@ class EditHistory {
   size_t position_ = 0;
   size_t floor_ = 0;
   std::string note_;
+  std::optional<SceneProfile> saved_;
 };
 
 }  // namespace rm

@@ -112,6 +112,90 @@ TEST(EditHistory, ChangeFromTheAmplifierStopsUndoThere) {
   EXPECT_FALSE(h.CanUndo());
 }
 
+TEST(EditHistory, WalkGoesSeveralStepsAndStopsWhereTheAmplifierChanged) {
+  // Four steps; between the second and the third the amplifier changed output 7's gain itself.
+  const SceneProfile p0;
+  const SceneProfile p1 = WithBandGain(p0, 0, 1, -1.0f);
+  const SceneProfile p2 = WithBandGain(p1, 0, 2, -2.0f);
+  SceneProfile q2 = p2;
+  q2.outputs.at(6)->gain = -10.0f;
+  const SceneProfile q3 = WithBandGain(q2, 0, 3, -3.0f);
+  const SceneProfile q4 = WithBandGain(q3, 0, 4, -4.0f);
+  const auto made = [&] {
+    EditHistory h;
+    h.Record(p0, p1, "a", 0);
+    h.Record(p1, p2, "b", 10);
+    h.Record(q2, q3, "c", 20);
+    h.Record(q3, q4, "d", 30);
+    return h;
+  };
+  // The amplifier at each position, as the steps leave it walking back from the last.
+  const SceneProfile* at[] = {&p0, &p1, &q2, &q3, &q4};
+  struct Case {
+    const char* name;
+    size_t from;  // steps applied before the walk, the amplifier where they leave it
+    size_t to;
+    EditHistory::Outcome outcome;
+    size_t reached;
+    const SceneProfile* target;
+    size_t steps_taken;
+    const char* said;  // in the note, when stopped
+  };
+  const Case cases[] = {
+      {"back two", 4, 2, EditHistory::Outcome::kDone, 2, &q2, 2, nullptr},
+      {"back past the change stops at it", 4, 0, EditHistory::Outcome::kAmplifierChanged, 2, &q2, 2,
+       "output 7 gain 0.0 → -10.0 dB"},
+      {"forward past the change stops at it", 1, 4, EditHistory::Outcome::kAmplifierChanged, 2, &p2, 1,
+       "output 7 gain -10.0 → 0.0 dB"},
+      {"to where it is", 3, 3, EditHistory::Outcome::kNothing, 3, &q3, 0, nullptr},
+      {"past the end is clamped", 2, 9, EditHistory::Outcome::kDone, 4, &q4, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditHistory h = made();
+    // Step b's undo checks against what it left (p2), the rest against the walk back from q4.
+    while (h.Position() > c.from) {
+      const SceneProfile& live = h.Position() == 2 ? p2 : *at[h.Position()];
+      ASSERT_EQ(h.Undo(live).outcome, EditHistory::Outcome::kDone);
+    }
+    const EditHistory::Walk walk = h.WalkTo(*at[c.from], c.to);
+    EXPECT_EQ(walk.outcome, c.outcome);
+    EXPECT_EQ(h.Position(), c.reached);
+    EXPECT_EQ(walk.labels.size(), c.steps_taken);
+    EXPECT_FALSE(AmplifierSettingsDiffer(walk.target, *c.target));
+    if (c.said) {
+      EXPECT_NE(h.note().find(c.said), std::string::npos) << h.note();
+      // Stopped for good: the same walk again takes no step.
+      EXPECT_TRUE(h.WalkTo(walk.target, c.to).labels.empty());
+    }
+  }
+  // Forward from a tune the amplifier changed meanwhile: nothing is replayed over it.
+  EditHistory h = made();
+  h.WalkTo(q4, 3);
+  SceneProfile reported = q3;
+  reported.outputs.at(8)->gain = -4.0f;
+  const EditHistory::Walk stopped = h.WalkTo(reported, 4);
+  EXPECT_EQ(stopped.outcome, EditHistory::Outcome::kAmplifierChanged);
+  EXPECT_TRUE(stopped.labels.empty());
+  EXPECT_FALSE(AmplifierSettingsDiffer(stopped.target, reported));
+  EXPECT_FALSE(h.CanRedo());
+}
+
+TEST(EditHistory, UnsavedAgainstTheTuneLastSaved) {
+  EditHistory h;
+  const SceneProfile p0;
+  const SceneProfile p1 = WithBandGain(p0, 3, 3, 2.0f);
+  EXPECT_FALSE(h.Unsaved(p1));  // nothing known as saved: no mark
+  h.MarkSaved(p0);
+  EXPECT_FALSE(h.Unsaved(p0));
+  EXPECT_TRUE(h.Unsaved(p1));
+  SceneProfile versions = p0;
+  versions.masterVersion = 9;  // a fact of the connection, not of the tune
+  EXPECT_FALSE(h.Unsaved(versions));
+  h.Clear();
+  EXPECT_FALSE(h.Saved().has_value());
+}
+
 TEST(EditHistory, OldestStepsDropPastTheLimit) {
   EditHistory h;
   SceneProfile p;
