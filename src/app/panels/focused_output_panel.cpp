@@ -161,8 +161,12 @@ void FocusedOutputPanel::show_rules(int c) {
       parts << ui::tr_filled(QStringLiteral("${protection_rule_hp}"),
                              {QString::number(r.highPass->floorHz), QString::number(r.highPass->minSlope * 6)});
     }
-    if (r.maxBoostDb) parts << ui::tr_filled(QStringLiteral("${protection_rule_boost}"), {QString::number(*r.maxBoostDb, 'f', 1)});
-    if (r.gainCapDb) parts << ui::tr_filled(QStringLiteral("${protection_rule_gain}"), {QString::number(*r.gainCapDb, 'f', 1)});
+    if (r.maxBoostDb) {
+      parts << ui::tr_filled(QStringLiteral("${protection_rule_boost}"), {QString::number(*r.maxBoostDb, 'f', 1)});
+    }
+    if (r.gainCapDb) {
+      parts << ui::tr_filled(QStringLiteral("${protection_rule_gain}"), {QString::number(*r.gainCapDb, 'f', 1)});
+    }
     text = parts.isEmpty() ? ui::tr_key(QStringLiteral("${protection_rules_none}"))
                            : ui::tr_filled(QStringLiteral("${protection_rules}"), {parts.join(QStringLiteral("; "))});
   }

@@ -191,12 +191,14 @@ void OutputStripsPanel::on_role_pick(const ui::MenuItemRecord& item) {
   // A bridged mate plays the same speaker: it takes the role as a bridge copy, with its crossover.
   const int mate = manager().LiveProfile().IsBridged(c) ? BridgePartner(c) : -1;
   const std::vector<Violation> own = RoleHighPassViolations(manager(), c, role, false);
-  const std::vector<Violation> mates = mate < 0 ? std::vector<Violation>{} : RoleHighPassViolations(manager(), mate, role, true);
+  const std::vector<Violation> mates =
+      mate < 0 ? std::vector<Violation>{} : RoleHighPassViolations(manager(), mate, role, true);
   std::vector<Violation> broken = own;
   broken.insert(broken.end(), mates.begin(), mates.end());
   // A crossover that breaks the new role's high-pass rule is the user's to settle: raised to the
   // floor, or kept as it is with the output silent.
-  const bool keep_muted = !broken.empty() && dialogs::AskRoleHighPass(&window(), broken) == dialogs::RoleAnswer::kKeepMuted;
+  const bool keep_muted =
+      !broken.empty() && dialogs::AskRoleHighPass(&window(), broken) == dialogs::RoleAnswer::kKeepMuted;
   const auto take = [&](int o, bool from_bridge, bool breaks) {
     if (keep_muted && breaks) SetOutputRoleMuted(manager(), link(), o, role, from_bridge);
     else SetOutputValue(manager(), link(), o, name, from_bridge);
