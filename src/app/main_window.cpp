@@ -23,6 +23,7 @@
 #include "app/remote_bridge.h"
 #include "model/edit/role_ops.h"
 #include "base/log.h"
+#include "dialogs/common/protection_notice.h"
 #include "link/command_table.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
@@ -70,7 +71,7 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
         system_->show_noise_filter();
       },
       [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
-      [this](int steps) { wait_for_queue(steps); }, {}, {}});
+      [this](int steps) { wait_for_queue(steps); }, {}, {}, [this] { tell_held(); }});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -276,8 +277,11 @@ void CMainWnd::notify(const ui::Notification& n) {
   if (history_ && !is_history_control) history_->begin_action();
   dispatch(n);
   if (history_ && !is_history_control) history_->end_action(n.name.toStdString(), ReleasesControl(n.event));
+  tell_held();
   publish_remote();
 }
+
+void CMainWnd::tell_held() { dialogs::TellHeld(this, *manager_); }
 
 void CMainWnd::publish_remote() {
   if (remote_) remote_->Publish();
@@ -344,6 +348,7 @@ void CMainWnd::on_menu_item(const ui::MenuItemRecord& item) {
   if (history_ && !is_history_item) history_->begin_action();
   if (found->handler) found->handler(item);
   if (history_ && !is_history_item) history_->end_action(item.name.toStdString(), true);
+  tell_held();
 }
 
 void CMainWnd::on_timer(int id) {

@@ -205,6 +205,8 @@ class CMainWnd final : public ui::Window, public MainView {
   void build_screen();
   void show_refusal();
   void on_menu_item(const ui::MenuItemRecord& item);
+  // Says what the driver protection held during the action that just ended.
+  void tell_held();
   // Runs the route of a notification (notify() brackets it as one step of the edit history).
   void dispatch(const ui::Notification& notification);
   void on_main_volume_timer();

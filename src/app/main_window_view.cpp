@@ -227,6 +227,8 @@ void CMainWnd::RefreshFromModel() {
   system_->show_device_switches();
   system_->show_noise_filter();
   refresh_through_routines();
+  // A pushed file was held before it went out: said once the loading window has closed.
+  QTimer::singleShot(0, this, [this] { tell_held(); });
 }
 
 void CMainWnd::refresh_through_routines() {

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
+#include "dialogs/common/protection_notice.h"
 #include "model/edit/scene_slots.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -137,10 +138,15 @@ std::string RemoteBridge::load_scene(int slot) {
       },
       [this](bool) {
         window_.CloseLoading();
-        window_.manager().UpdateAllChannelCurves();
-        window_.RefreshFromModel();
-        window_.UpdateEqualizer();
-        window_.publish_remote();
+        const auto show = [this] {
+          window_.manager().UpdateAllChannelCurves();
+          window_.RefreshFromModel();
+          window_.UpdateEqualizer();
+          window_.publish_remote();
+        };
+        show();
+        // Told on the window, where the floors can be applied.
+        if (dialogs::OfferProtectionFloors(&window_, window_.manager(), window_.link())) show();
       });
   return {};
 }

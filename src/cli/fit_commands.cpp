@@ -3,10 +3,13 @@
 #include <cjson/cJSON.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/curve_text.h"
 #include "cli/preset_input.h"
+#include "cli/protection_gate.h"
 #include "cli/session_history.h"
 #include "model/edit/eq_ops.h"
 #include "model/profile/output_topology.h"
@@ -130,7 +133,12 @@ Status CmdEqFit(CommandRun& run, const FitCommand& command) {
       run.text += text;
     }
     if (command.dryRun) return Status{};
-    ReplaceBands(m, s.link(), c, fit::SlotsForOutput(live, c, fitted));
+    const std::vector<std::optional<EqBand>> slots = fit::SlotsForOutput(live, c, fitted);
+    // A fit allowed more boost than the output's rules: refused whole, as an imported EQ is.
+    if (Status refused = Refused(WouldHold(s, [&] { ReplaceBands(m, s.link(), c, slots); })); !refused.ok()) {
+      return refused;
+    }
+    ReplaceBands(m, s.link(), c, slots);
     if (Status flushed = s.FlushEdits(); !flushed.ok()) return flushed;
     run.Note(OutputLabel(c) + Printf(": %zu fitted bands sent", fitted.bands.size()));
     return Status{};

@@ -4,7 +4,9 @@
 
 #include "base/printable_text.h"
 #include "cli/cli_commands.h"
+#include "cli/protection_gate.h"
 #include "cli/session_history.h"
+#include "model/edit/protection_ops.h"
 #include "model/history/history_resume.h"
 
 namespace rm::cli {
@@ -45,6 +47,11 @@ Status CmdUndoRedo(CommandRun& run, int count, bool redo) {
       if (m.outcome != EditHistory::Outcome::kDone) return Status::Failed(kExitDiffers, m.label);
       target = *m.target;
       labels.push_back(m.label);
+    }
+    // Steps kept from earlier may break the rules as they stand now: refused, as any change is.
+    if (Status refused = Refused(WouldHold(s, [&] { MoveLiveWithinRules(s.manager(), s.link(), target); }));
+        !refused.ok()) {
+      return refused;
     }
     const int sent = MoveLiveTo(s.link(), live, target);
     Status status = s.FlushEdits();

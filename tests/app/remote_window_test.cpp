@@ -157,6 +157,8 @@ TEST_F(RemoteWindowTest, ScenesLoadAndTunesSwapFromThePage) {
   ASSERT_TRUE(pump_until([&] { return !errors_.isEmpty(); }));
   EXPECT_EQ(errors_.last(), QStringLiteral("store tunes A and B in the program first"));
 
+  // The factory tweeter breaks its driver protection rules: the window warns, the scene is kept.
+  ui::MessageBox::set_next_answer(0);
   send(R"({"op":"scene_load","scene":3})");
   ASSERT_TRUE(pump_until([&] { return std::abs(page_band_gain(4) + 9.0) < 0.05; })) << page_band_gain(4);
   EXPECT_EQ(window_->control(QStringLiteral("eq_gain_4")).text(), QStringLiteral("-9.0"));

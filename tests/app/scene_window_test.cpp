@@ -89,9 +89,12 @@ class SceneWindowTest : public AppTest {
     options.report_delay_ms = 0;
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
-    if (seed) {
-      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed));
-    }
+    // The factory tweeter (20 Hz at 6 dB/oct) breaks its driver protection rules; scenes and files
+    // made from it would be held or warned about, which the protection's own tests cover.
+    ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, [&](DeviceLink& link) {
+      ASSERT_TRUE(link.Filter_Ctrl(0, 0, 4, 2, 3400, 2, 0, true));
+      if (seed) seed(link);
+    }));
     MainWindowOptions window_options;
     window_options.language = QLatin1String(language);
     window_options.dpi = 96;

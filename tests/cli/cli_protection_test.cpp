@@ -3,6 +3,7 @@
 // compliant change goes through; the rules come from the window's settings file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "cli_rig.h"
@@ -33,6 +34,10 @@ TEST(CliProtection, RefusesWhatBreaksARuleAndSendsNothing) {
       {"REW boost", {"eq", "import", "5", "boost.txt"},
        "output 5 is a tweeter: its EQ boosts by at most +6.0 dB (band 1)"},
       {"scene file", {"load", "low.spf"}, "output 5 is a tweeter: its high-pass stays at or above 1500 Hz"},
+      // The step before the last set the tweeter to 80 Hz, with the protection off.
+      {"undo", {"undo"}, "output 5 is a tweeter: its high-pass stays at or above 1500 Hz"},
+      {"fitted EQ", {"eq", "fit", "5", "dip.txt", "--max-boost", "12", "--range", "4000:20000"},
+       "output 5 is a tweeter: its EQ boosts by at most +6.0 dB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -40,6 +45,14 @@ TEST(CliProtection, RefusesWhatBreaksARuleAndSendsNothing) {
     CompliantTweeter(rig);
     {
       std::ofstream(rig.path("boost.txt")) << "Filter  1: ON  PK       Fc   2000 Hz  Gain  12.0 dB  Q  2.00\n";
+      // A measurement with a 12 dB dip at 8 kHz: a fit allowed 12 dB fills it.
+      std::ofstream dip(rig.path("dip.txt"));
+      dip << "* Freq(Hz) SPL(dB) Phase(degrees)\n";
+      for (int i = 0; i <= 480; ++i) {
+        const double f = 20.0 * std::pow(1000.0, i / 480.0);
+        const double octaves = std::log2(f / 8000.0);
+        dip << f << " " << 75.0 - 12.0 * std::exp(-octaves * octaves / 0.08) << " 0\n";
+      }
       // A scene file of these settings with the tweeter's high-pass at 80 Hz.
       rig.ProtectionOff();
       ASSERT_EQ(rig.Amp({"set", "output.5.hp.freq", "80"}).code, 0);
@@ -50,17 +63,18 @@ TEST(CliProtection, RefusesWhatBreaksARuleAndSendsNothing) {
     const std::string before = rig.StateText();
     std::vector<std::string> args = c.args;
     for (std::string& a : args) {
-      if (a == "boost.txt" || a == "low.spf") a = rig.path(a).string();
+      if (a == "boost.txt" || a == "low.spf" || a == "dip.txt") a = rig.path(a).string();
     }
     const CliResult r = rig.Amp(args);
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find(c.sentence), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing was sent"), std::string::npos) << r.err;
     EXPECT_EQ(rig.StateText(), before);
 
     // Off in the settings file, the same command goes through.
     rig.Settings("protect_on=0\n");
-    EXPECT_EQ(rig.Amp(args).code, 0);
+    const CliResult off = rig.Amp(args);
+    EXPECT_EQ(off.code, 0) << off.err;
     EXPECT_NE(rig.StateText(), before);
   }
 }

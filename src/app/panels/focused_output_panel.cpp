@@ -15,7 +15,9 @@
 #include "model/edit/output_reset.h"
 #include "model/edit/queue_wait.h"
 #include "model/equalizer_manager.h"
+#include "model/protection/protection_check.h"
 #include "ui/message_box.h"
+#include "ui/text_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/units/output_gain.h"
 #include "preset/safe_write.h"
@@ -23,6 +25,7 @@
 #include "ui/controls/ui_equalizer.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
+#include "ui/text_manager.h"
 
 namespace rm::app {
 namespace {
@@ -143,6 +146,33 @@ void FocusedOutputPanel::refresh() {
   control(QStringLiteral("btn_arg_eq")).set_text(peq ? QStringLiteral("${peq_mode}") : QStringLiteral("${geq_mode}"));
   show_bands(window(), p, c, peq);
   control(QStringLiteral("btn_bypass")).set_text(QLatin1String(BypassButtonKey(p, c)));
+  show_rules(c);
+}
+
+void FocusedOutputPanel::show_rules(int c) {
+  const DriverProtection& protection = manager().Protection();
+  QString text;
+  if (!protection.enabled()) {
+    text = ui::tr_key(QStringLiteral("${protection_rules_off}"));
+  } else {
+    const OutputRules r = protection.RulesFor(c, ProtectedRole(manager().LiveProfile(), c));
+    QStringList parts;
+    if (r.highPass) {
+      parts << ui::tr_filled(QStringLiteral("${protection_rule_hp}"),
+                             {QString::number(r.highPass->floorHz), QString::number(r.highPass->minSlope * 6)});
+    }
+    if (r.maxBoostDb) {
+      parts << ui::tr_filled(QStringLiteral("${protection_rule_boost}"), {QString::number(*r.maxBoostDb, 'f', 1)});
+    }
+    if (r.gainCapDb) {
+      parts << ui::tr_filled(QStringLiteral("${protection_rule_gain}"), {QString::number(*r.gainCapDb, 'f', 1)});
+    }
+    text = parts.isEmpty() ? ui::tr_key(QStringLiteral("${protection_rules_none}"))
+                           : ui::tr_filled(QStringLiteral("${protection_rules}"), {parts.join(QStringLiteral("; "))});
+  }
+  for (const char* name : {"label_channel_name", "hp_freq"}) {
+    if (QWidget* w = window().find(QLatin1String(name))) w->setToolTip(text);
+  }
 }
 
 // Slope items 1, 3, 5 and 7 (the odd orders) are not offered for a type-2 filter.

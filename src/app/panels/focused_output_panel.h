@@ -43,6 +43,8 @@ class FocusedOutputPanel final : public Panel {
   void on_rew_import(const ui::Notification& n);
   void on_rew_export(const ui::Notification& n);
   void show_odd_slopes(const QString& combo, bool enabled);
+  // The driver protection's rules for output c, on its name and its high-pass corner.
+  void show_rules(int c);
   // The whole-output buttons: output reset, lock, link and the reset of the groups.
   void on_reset_output(const ui::Notification& n);
   void on_lock(const ui::Notification& n);

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "dialogs/history/history_window.h"
+#include "model/edit/protection_ops.h"
 #include "model/equalizer_manager.h"
 #include "model/history/history_resume.h"
 #include "preset/history_file.h"
@@ -136,7 +137,8 @@ bool HistoryPanel::may_leave() {
 }
 
 void HistoryPanel::go_to(const SceneProfile& target) {
-  show_changed(MoveLiveTo(link(), manager().LiveProfile(), target));
+  // A step kept from earlier may break the rules as they stand now: it is held before it is sent.
+  show_changed(MoveLiveWithinRules(manager(), link(), target));
 }
 
 void HistoryPanel::keep_connection_facts(const SceneProfile& facts) {
@@ -155,6 +157,7 @@ void HistoryPanel::show_changed(int sent) {
   if (screen_.update_equalizer) screen_.update_equalizer(-1);
   // More than a handful of commands: the loading window shows until the link has sent them.
   if (sent > 1 && screen_.wait_for_queue) screen_.wait_for_queue(sent * 2 + 10);
+  if (screen_.tell_held) screen_.tell_held();
 }
 
 void HistoryPanel::undo() {
@@ -198,7 +201,7 @@ void HistoryPanel::swap_ab() {
   }
   SceneProfile& live = manager().LiveProfile();
   const SceneProfile before = live;
-  const AbSlots::Swap swap = ab_.SwapTo(link(), live);
+  const AbSlots::Swap swap = SwapWithinRules(manager(), link(), ab_);
   keep_connection_facts(before);
   // The swap is an edit like any other: one step of the history.
   history_.Record(before, live, "A/B", clock_.now_ms());

@@ -2,6 +2,8 @@
 
 #include "app/panels/focused_output_panel.h"
 #include "app/main_timers.h"
+#include "dialogs/common/protection_notice.h"
+#include "model/edit/protection_ops.h"
 #include "model/edit/eq_page.h"
 #include "model/edit/delay_ops.h"
 #include "model/edit/output_ops.h"
@@ -184,9 +186,27 @@ void OutputStripsPanel::on_role_pick(const ui::MenuItemRecord& item) {
   const int c = output_menu_channel_;
   if (c < 0 || c >= kOutputCount) return;
   const std::string name = item.name.toStdString();
-  if (SetOutputValue(manager(), link(), c, name, false) < 0) return;
-  // A bridged mate plays the same speaker: it takes the role as a bridge copy.
-  if (manager().LiveProfile().IsBridged(c)) SetOutputValue(manager(), link(), BridgePartner(c), name, true);
+  const int role = RoleCode(name);
+  if (role < 0) return;
+  // A bridged mate plays the same speaker: it takes the role as a bridge copy, with its crossover.
+  const int mate = manager().LiveProfile().IsBridged(c) ? BridgePartner(c) : -1;
+  const std::vector<Violation> own = RoleHighPassViolations(manager(), c, role, false);
+  const std::vector<Violation> mates =
+      mate < 0 ? std::vector<Violation>{} : RoleHighPassViolations(manager(), mate, role, true);
+  std::vector<Violation> broken = own;
+  broken.insert(broken.end(), mates.begin(), mates.end());
+  // A crossover that breaks the new role's high-pass rule is the user's to settle: raised to the
+  // floor, or kept as it is with the output silent.
+  const bool keep_muted =
+      !broken.empty() && dialogs::AskRoleHighPass(&window(), broken) == dialogs::RoleAnswer::kKeepMuted;
+  const auto take = [&](int o, bool from_bridge, bool breaks) {
+    if (keep_muted && breaks) SetOutputRoleMuted(manager(), link(), o, role, from_bridge);
+    else SetOutputValue(manager(), link(), o, name, from_bridge);
+  };
+  take(c, false, !own.empty());
+  if (mate >= 0) take(mate, true, !mates.empty());
+  // The answer was the user's: the floors it set are not told again.
+  if (!broken.empty()) manager().TakeHeld();
   if (screen_.redraw) screen_.redraw();
 }
 

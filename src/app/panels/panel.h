@@ -65,6 +65,8 @@ struct MainScreen {
   std::function<void(int)> update_equalizer;
   // The tune the window shows was saved to or loaded from a file: it carries no unsaved mark.
   std::function<void()> mark_saved;
+  // Says what the driver protection held at its limits since the last call, if anything.
+  std::function<void()> tell_held;
   // The language's text for "${off}", which the edit boxes show and read back.
   static QString shown_off();
 };

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/printable_text.h"
+#include "dialogs/common/protection_notice.h"
 #include "link/device_link.h"
 #include "link/messages.h"
 #include "model/edit/scene_slots.h"
@@ -156,10 +157,15 @@ bool CSceneWnd::LoadSence(int slot) {
         return LoadSceneSlotIntoLive(*link, static_cast<uint8_t>(slot), stop) == RunResult::Done;
       },
       [this](bool) {
-        // Whatever the amplifier holds now was read back: show it.
-        manager_.UpdateAllChannelCurves();
-        view_.RefreshFromModel();
-        view_.UpdateEqualizer();
+        // Whatever the amplifier holds now was read back: show it. It plays already, so rules it
+        // breaks can only be told, with the limits offered.
+        const auto show = [this] {
+          manager_.UpdateAllChannelCurves();
+          view_.RefreshFromModel();
+          view_.UpdateEqualizer();
+        };
+        show();
+        if (OfferProtectionFloors(this, manager_, link_)) show();
         fill_rows();
       });
   return true;

@@ -12,6 +12,7 @@
 #include "model/edit/output_sends.h"
 #include "model/profile/output_topology.h"
 #include "model/profile/profile_ops.h"
+#include "model/protection/protection_check.h"
 
 namespace rm {
 namespace {
@@ -24,6 +25,14 @@ constexpr std::array<uint32_t, 7> kGroupColours = {0xFF666666, 0xFF0088FF, 0xFF0
 bool ValidOutput(int c) { return c >= 0 && c < kOutputCount; }
 
 uint8_t SceneOf(const EqualizerManager& m) { return LiveScene(m); }
+
+// An output kept muted because its crossover breaks its role's high-pass rule.
+bool HighPassBroken(const EqualizerManager& m, int c) {
+  const std::vector<Violation> broken = CheckOutput(m.Protection(), m.LiveProfile(), c);
+  return std::any_of(broken.begin(), broken.end(), [](const Violation& v) {
+    return v.rule == ProtectionRule::kHighPassFloor || v.rule == ProtectionRule::kHighPassSlope;
+  });
+}
 
 // The outputs an edit of c reaches: c, its bridged mate, and (when the preference links them) the
 // other members of c's synchronize group except the focused partner.
@@ -67,6 +76,8 @@ ChangedOutputs SetOutputMute(EqualizerManager& m, DeviceLink& link, int c, bool 
   if (!ValidOutput(c)) return {};
   const ChangedOutputs outs = Reach(m, c, spread, m.Device().mLinkMute != 0);
   for (int o : outs) {
+    // Sound again only within the rules: the high-pass is held (and sent) before the unmute.
+    if (!on && m.LiveProfile().outputs.at(o)->mute != 0 && HighPassBroken(m, o)) SendFilters(m, link, o);
     m.LiveProfile().outputs.at(o)->mute = on ? 1 : 0;
     const std::array<int32_t, 1> value{on ? 1 : 0};
     link.Mute_Ch_Ctrl(SceneOf(m), 0, static_cast<uint8_t>(o), static_cast<uint8_t>(o), value, false);

@@ -18,11 +18,12 @@ int AbSlots::Differences() const {
   return CountProfileDifferences(*a_, *b_);
 }
 
-AbSlots::Swap AbSlots::SwapTo(DeviceLink& link, SceneProfile& live) {
+AbSlots::Swap AbSlots::SwapTo(DeviceLink& link, SceneProfile& live, const std::function<void(SceneProfile&)>& hold) {
   if (!a_ || !b_) return {};
   const AbSlot from = playing_ == AbSlot::kB ? AbSlot::kB : AbSlot::kA;
   const AbSlot to = from == AbSlot::kA ? AbSlot::kB : AbSlot::kA;
   slot(from) = live;
+  if (hold) hold(*slot(to));
   const SceneProfile& target = *slot(to);
   Swap swap;
   swap.commands = PushProfileDifferences(link, live, target);

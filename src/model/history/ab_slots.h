@@ -2,6 +2,7 @@
 // Two stored tunes to compare by ear. "Store A" / "Store B" capture the live profile; the swap
 // sends only the settings in which the playing tune and the other one differ. Edits made while a
 // slot plays belong to that slot: the swap keeps them in it before it leaves.
+#include <functional>
 #include <optional>
 
 #include "link/device_link.h"
@@ -26,8 +27,9 @@ class AbSlots {
     int commands = 0;
   };
   // Both slots stored: keeps `live` in the slot playing (A when none yet), queues the commands
-  // to the other one and makes `live` that slot's profile.
-  Swap SwapTo(DeviceLink& link, SceneProfile& live);
+  // to the other one and makes `live` that slot's profile. `hold`, when given, may change the
+  // other slot's tune before anything of it is sent (the driver protection's limits).
+  Swap SwapTo(DeviceLink& link, SceneProfile& live, const std::function<void(SceneProfile&)>& hold = {});
 
  private:
   std::optional<SceneProfile>& slot(AbSlot s) { return s == AbSlot::kB ? b_ : a_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "amp_state.h"
+#include "fit/eq_fit.h"
 #include "link/dsp_subcommands.h"
 #include "model/edit/bridge_ops.h"
 #include "model/edit/crossover_ops.h"
@@ -18,6 +19,8 @@
 #include "model/edit/output_ops.h"
 #include "model/edit/protection_ops.h"
 #include "model/edit/role_ops.h"
+#include "model/history/ab_slots.h"
+#include "model/history/edit_history.h"
 #include "model/profile/output_roles.h"
 
 namespace rm::sync_test {
@@ -27,7 +30,7 @@ namespace {
 constexpr int kTweeterOut = 4;
 constexpr int kBand = 3;
 
-enum class Quantity { kHighPassFs, kHighPassSlope, kBandGain, kGain };
+enum class Quantity { kHighPassFs, kHighPassSlope, kBandGain, kGain, kMute };
 
 // A quantity as the model holds it and as the amplifier stored it.
 struct Seen {
@@ -48,6 +51,7 @@ Seen Look(SyncRig<>& rig, Quantity q, int c) {
       return {p.Band(c, kBand)->eqGain, (e.at(4) & 0x1F) + e.at(5) / 10.0 - 18.0};
     }
     case Quantity::kGain: return {ch.gain, -double(AmpByte(rig, DSP_TRIM_CH, c))};
+    case Quantity::kMute: return {double(ch.mute), double(AmpByte(rig, DSP_MUTE_CH, c))};
   }
   return {};
 }
@@ -65,6 +69,35 @@ struct PathCase {
 void PushLive(SyncRig<>& rig) {
   rig.controller->StartCurSceneThread();
   ASSERT_TRUE(rig.settle());
+}
+
+// The live settings with the tweeter's high-pass at `hz`: a tune kept from earlier.
+SceneProfile TweeterAt(SyncRig<>& rig, int hz) {
+  SceneProfile p = rig.manager.LiveProfile();
+  p.outputs.at(kTweeterOut)->crossover.hp.fs = hz;
+  return p;
+}
+
+HistoryStep Step(const SceneProfile& before, const SceneProfile& after) {
+  return HistoryStep{"", before, after, "edit", 0, true};
+}
+
+// An undo (or redo) of a step that left (or leaves) the tweeter's high-pass at 50 Hz.
+void StepBackOrForward(SyncRig<>& rig, bool redo) {
+  const SceneProfile live = rig.manager.LiveProfile();
+  EditHistory history;
+  if (redo) history.Restore({Step(live, TweeterAt(rig, 50))}, 0);
+  else history.Restore({Step(TweeterAt(rig, 50), live)}, 1);
+  const EditHistory::Move move = redo ? history.Redo(live) : history.Undo(live);
+  ASSERT_EQ(move.outcome, EditHistory::Outcome::kDone);
+  MoveLiveWithinRules(rig.manager, rig.link, *move.target);
+}
+
+// The tweeter takes its own role again with a floor above the role's crossover (4000 Hz).
+void RaiseTweeterFloor(SyncRig<>& rig) {
+  OutputRules rules = RoleDefaultRules(19);
+  rules.highPass = HighPassRule{4000, 2};
+  ASSERT_EQ(rig.manager.Protection().SetOwnRules(kTweeterOut, rules), std::nullopt);
 }
 
 std::vector<PathCase> Cases() {
@@ -157,6 +190,70 @@ std::vector<PathCase> Cases() {
          PushLive(r);
        },
        6, 9.5},
+      {"undo to a high-pass below the floor", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) { StepBackOrForward(r, false); }, 1500, 50},
+      {"redo to a high-pass below the floor", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) { StepBackOrForward(r, true); }, 1500, 50},
+      {"undo of a compliant step", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         const SceneProfile live = r.manager.LiveProfile();
+         EditHistory history;
+         history.Restore({Step(TweeterAt(r, 2500), live)}, 1);
+         MoveLiveWithinRules(r.manager, r.link, *history.Undo(live).target);
+       },
+       2500, 2500},
+      {"A/B swap to a tune below the floor", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         AbSlots ab;
+         ab.Store(AbSlot::kB, TweeterAt(r, 50));
+         ab.Store(AbSlot::kA, r.manager.LiveProfile());
+         ASSERT_TRUE(SwapWithinRules(r.manager, r.link, ab).done);
+       },
+       1500, 50},
+      {"fitted EQ applied", Quantity::kBandGain, kTweeterOut,
+       [](SyncRig<>& r) {
+         fit::FitResult fitted;
+         fitted.bands = {EqBand{-3.0f, 2.0f, 200, 1, 0}, EqBand{-2.0f, 2.0f, 400, 1, 0},
+                         EqBand{-1.0f, 2.0f, 800, 1, 0}, EqBand{12.0f, 2.0f, 3000, 1, 0}};
+         ReplaceBands(r.manager, r.link, kTweeterOut, fit::SlotsForOutput(r.manager.LiveProfile(), kTweeterOut, fitted));
+       },
+       6, 12},
+      {"device scene brought to the floors", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         // What a scene of the amplifier's own leaves: sent with the protection off, read back.
+         const bool on = r.manager.Protection().enabled();
+         r.manager.Protection().SetEnabled(false);
+         SetCrossoverFrequency(r.manager, r.link, kTweeterOut, CrossoverSide::kHighPass, 60);
+         r.manager.Protection().SetEnabled(on);
+         ApplyProtectionFloors(r.manager, r.link);
+       },
+       1500, 60, false},
+      {"role picked, high-pass set to the floor", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         RaiseTweeterFloor(r);
+         SetOutputValue(r.manager, r.link, kTweeterOut, "output_menu_center_high_freq", false);
+       },
+       4000, 3400},
+      {"role picked, output kept muted", Quantity::kMute, kTweeterOut,
+       [](SyncRig<>& r) {
+         RaiseTweeterFloor(r);
+         SetOutputRoleMuted(r.manager, r.link, kTweeterOut, 19, false);
+       },
+       1, 1, false},
+      // The factory tweeter stands at 20 Hz: kept muted, it stays there until it is unmuted.
+      {"kept muted, its crossover untouched", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         RaiseTweeterFloor(r);
+         SetOutputRoleMuted(r.manager, r.link, kTweeterOut, 19, false);
+       },
+       20, 20, false},
+      {"kept muted, then unmuted", Quantity::kHighPassFs, kTweeterOut,
+       [](SyncRig<>& r) {
+         RaiseTweeterFloor(r);
+         SetOutputRoleMuted(r.manager, r.link, kTweeterOut, 19, false);
+         SetOutputMute(r.manager, r.link, kTweeterOut, false, Spread::kSelfOnly);
+       },
+       4000, 20},
       {"whole file pushed", Quantity::kHighPassSlope, kTweeterOut,
        [](SyncRig<>& r) {
          r.manager.LiveProfile().outputs.at(kTweeterOut)->crossover.hp.slope = 0;
