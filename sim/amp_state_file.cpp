@@ -1,14 +1,11 @@
 #include "sim/amp_state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "base/safe_write.h"
 
 namespace rm::sim {
 namespace {
@@ -178,35 +175,9 @@ std::string RestoreAmpState(std::string_view text, AmpDevice& device) {
 }
 
 AmpStateIo SaveAmpStateFile(AmpDevice& device, const std::filesystem::path& path) {
-  const std::string text = AmpStateText(device);
-  const auto fail = [&](const char* step, int error) {
-    return AmpStateIo{false, std::string(step) + " " + path.string() + ": " + std::strerror(error)};
-  };
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("cannot create a file beside", errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail("cannot write", e);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot flush", e);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot replace", e);
-  }
+  // The state is the amplifier's memory: a crash or a full disk must leave the last whole state.
+  const WriteResult written = WriteFileSafely(path, AmpStateText(device));
+  if (!written.ok) return AmpStateIo{false, written.detail};
   return {};
 }
 

@@ -14,7 +14,7 @@
 #include "model/edit/eq_ops.h"
 #include "model/profile/output_topology.h"
 #include "preset/preset_file.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 #include "rew/measurement_text.h"
 #include "rew/rew_filters.h"
 

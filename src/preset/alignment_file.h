@@ -13,7 +13,7 @@
 
 #include "curve/time_alignment.h"
 #include "model/profile/output_topology.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 namespace rm {
 

@@ -13,7 +13,7 @@
 #include "model/edit/backup_preferences.h"
 #include "preset/preset_result.h"
 #include "preset/preset_text.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 namespace rm {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "model/history/edit_history.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 namespace rm {
 

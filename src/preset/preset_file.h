@@ -10,7 +10,7 @@
 #include "model/equalizer_manager.h"
 #include "preset/preset_result.h"
 #include "preset/preset_text.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 namespace rm {
 

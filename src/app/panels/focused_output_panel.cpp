@@ -20,7 +20,7 @@
 #include "ui/text_manager.h"
 #include "model/profile/output_topology.h"
 #include "model/units/output_gain.h"
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 #include "rew/rew_filters.h"
 #include "ui/controls/ui_equalizer.h"
 #include "ui/file_dialog.h"

@@ -1,4 +1,4 @@
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The safe writer: a failure at any step leaves the previous file as it was and no temporary
 // file behind; success replaces the file whole.
-#include "preset/safe_write.h"
+#include "base/safe_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
