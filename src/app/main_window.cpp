@@ -28,6 +28,7 @@
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/output_topology.h"
+#include "model/sync/amp_stack.h"
 #include "model/sync/connection_controller.h"
 #include "remote/remote_service.h"
 #include "sim/amp_state_file.h"
@@ -55,11 +56,10 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   } else if (!options_.state_file.empty()) {
     lock_ = std::make_unique<InstanceLock>(state_lock_path(options_.state_file), kWindowProgramName);
   }
-  recorder_ = std::make_unique<SentCommandRecorder>(backend_->transport());
-  link_ = std::make_unique<DeviceLink>(*recorder_, *poster_, backend_->clock());
-  link_->configure(LinkConfig{});
-  controller_ = std::make_unique<ConnectionController>(*manager_, *link_, *this);
-  controller_->SetReadBack(recorder_.get(), true);
+  AmpStack stack = BuildAmpStack(backend_->transport(), *poster_, backend_->clock(), *manager_, *this, true);
+  recorder_ = std::move(stack.recorder);
+  link_ = std::move(stack.link);
+  controller_ = std::move(stack.controller);
   upgrade_ = std::make_unique<upgrade::FirmwareUpgrade>(*link_);
   overwrite_backup_ = std::make_unique<BackupStep>(*this, *link_, *manager_, *this);
   screen_ = std::make_unique<MainScreen>(MainScreen{

@@ -5,6 +5,7 @@
 #include "link/hid_transport.h"
 #include "link/messages.h"
 #include "model/edit/queue_wait.h"
+#include "model/sync/amp_stack.h"
 #include "model/sync/null_main_view.h"
 #include "model/sync/initial_read.h"
 #include "model/sync/scene_threads.h"
@@ -154,12 +155,13 @@ Status AmpSession::Connect() {
     if (!transport_) return Status::Failed(kExitNoAmplifier, "no USB transport");
   }
   counting_ = std::make_unique<CountingTransport>(*transport_, progress_);
-  recorder_ = std::make_unique<SentCommandRecorder>(*counting_);
-  link_ = std::make_unique<DeviceLink>(*recorder_, poster_, env_.clock);
-  link_->configure(LinkConfig{});
   view_ = std::make_unique<View>();
-  controller_ = std::make_unique<ConnectionController>(manager_, *link_, *view_, [](const char*) { return false; });
-  controller_->SetReadBack(recorder_.get(), options_.verify);
+  // No marker files beside a client: it never offers the forced upgrade they control.
+  AmpStack stack = BuildAmpStack(*counting_, poster_, env_.clock, manager_, *view_, options_.verify,
+                                 [](const char*) { return false; });
+  recorder_ = std::move(stack.recorder);
+  link_ = std::move(stack.link);
+  controller_ = std::move(stack.controller);
 
   progress_.Begin("reading the amplifier");
   controller_->Connect(true);

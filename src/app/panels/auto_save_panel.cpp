@@ -70,15 +70,7 @@ void AutoSavePanel::on_entry(const ui::Notification& n) {
     return;
   }
   rm::logf("load scene from %s", entry.path.string().c_str());
-  if (link().is_open() && !controller_.WorkerRunning()) {
-    view_.ShowLoading();
-    controller_.StartCurSceneThread();
-    return;
-  }
-  // Nothing to push to: the window shows the loaded settings until an amplifier is connected.
-  manager().UpdateAllChannelCurves();
-  view_.RefreshFromModel();
-  view_.UpdateEqualizer();
+  controller_.PushOrShow(ConnectionController::Push::kLiveScene);
 }
 
 }  // namespace rm::app

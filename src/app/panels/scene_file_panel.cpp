@@ -71,15 +71,7 @@ void SceneFilePanel::on_load_scene(const ui::MenuItemRecord&) {
     return;
   }
   saved();
-  if (connected()) {
-    view_.ShowLoading();
-    controller_.StartCurSceneThread();
-    return;
-  }
-  // Nothing to push to: the window shows the file's settings until an amplifier is connected.
-  manager().UpdateAllChannelCurves();
-  view_.RefreshFromModel();
-  view_.UpdateEqualizer();
+  controller_.PushOrShow(ConnectionController::Push::kLiveScene);
 }
 
 void SceneFilePanel::on_save_whole(const ui::MenuItemRecord&) {
@@ -152,14 +144,7 @@ void SceneFilePanel::saved() {
 void SceneFilePanel::store_and_push(const WholeFileContent& content) {
   StoreWholeContent(manager(), content);
   saved();
-  if (connected()) {
-    view_.ShowLoading();
-    controller_.StartWholeProfileThread();
-    return;
-  }
-  manager().UpdateAllChannelCurves();
-  view_.RefreshFromModel();
-  view_.UpdateEqualizer();
+  controller_.PushOrShow(ConnectionController::Push::kWholeConfiguration);
 }
 
 }  // namespace rm::app

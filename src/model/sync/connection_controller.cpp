@@ -369,6 +369,21 @@ void ConnectionController::StartCurSceneThread() {
   });
 }
 
+void ConnectionController::PushOrShow(Push what) {
+  if (link_.is_open() && !WorkerRunning()) {
+    view_.ShowLoading();
+    if (what == Push::kLiveScene) {
+      StartCurSceneThread();
+    } else {
+      StartWholeProfileThread();
+    }
+    return;
+  }
+  manager_.UpdateAllChannelCurves();
+  view_.RefreshFromModel();
+  view_.UpdateEqualizer();
+}
+
 void ConnectionController::StartWholeProfileThread() {
   manager_.NoteHeld(HoldProfile(manager_.Protection(), manager_.LiveProfile()));
   // A slot is held too: the amplifier plays it as soon as that scene is loaded.

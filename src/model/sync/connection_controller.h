@@ -95,6 +95,10 @@ class ConnectionController {
   void StartCurSceneThread();
   // SetWholeProfileThread on a copy of the live profile, the slots and their names.
   void StartWholeProfileThread();
+  // A tune taken from a file: pushed under the loading window when an amplifier is connected and
+  // no sequence runs; otherwise the window shows it until an amplifier is connected.
+  enum class Push : uint8_t { kLiveScene, kWholeConfiguration };
+  void PushOrShow(Push what);
   // Asks "${factory_default_tips}"; on yes shows the loading window and starts the factory-default thread.
   void ResetMcuFactoryDefault();
   // The two halves, for a caller that takes a backup between the question and the reset.
