@@ -37,7 +37,9 @@ class ProtectionRulesWindowTest : public ::testing::Test {
     window_ = std::make_unique<ProtectionRulesWindow>(nullptr, protection_, store_, kTweeter, kTweeterRole);
     return *window_;
   }
-  void type(const char* edit, const char* text) { window_->control(QLatin1String(edit)).set_text(QString::fromUtf8(text)); }
+  void type(const char* edit, const char* text) {
+    window_->control(QLatin1String(edit)).set_text(QString::fromUtf8(text));
+  }
   void click(const char* button) {
     window_->send_notification(window_->find(QLatin1String(button)), QLatin1String(ui::event::kClick));
   }
@@ -76,10 +78,12 @@ TEST_F(ProtectionRulesWindowTest, ShowsTheRulesAndKeepsTheChangedOnesForThisAndT
   ProtectionRulesWindow& w = open();
   EXPECT_EQ(w.control(QStringLiteral("title_label")).text(), QStringLiteral("Protection rules of CH5"));
   EXPECT_EQ(w.control(QStringLiteral("edit_hp_floor")).text(), QStringLiteral("1500"));
-  EXPECT_EQ(w.control(QStringLiteral("comb_hp_slope")).text(), QStringLiteral("12 dB/oct"));
+  EXPECT_EQ(w.control(QStringLiteral("comb_hp_slope")).text(), QStringLiteral("≥ 12 dB/oct"));
   EXPECT_EQ(w.control(QStringLiteral("edit_max_boost")).text(), QStringLiteral("6.0"));
   EXPECT_EQ(w.control(QStringLiteral("edit_gain_cap")).text(), QStringLiteral("0.0"));
-  for (const char* box : {"ch_rule_hp", "ch_rule_boost", "ch_rule_gain"}) EXPECT_TRUE(w.control(QLatin1String(box)).selected());
+  for (const char* box : {"ch_rule_hp", "ch_rule_boost", "ch_rule_gain"}) {
+    EXPECT_TRUE(w.control(QLatin1String(box)).selected()) << box;
+  }
 
   type("edit_hp_floor", "4000 Hz");
   w.control(QStringLiteral("comb_hp_slope")).set_current(3);

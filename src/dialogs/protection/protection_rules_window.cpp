@@ -67,7 +67,9 @@ ProtectionRulesWindow::ProtectionRulesWindow(QWidget* owner, DriverProtection& p
   setWindowTitle(title);
   control(QStringLiteral("title_label")).set_text(title);
   auto slopes = control(QStringLiteral("comb_hp_slope"));
-  for (int order = 1; order <= kMaxFilterSlope; ++order) slopes.add_item(QStringLiteral("%1 dB/oct").arg(order * 6));
+  for (int order = 1; order <= kMaxFilterSlope; ++order) {
+    slopes.add_item(QStringLiteral("≥ %1 dB/oct").arg(order * 6));
+  }
   show_rules(protection_.RulesFor(c, role));
 }
 
@@ -83,8 +85,8 @@ void ProtectionRulesWindow::notify(const ui::Notification& n) {
 void ProtectionRulesWindow::show_rules(const OutputRules& rules) {
   // A rule that is off shows the role's value, ready for when it is switched on again.
   // (A role without a high-pass rule offers the tweeter's.)
-  const HighPassRule hp =
-      rules.highPass.value_or(RoleDefaultRules(role_).highPass.value_or(HighPassRule{kTweeterFloorHz, kDefaultMinSlope}));
+  const HighPassRule role_hp = RoleDefaultRules(role_).highPass.value_or(HighPassRule{kTweeterFloorHz, kDefaultMinSlope});
+  const HighPassRule hp = rules.highPass.value_or(role_hp);
   control(QStringLiteral("ch_rule_hp")).set_selected(rules.highPass.has_value());
   control(QStringLiteral("edit_hp_floor")).set_text(QString::number(hp.floorHz));
   control(QStringLiteral("comb_hp_slope")).set_current(hp.minSlope - 1);
@@ -122,9 +124,9 @@ void ProtectionRulesWindow::switch_rule(const char* box) {
   ui::Control rule = control(QLatin1String(box));
   // Off leaves the driver unguarded by that rule on every later edit: asked first.
   if (!rule.selected()) {
-    const QString question =
-        ui::tr_filled(QStringLiteral("${protection_rule_off_question}"),
-                      {ui::tr_key(QLatin1String(rule_key(QLatin1String(box)))), QString::fromStdString(OutputLabel(output_))});
+    const QString name = ui::tr_key(QLatin1String(rule_key(QLatin1String(box))));
+    const QString question = ui::tr_filled(QStringLiteral("${protection_rule_off_question}"),
+                                           {name, QString::fromStdString(OutputLabel(output_))});
     if (ui::MessageBox::question(this, question) != 1) rule.set_selected(true);
   }
   show_enabled();
