@@ -2,7 +2,8 @@
 // shown as the amplifier holds it and the notice names the rule; undo and the A/B swap to a tune
 // kept from earlier are held the same way; a device scene that breaks the rules is warned about with
 // the floors offered; a role pick whose crossover breaks the new rule asks to raise the high-pass or
-// keep the output muted; the output's page names its rules.
+// keep the output muted; the output's page names its rules and changes them, and later edits are
+// held to the changed rules.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/panels/scene_panel.h"
 #include "app_fixture.h"
+#include "dialogs/protection/protection_rules_window.h"
 #include "dialogs/scenes/scene_window.h"
 #include "link/dsp_subcommands.h"
 #include "model/edit/output_sends.h"
@@ -23,6 +25,7 @@
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 #include "ui/menu.h"
+#include "ui/notifications.h"
 
 namespace rm::app::test {
 namespace {
@@ -36,6 +39,7 @@ QString tr(const char* key) { return ui::TextManager::instance().translate(QStri
 class ProtectionWindowTest : public AppTest {
  protected:
   void TearDown() override {
+    ui::Window::set_modal_hook({});
     ScenePanel::set_window_hook({});
     window_.reset();
     AppTest::TearDown();
@@ -91,6 +95,24 @@ class ProtectionWindowTest : public AppTest {
     window_->manager().Protection().SetEnabled(false);
     type_into("hp_freq", QLatin1String(hz));
     window_->manager().Protection().SetEnabled(true);
+  }
+
+  // Opens the focused output's rules from its page and runs `script` on the dialog.
+  int edit_rules(const std::function<void(dialogs::ProtectionRulesWindow&)>& script) {
+    int opened = 0;
+    ui::Window::set_modal_hook([&](ui::Window& w) {
+      auto* rules = qobject_cast<dialogs::ProtectionRulesWindow*>(&w);
+      if (rules == nullptr) return 0;
+      ++opened;
+      script(*rules);
+      return rules->modal_result();
+    });
+    notify(QStringLiteral("btn_protection_rules"), "click");
+    ui::Window::set_modal_hook({});
+    return opened;
+  }
+  static void click(ui::Window& w, const char* name) {
+    w.send_notification(w.find(QLatin1String(name)), QLatin1String(ui::event::kClick));
   }
 
   int amp_high_pass(int c) {
@@ -278,6 +300,60 @@ TEST_F(ProtectionWindowTest, TheOutputsPageNamesItsRules) {
   window_->manager().Protection().SetEnabled(false);
   notify(QStringLiteral("ch_enable_%1").arg(kTweeter), "click");
   EXPECT_EQ(tip(), tr("protection_rules_off"));
+}
+
+TEST_F(ProtectionWindowTest, TheOutputsPageChangesItsRulesAndLaterEditsFollowThem) {
+  ASSERT_NO_FATAL_FAILURE(open_window());
+  focus_tweeter();
+  ui::MessageBox::set_next_answer(1);  // the factory tweeter's 6 dB/oct is raised with the first edit
+  type_into("hp_freq", QStringLiteral("3400"));
+  ASSERT_NO_FATAL_FAILURE(drain());
+  const auto tip = [&] { return window_->find(QStringLiteral("label_channel_name"))->toolTip(); };
+
+  // A higher floor: what the amplifier plays stays, the page names the new rule.
+  EXPECT_EQ(edit_rules([](dialogs::ProtectionRulesWindow& w) {
+              w.control(QStringLiteral("edit_hp_floor")).set_text(QStringLiteral("4000"));
+              click(w, "confirm_btn");
+            }),
+            1);
+  ASSERT_NO_FATAL_FAILURE(drain());
+  EXPECT_EQ(amp_high_pass(kTweeter), 3400);
+  EXPECT_TRUE(tip().contains(QStringLiteral("at or above 4000 Hz"))) << tip().toStdString();
+  EXPECT_TRUE(window_->find(QStringLiteral("btn_protection_rules"))->toolTip().startsWith(tip()));
+
+  // A typed high-pass below it is held at the new floor with the new sentence.
+  int before = ui::MessageBox::shown_count();
+  ui::MessageBox::set_next_answer(1);
+  type_into("hp_freq", QStringLiteral("3000"));
+  ASSERT_NO_FATAL_FAILURE(drain());
+  EXPECT_EQ(ui::MessageBox::shown_count(), before + 1);
+  EXPECT_TRUE(last_text().contains(QStringLiteral("output 5 is a tweeter: its high-pass stays at or above 4000 Hz")))
+      << last_text().toStdString();
+  EXPECT_EQ(amp_high_pass(kTweeter), 4000);
+  EXPECT_EQ(shown_high_pass(), 4000);
+
+  // Cancel keeps the rules as they were.
+  edit_rules([](dialogs::ProtectionRulesWindow& w) {
+    w.control(QStringLiteral("edit_hp_floor")).set_text(QStringLiteral("8000"));
+    click(w, "cancel_btn");
+  });
+  EXPECT_TRUE(tip().contains(QStringLiteral("at or above 4000 Hz"))) << tip().toStdString();
+
+  // The high-pass rule switched off, once confirmed: a tweeter at 50 Hz reaches the amplifier.
+  edit_rules([](dialogs::ProtectionRulesWindow& w) {
+    ui::MessageBox::set_next_answer(1);
+    ui::Control box = w.control(QStringLiteral("ch_rule_hp"));
+    box.set_selected(false);
+    w.send_notification(box.widget(), QLatin1String(ui::event::kSelectChanged));
+    click(w, "confirm_btn");
+  });
+  EXPECT_FALSE(tip().contains(QStringLiteral("high-pass"))) << tip().toStdString();
+  before = ui::MessageBox::shown_count();
+  type_into("hp_freq", QStringLiteral("50"));
+  ASSERT_NO_FATAL_FAILURE(drain());
+  EXPECT_EQ(ui::MessageBox::shown_count(), before);
+  EXPECT_EQ(amp_high_pass(kTweeter), 50);
+  EXPECT_EQ(shown_high_pass(), 50);
 }
 
 }  // namespace

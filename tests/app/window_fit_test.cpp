@@ -26,6 +26,7 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
+#include "dialogs/protection/protection_rules_window.h"
 #include "dialogs/scenes/scene_window.h"
 #include "dialogs/upgrade/force_update_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
@@ -151,6 +152,10 @@ std::vector<WindowRow> window_rows() {
       {"edit history",
        built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::HistoryWindow>(&main, main.history().history());
+       })},
+      {"protection rules",
+       built([](CMainWnd& main, const char*) {
+         return std::make_unique<dialogs::ProtectionRulesWindow>(&main, main.manager().Protection(), store, 4, 19);
        })},
       {"about",
        built([](CMainWnd& main, const char*) {

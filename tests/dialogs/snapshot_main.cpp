@@ -24,6 +24,7 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
+#include "dialogs/protection/protection_rules_window.h"
 #include "dialogs/upgrade/force_update_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
 #include "link/device_link.h"
@@ -149,6 +150,15 @@ int main(int argc, char** argv) {
          }
          history.WalkTo(p, 4);
          return std::make_unique<rm::dialogs::HistoryWindow>(nullptr, history);
+       }},
+      {"protection_rules",
+       [](Surroundings& x) {
+         // A tweeter output whose boost rule is switched off.
+         static rm::MemoryConfigStore store;
+         rm::OutputRules rules = rm::RoleDefaultRules(19);
+         rules.maxBoostDb.reset();
+         x.manager.Protection().SetOwnRules(4, rules);
+         return std::make_unique<rm::dialogs::ProtectionRulesWindow>(nullptr, x.manager.Protection(), store, 4, 19);
        }},
       {"compressors",
        [](Surroundings& x) { return std::make_unique<rm::dialogs::CompressorsWindow>(nullptr, x.manager, x.link); }},

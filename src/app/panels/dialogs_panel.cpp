@@ -8,9 +8,11 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/preferences/preference_window.h"
+#include "dialogs/protection/protection_rules_window.h"
 #include "model/edit/bridge_ops.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"
+#include "model/protection/protection_check.h"
 #include "ui/notifications.h"
 
 namespace rm::app {
@@ -20,6 +22,7 @@ DialogsPanel::DialogsPanel(MainScreen& screen, std::function<void()> redraw, rem
   using P = DialogsPanel;
   notify_routes_ = {
       {"btn_debug", ui::event::kClick, on(&P::on_debug), "debug memory window"},
+      {"btn_protection_rules", ui::event::kClick, on(&P::on_protection_rules), "protection rules dialog"},
   };
   menu_routes_ = {
       {"option_item_preference", on(&P::on_preference), "preferences dialog"},
@@ -38,6 +41,14 @@ void DialogsPanel::build() {
 void DialogsPanel::on_debug(const ui::Notification&) {
   dialogs::MemWrWindow memory(&window(), link(), store_);
   memory.run_modal();
+}
+
+void DialogsPanel::on_protection_rules(const ui::Notification&) {
+  const int c = manager().Device().focusedOutput;
+  dialogs::ProtectionRulesWindow rules(&window(), manager().Protection(), store_, c,
+                                       ProtectedRole(manager().LiveProfile(), c));
+  // New rules decide the edits from now on; what the amplifier plays stays as it is.
+  if (rules.run_modal() == 1) redraw_();
 }
 
 void DialogsPanel::on_preference(const ui::MenuItemRecord&) {

@@ -1,7 +1,8 @@
 #pragma once
-// The feature dialogs the main screen opens: the debug memory window ("btn_debug"), the
-// preferences ("option_item_preference"), the input mixer, the noise threshold and the compressors
-// (items of the advanced menu). Each runs modally over the main window; afterwards the screen is
+// The feature dialogs the main screen opens: the debug memory window ("btn_debug"), the focused
+// output's protection rules ("btn_protection_rules", on its page), the preferences
+// ("option_item_preference"), the input mixer, the noise threshold and the compressors (items of
+// the advanced menu). Each runs modally over the main window; afterwards the screen is
 // redrawn from the model the dialog changed.
 #include <functional>
 
@@ -25,6 +26,7 @@ class DialogsPanel final : public Panel {
 
  private:
   void on_debug(const ui::Notification& n);
+  void on_protection_rules(const ui::Notification& n);
   void on_preference(const ui::MenuItemRecord& item);
   void on_mixer(const ui::MenuItemRecord& item);
   void on_noise_threshold(const ui::MenuItemRecord& item);

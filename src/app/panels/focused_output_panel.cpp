@@ -173,6 +173,10 @@ void FocusedOutputPanel::show_rules(int c) {
   for (const char* name : {"label_channel_name", "hp_freq"}) {
     if (QWidget* w = window().find(QLatin1String(name))) w->setToolTip(text);
   }
+  // The button that changes them says what they are now, then what it does.
+  if (QWidget* w = window().find(QStringLiteral("btn_protection_rules"))) {
+    w->setToolTip(text + QLatin1Char('\n') + ui::tr_key(QStringLiteral("${protection_rules_edit}")));
+  }
 }
 
 // Slope items 1, 3, 5 and 7 (the odd orders) are not offered for a type-2 filter.
