@@ -63,7 +63,8 @@ class CalibrationWindowTest : public AppTest {
   void calibrate(const std::function<void(AutoCalWindow&)>& drive) {
     ui::Window::set_modal_hook([&](ui::Window& w) {
       auto* calibration = dynamic_cast<AutoCalWindow*>(&w);
-      EXPECT_TRUE(calibration);
+      EXPECT_TRUE(calibration) << "opened instead: " << w.objectName().toStdString() << " \""
+                               << w.windowTitle().toStdString() << "\"";
       if (!calibration) return 0;
       drive(*calibration);
       return calibration->modal_result();
