@@ -1,8 +1,5 @@
 #pragma once
 // Process-wide settings the toolkit relies on.
-#include <functional>
-
-class QObject;
 
 namespace rm::ui {
 
@@ -12,9 +9,6 @@ void prepare_application();
 // After the QApplication exists: numbers are formatted and parsed in the C locale whatever the
 // desktop's locale (a Russian desktop would otherwise write "3,5" into edits, logs and files).
 void use_c_locale();
-// Calls `changed` (on the UI thread) whenever a screen is added or removed or a screen's geometry
-// or the primary screen changes, for as long as `context` lives.
-void on_screen_change(QObject* context, std::function<void()> changed);
 // The skin's style sheet (style.qss) on the whole application, scaled with the display scale. Tests
 // that measure windows apply it too: its paddings and fonts decide what fits.
 void apply_skin_style_sheet();

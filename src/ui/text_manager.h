@@ -14,7 +14,6 @@ class TextManager {
 
   // Registers a language file (path relative to the skin, or a ":/" or file-system path).
   void add_language(const QString& name, const QString& file);
-  bool has_language(const QString& name) const;
   // Loads the language's file and makes it current; re-applies all window texts. False (and the
   // current language kept) when the name is not registered or its file cannot be read.
   bool select(const QString& name);

@@ -69,9 +69,7 @@ class FirmwareUpgrade {
   size_t mcu_image_size() const { return mcu_image_.size(); }
   size_t flash_image_size() const { return flash_image_.size(); }
   uint32_t mcu_remaining() const { return mcu_remaining_; }
-  uint32_t flash_sent() const { return flash_sent_; }
   const std::array<uint8_t, 4>& mcu_head() const { return mcu_head_; }
-  const std::array<uint8_t, 4>& flash_head() const { return flash_head_; }
 
  private:
   struct AckState {

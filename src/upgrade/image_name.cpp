@@ -23,16 +23,4 @@ ImageFileKind recognise_image_name(std::string_view path) {
   return ImageFileKind::Unknown;
 }
 
-const char* image_kind_name(ImageFileKind kind) {
-  switch (kind) {
-    case ImageFileKind::Bootloader: return "MCUUpgBLParsingFile";
-    case ImageFileKind::Flash: return "FlashUpgParsingFile";
-    case ImageFileKind::Mcu: return "MCUUpgParsingFile";
-    case ImageFileKind::Merged: return "ParsingUpgFWFile";
-    case ImageFileKind::DownloadTool: return "download tool";
-    case ImageFileKind::Unknown: break;
-  }
-  return "unknown";
-}
-
 }  // namespace rm::upgrade

@@ -22,6 +22,4 @@ std::string_view image_base_name(std::string_view path);
 // firmware name wins over the download tool's.
 ImageFileKind recognise_image_name(std::string_view path);
 
-const char* image_kind_name(ImageFileKind kind);
-
 }  // namespace rm::upgrade

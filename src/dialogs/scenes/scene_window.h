@@ -39,7 +39,6 @@ class CSceneWnd final : public ui::Window {
   void UpdateCurrentScene(int row);
 
   SceneMode mode() const { return mode_; }
-  int selected_row() const { return selected_; }
   void select_row(int row);
   // The row given the current scene's colour, -1 for none.
   int highlighted_row() const { return highlighted_; }

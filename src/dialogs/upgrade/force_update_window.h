@@ -35,8 +35,6 @@ class CForceUpdateWnd final : public ui::Window {
   int step() const { return step_; }
   bool done() const { return done_; }
   bool failed() const { return failed_; }
-  // A step finished and the window waits for the amplifier to come back.
-  bool awaiting_reconnect() const { return awaiting_reconnect_; }
   // Something was sent to the amplifier, or it came back and was handed here, during this window's
   // life: nobody has read it since, so the program must.
   bool touched_device() const { return touched_; }

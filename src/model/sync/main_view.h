@@ -1,6 +1,7 @@
 #pragma once
 // What the connection controller asks of the main window, without naming any widget toolkit. The
-// window implements it; tests use a recording fake. Every call comes on the UI thread.
+// window implements it; the client and the benchmarks use NullMainView, tests a recording fake.
+// Every call comes on the UI thread.
 #include <string>
 #include <utility>
 #include <vector>
