@@ -6,6 +6,7 @@
 #include <QDir>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -60,6 +61,8 @@ struct DialogCase {
   const char* name;
   std::function<Opened(Surroundings&)> open;
 };
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 
 const DialogCase kDialogs[] = {
     {"time_align",
