@@ -2,6 +2,7 @@
 
 #include "app/build_identity.h"
 #include "base/version.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 
 namespace rm::app {
@@ -34,7 +35,7 @@ void AboutWindow::fill_texts() {
 }
 
 void AboutWindow::notify(const ui::Notification& n) {
-  if (n.event == QLatin1String("click") && n.name == QLatin1String("closebtn")) end_modal(1);
+  if (n.event == QLatin1String(ui::event::kClick) && n.name == QLatin1String("closebtn")) end_modal(1);
 }
 
 }  // namespace rm::app

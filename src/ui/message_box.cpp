@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "base/log.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 #include "ui/window.h"
 
@@ -37,7 +38,7 @@ class MessageWindow final : public Window {
 
  protected:
   void notify(const Notification& n) override {
-    if (n.event != QLatin1String("click")) return;
+    if (n.event != QLatin1String(event::kClick)) return;
     for (int i = 0; i < 3; ++i) {
       if (n.name == QLatin1String(kButtonNames[i])) end_modal(kButtonResults[i]);
     }

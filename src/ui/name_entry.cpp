@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "ui/notifications.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::ui {
@@ -17,12 +19,15 @@ class NameWindow final : public Window {
   explicit NameWindow(QWidget* owner) : Window(owner) {}
 
  protected:
-  void notify(const Notification& n) override {
-    const bool confirm = (n.name == QLatin1String("confirm_btn") && n.event == QLatin1String("click")) ||
-                         (n.name == QLatin1String("edit_name") && n.event == QLatin1String("return"));
-    if (confirm) end_modal(1);
-    else if (n.name == QLatin1String("cancel_btn") && n.event == QLatin1String("click")) end_modal(0);
-  }
+  void notify(const Notification& n) override { route_notification(routes_, n); }
+
+ private:
+  const NotifyHandler confirm_ = [this](const Notification&) { end_modal(1); };
+  const std::vector<NotifyRoute> routes_ = {
+      {"confirm_btn", event::kClick, confirm_, "confirm"},
+      {"edit_name", event::kReturn, confirm_, "confirm"},
+      {"cancel_btn", event::kClick, [this](const Notification&) { end_modal(0); }, "cancel"},
+  };
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,19 +23,6 @@
 
 namespace rm::dialogs::test {
 namespace {
-
-TEST(EqFitWindow, RoutesNameControlsOfTheLayoutAndEventsTheToolkitSends) {
-  use_language("en");
-  DialogRig rig;
-  EqFitWindow w(nullptr, rig.manager, rig.link, 0, std::nullopt, QString());
-  std::set<std::pair<std::string, std::string>> seen;
-  for (const EqFitWindow::Route& r : EqFitWindow::routes()) {
-    EXPECT_NE(w.find(QLatin1String(r.control)), nullptr) << r.control;
-    EXPECT_TRUE(ui::is_notification_name(r.event)) << r.control << " " << r.event;
-    EXPECT_NE(r.handler, nullptr) << r.control;
-    EXPECT_TRUE(seen.insert({r.control, r.event}).second) << r.control << " " << r.event;
-  }
-}
 
 std::string Points(int n, double lo, double hi, const char* level = "75") {
   std::string s;

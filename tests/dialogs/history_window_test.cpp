@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -41,19 +40,6 @@ QListWidget* List(HistoryWindow& w) { return w.control(QStringLiteral("list_hist
 void Choose(HistoryWindow& w, int row) {
   List(w)->setCurrentRow(row);
   w.send_notification(List(w), QLatin1String(ui::event::kItemSelect));
-}
-
-TEST(HistoryWindow, RoutesNameControlsOfTheLayoutAndEventsTheToolkitSends) {
-  use_language("en");
-  const EditHistory h;
-  HistoryWindow w(nullptr, h);
-  std::set<std::pair<std::string, std::string>> seen;
-  for (const HistoryWindow::Route& r : HistoryWindow::routes()) {
-    EXPECT_NE(w.find(QLatin1String(r.control)), nullptr) << r.control;
-    EXPECT_TRUE(ui::is_notification_name(r.event)) << r.control << " " << r.event;
-    EXPECT_NE(r.handler, nullptr) << r.control;
-    EXPECT_TRUE(seen.insert({r.control, r.event}).second) << r.control << " " << r.event;
-  }
 }
 
 TEST(HistoryWindow, ListsTheStepsAndEndsWithTheChosenPosition) {

@@ -10,6 +10,7 @@
 
 #include "ui/menu.h"
 #include "ui/notifications.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -20,25 +21,16 @@ struct DeviceReports;
 
 namespace rm::app {
 
-using NotifyHandler = std::function<void(const ui::Notification&)>;
+using ui::NotifyHandler;
+using ui::NotifyRoute;
+using ui::route_matches;
 using MenuHandler = std::function<void(const ui::MenuItemRecord&)>;
-
-struct NotifyRoute {
-  const char* pattern;    // control name, row pattern ("ch_mute_%d") or name prefix ending in '*'
-  const char* event;      // toolkit notification (ui/notifications.h)
-  NotifyHandler handler;  // empty: operation not built yet
-  const char* operation;  // what serves it
-};
 
 struct MenuRoute {
   const char* item;  // item name or prefix ending in '*'
   MenuHandler handler;
   const char* operation;
 };
-
-// Whether a route's pattern takes a control: a prefix ending in '*' matches names, anything else
-// is compared with the control's row pattern (its name outside rows).
-bool route_matches(const char* route, const QString& pattern, const QString& name);
 
 // What the panels of the main screen share.
 struct MainScreen {

@@ -10,6 +10,7 @@
 #include "model/units/number_text.h"
 #include "preset/alignment_file.h"
 #include "ui/display_scale.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs {
@@ -60,24 +61,28 @@ double TimeAlignWindow::metres_per_unit() const {
 
 QString TimeAlignWindow::message() const { return control(QStringLiteral("message_label")).text(); }
 
-void TimeAlignWindow::notify(const ui::Notification& n) {
-  if (n.event == QLatin1String("click")) {
-    if (n.name == QLatin1String("confirm_btn")) apply();
-    if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) end_modal(0);
-    return;
+std::vector<ui::NotifyRoute> TimeAlignWindow::make_routes() {
+  using namespace ui::event;
+  return {
+      {"confirm_btn", kClick, ui::handler_of(this, &TimeAlignWindow::apply), "apply"},
+      {"cancel_btn", kClick, [this](const ui::Notification&) { end_modal(0); }, "close"},
+      {"closebtn", kClick, [this](const ui::Notification&) { end_modal(0); }, "close"},
+      {"align_sum_*", kSelectChanged, ui::handler_of(this, &TimeAlignWindow::sum_changed), "summed outputs"},
+      {"align_dist_*", kReturn, ui::handler_of(this, &TimeAlignWindow::recalculate), "recalculate"},
+      {"align_dist_*", kKillFocus, ui::handler_of(this, &TimeAlignWindow::recalculate), "recalculate"},
+      {"edit_temperature", kReturn, ui::handler_of(this, &TimeAlignWindow::recalculate), "recalculate"},
+      {"edit_temperature", kKillFocus, ui::handler_of(this, &TimeAlignWindow::recalculate), "recalculate"},
+  };
+}
+
+void TimeAlignWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
+
+void TimeAlignWindow::sum_changed() {
+  std::vector<int> summed;
+  for (int c = 0; c < kOutputCount; ++c) {
+    if (control(row("align_sum_%1", c)).selected()) summed.push_back(c);
   }
-  if (n.name.startsWith(QLatin1String("align_sum_")) && n.event == QLatin1String("selectchanged")) {
-    std::vector<int> summed;
-    for (int c = 0; c < kOutputCount; ++c) {
-      if (control(row("align_sum_%1", c)).selected()) summed.push_back(c);
-    }
-    if (on_sum_changed) on_sum_changed(summed);
-    return;
-  }
-  const bool typed = n.event == QLatin1String("return") || n.event == QLatin1String("killfocus");
-  if (typed && (n.name.startsWith(QLatin1String("align_dist_")) || n.name == QLatin1String("edit_temperature"))) {
-    recalculate();
-  }
+  if (on_sum_changed) on_sum_changed(summed);
 }
 
 bool TimeAlignWindow::typed_distances(std::vector<SpeakerDistance>& out, int& bad_output) const {

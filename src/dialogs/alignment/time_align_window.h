@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "curve/time_alignment.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -37,6 +38,9 @@ class TimeAlignWindow final : public ui::Window {
   AlignmentPlan plan() const { return plan_; }
   QString message() const;
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
 
@@ -54,6 +58,11 @@ class TimeAlignWindow final : public ui::Window {
   std::optional<std::filesystem::path> data_folder_;
   AlignmentPlan plan_;
   double celsius_ = kDefaultAirCelsius;
+  // Tells on_sum_changed which outputs are ticked to be summed.
+  void sum_changed();
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

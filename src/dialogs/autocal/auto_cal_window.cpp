@@ -15,6 +15,7 @@
 #include "ui/controls/custom_controls.h"
 #include "ui/controls/ui_equalizer_ac.h"
 #include "ui/message_box.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs {
@@ -106,17 +107,23 @@ void AutoCalWindow::show_idle_buttons() {
 
 // ------------------------------------------------------------------------------------ notifications
 
-void AutoCalWindow::notify(const ui::Notification& n) {
-  if (n.event == QLatin1String("selectchanged")) {
-    on_option(n);
-    return;
-  }
-  if (n.event != QLatin1String("click")) return;
-  if (n.name == QLatin1String("start_auto_cal")) on_start();
-  if (n.name == QLatin1String("irc_save_data")) decide(kIrcApply);
-  if (n.name == QLatin1String("irc_cancel_data")) decide(kIrcDiscard);
-  if (n.name == QLatin1String("closebtn")) on_close();
+std::vector<ui::NotifyRoute> AutoCalWindow::make_routes() {
+  using namespace ui::event;
+  return {
+      {"irc_eq", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "correction option"},
+      {"irc_delay", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "correction option"},
+      {"irc_phase", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "correction option"},
+      {"ch_checkbox_*", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "show output"},
+      {"display_eq", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "show EQ"},
+      {"display_spk", kSelectChanged, ui::handler_of(this, &AutoCalWindow::on_option), "show spectra"},
+      {"start_auto_cal", kClick, ui::handler_of(this, &AutoCalWindow::on_start), "start"},
+      {"irc_save_data", kClick, [this](const ui::Notification&) { decide(kIrcApply); }, "apply"},
+      {"irc_cancel_data", kClick, [this](const ui::Notification&) { decide(kIrcDiscard); }, "discard"},
+      {"closebtn", kClick, ui::handler_of(this, &AutoCalWindow::on_close), "close"},
+  };
 }
+
+void AutoCalWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void AutoCalWindow::on_option(const ui::Notification& n) {
   const bool on = control(n.name).selected();

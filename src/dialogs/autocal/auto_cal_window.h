@@ -21,6 +21,7 @@
 #include "model/calibration/auto_cal_choice.h"
 #include "model/calibration/auto_cal_results.h"
 #include "model/calibration/auto_cal_run.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 #include "ui/worker_thread.h"
 
@@ -56,6 +57,9 @@ class AutoCalWindow final : public ui::Window {
   uint8_t eq_mode() const { return eq_mode_; }
   int status() const { return status_; }
   const AutoCalResults& results() const { return results_; }
+
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
 
  protected:
   void notify(const ui::Notification& n) override;
@@ -132,6 +136,9 @@ class AutoCalWindow final : public ui::Window {
   Fault fault_;
   int pending_results_ = 0;
   ui::WorkerThread worker_;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

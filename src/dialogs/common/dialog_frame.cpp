@@ -2,20 +2,19 @@
 
 #include <QLineEdit>
 
+#include "ui/notifications.h"
+
 namespace rm::dialogs {
 
-bool end_on_answer_button(ui::Window& window, const ui::Notification& n) {
-  if (n.event != QLatin1String("click")) return false;
-  if (n.name == QLatin1String("confirm_btn")) {
-    window.end_modal(1);
-  } else if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) {
-    window.end_modal(0);
-  } else if (n.name == QLatin1String("third_btn")) {
-    window.end_modal(2);
-  } else {
-    return false;
-  }
-  return true;
+ui::NotifyRoute answer_route(ui::Window& window, const char* button, std::function<void()> then) {
+  const QLatin1String name(button);
+  const int answer = name == QLatin1String("confirm_btn") ? 1 : name == QLatin1String("third_btn") ? 2 : 0;
+  return {button, ui::event::kClick,
+          [&window, answer, then = std::move(then)](const ui::Notification&) {
+            window.end_modal(answer);
+            if (then) then();
+          },
+          "answer"};
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }

@@ -2,15 +2,17 @@
 // What every feature dialog shares: the answer buttons, the text of an edit as UTF-8 for the
 // Qt-free parsers, and focusing an edit with its text selected.
 #include <QString>
+#include <functional>
 #include <string>
 
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::dialogs {
 
-// "confirm_btn" ends the modal loop with 1, "cancel_btn" and "closebtn" with 0, "third_btn" with 2.
-// True when the click was one of them.
-bool end_on_answer_button(ui::Window& window, const ui::Notification& n);
+// The route of an answer button: a click on "confirm_btn" ends the modal loop with 1, on
+// "cancel_btn" or "closebtn" with 0, on "third_btn" with 2. `then` runs after the loop's end.
+ui::NotifyRoute answer_route(ui::Window& window, const char* button, std::function<void()> then = {});
 
 std::string utf8(const QString& text);
 QString from_utf8(const std::string& text);

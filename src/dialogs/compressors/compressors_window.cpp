@@ -8,6 +8,7 @@
 #include "model/edit/grid_focus.h"
 #include "model/equalizer_manager.h"
 #include "model/units/number_text.h"
+#include "ui/notifications.h"
 
 namespace rm::dialogs {
 namespace {
@@ -72,31 +73,48 @@ void CompressorsWindow::show_value(CompressorParam param, int o, double value) {
   edit(param, o).set_text(from_utf8(FormatCompressorValue(value, param)));
 }
 
-void CompressorsWindow::notify(const ui::Notification& n) {
-  if (end_on_answer_button(*this, n)) return;
-  const int o = n.index;
-  if (n.pattern == QLatin1String("box_enable_%d") && n.event == QLatin1String("selectchanged")) {
-    SetCompressorOn(manager_, link_, o, control(n.name).selected());
-    show_enabled(o);
-    return;
+std::vector<ui::NotifyRoute> CompressorsWindow::make_routes() {
+  using namespace ui::event;
+  std::vector<ui::NotifyRoute> routes = {
+      answer_route(*this, "confirm_btn"),
+      answer_route(*this, "cancel_btn"),
+      answer_route(*this, "closebtn"),
+      {"box_enable_%d", kSelectChanged,
+       [this](const ui::Notification& n) {
+         SetCompressorOn(manager_, link_, n.index, control(n.name).selected());
+         show_enabled(n.index);
+       },
+       "SetCompressorOn"},
+  };
+  for (int row = 0; row < kCompressorParamCount; ++row) {
+    const CompressorParam param = *ParamOfRow(row);
+    const char* slider = patterns_.emplace_back(QStringLiteral("slider_%1_%d").arg(name_part(param)).toStdString()).c_str();
+    const char* edit = patterns_.emplace_back(QStringLiteral("edit_%1_%d").arg(name_part(param)).toStdString()).c_str();
+    auto moved = [this, param](const ui::Notification& n) { slider_moved(param, n.index); };
+    auto typed = [this, param](bool only_when_typed) {
+      return [this, param, only_when_typed](const ui::Notification& n) { commit_edit(param, n.index, only_when_typed); };
+    };
+    auto stepped = [this, param](bool up) {
+      return [this, param, up](const ui::Notification& n) { step(param, n.index, up); };
+    };
+    auto focus = [this, param](bool forward) {
+      return [this, param, forward](const ui::Notification& n) { move_focus(param, n.index, forward); };
+    };
+    routes.insert(routes.end(), {
+                                    {slider, kValueChanged, moved, "slider"},
+                                    {slider, kMoveValueChanged, moved, "slider"},
+                                    {edit, kReturn, typed(false), "typed value"},
+                                    {edit, kKillFocus, typed(true), "typed value"},
+                                    {edit, kValueChangedUp, stepped(true), "step"},
+                                    {edit, kValueChangedDown, stepped(false), "step"},
+                                    {edit, kValueChangedRight, focus(true), "next edit"},
+                                    {edit, kValueChangedLeft, focus(false), "previous edit"},
+                                });
   }
-  const auto target = target_of(n.pattern);
-  if (!target) return;
-  const QString& e = n.event;
-  if (target->slider) {
-    if (e == QLatin1String("valuechanged") || e == QLatin1String("movevaluechanged")) slider_moved(target->param, o);
-    return;
-  }
-  if (e == QLatin1String("return")) {
-    commit_edit(target->param, o, false);
-  } else if (e == QLatin1String("killfocus")) {
-    commit_edit(target->param, o, true);
-  } else if (e == QLatin1String("valuechangedup") || e == QLatin1String("valuechangeddown")) {
-    step(target->param, o, e == QLatin1String("valuechangedup"));
-  } else if (e == QLatin1String("valuechangedright") || e == QLatin1String("valuechangedleft")) {
-    move_focus(target->param, o, e == QLatin1String("valuechangedright"));
-  }
+  return routes;
 }
+
+void CompressorsWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void CompressorsWindow::commit_edit(CompressorParam param, int o, bool only_when_typed) {
   const CompressorSettings* c = manager_.LiveProfile().compressor.at(o);
@@ -137,15 +155,6 @@ void CompressorsWindow::step(CompressorParam param, int o, bool up) {
 void CompressorsWindow::move_focus(CompressorParam param, int o, bool forward) {
   const GridCell next = GridFocusStep({o, static_cast<int>(param)}, kOutputCount, kCompressorParamCount, forward);
   focus_and_select(edit(*ParamOfRow(next.row), next.column));
-}
-
-std::optional<CompressorsWindow::Target> CompressorsWindow::target_of(const QString& pattern) {
-  for (int row = 0; row < kCompressorParamCount; ++row) {
-    const CompressorParam param = *ParamOfRow(row);
-    if (pattern == QStringLiteral("slider_%1_%d").arg(name_part(param))) return Target{param, true};
-    if (pattern == QStringLiteral("edit_%1_%d").arg(name_part(param))) return Target{param, false};
-  }
-  return std::nullopt;
 }
 
 }  // namespace rm::dialogs

@@ -3,9 +3,11 @@
 // "xml/row_compressor_column.ui" per output): the on switch "box_enable_%d" and, for threshold,
 // attack and release, a slider "slider_<param>_%d" and an edit "edit_<param>_%d" kept in step.
 // Ranges are the sliders' own; every change goes to the live profile and the amplifier at once.
-#include <optional>
+#include <deque>
+#include <string>
 
 #include "model/edit/compressor_edit.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -26,6 +28,9 @@ class CompressorsWindow final : public ui::Window {
   ui::Control edit(CompressorParam param, int o) const;
   SliderRange range(CompressorParam param, int o) const;
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
 
@@ -38,15 +43,14 @@ class CompressorsWindow final : public ui::Window {
   void slider_moved(CompressorParam param, int o);
   void step(CompressorParam param, int o, bool up);
   void move_focus(CompressorParam param, int o, bool forward);
-  // The parameter and whether the control is its slider, from a row pattern.
-  struct Target {
-    CompressorParam param;
-    bool slider;
-  };
-  static std::optional<Target> target_of(const QString& pattern);
 
   EqualizerManager& manager_;
   DeviceLink& link_;
+  // The row patterns the route table names, kept where its rows can point.
+  std::deque<std::string> patterns_;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

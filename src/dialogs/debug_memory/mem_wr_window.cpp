@@ -7,6 +7,7 @@
 #include "link/update_records.h"
 #include "model/edit/memory_word.h"
 #include "ui/message_box.h"
+#include "ui/notifications.h"
 
 namespace rm::dialogs {
 namespace {
@@ -25,6 +26,14 @@ MemWrWindow::MemWrWindow(QWidget* owner, DeviceLink& link, ConfigStore& store)
   set_slot(WindowSlot::Memory);
 }
 
+std::vector<ui::NotifyRoute> MemWrWindow::make_routes() {
+  return {
+      {"read_btn", ui::event::kClick, ui::handler_of(this, &MemWrWindow::on_read), "read memory"},
+      {"write_btn", ui::event::kClick, ui::handler_of(this, &MemWrWindow::on_write), "write memory"},
+      {"closebtn", ui::event::kClick, [this](const ui::Notification&) { end_modal(0); }, "close"},
+  };
+}
+
 void MemWrWindow::show_word(const char* edit, uint32_t word) {
   control(QString::fromLatin1(edit)).set_text(from_utf8(FormatMemoryWord(word)));
 }
@@ -36,10 +45,7 @@ std::optional<uint32_t> MemWrWindow::take(const char* edit, const char* refusal_
 }
 
 void MemWrWindow::notify(const ui::Notification& n) {
-  if (n.event != QLatin1String("click")) return;
-  if (n.name == QLatin1String("read_btn")) on_read();
-  if (n.name == QLatin1String("write_btn")) on_write();
-  if (n.name == QLatin1String("closebtn")) end_modal(0);
+  ui::route_notification(routes_, n);
 }
 
 void MemWrWindow::on_read() {

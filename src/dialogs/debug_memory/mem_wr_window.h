@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -23,6 +24,9 @@ class MemWrWindow final : public ui::Window {
 
   void on_message(PostedMessage& message) override;
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
 
@@ -35,6 +39,9 @@ class MemWrWindow final : public ui::Window {
 
   DeviceLink& link_;
   ConfigStore& store_;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

@@ -42,20 +42,19 @@ QString hz_text(double v) { return QString::number(v, 'f', 0); }
 
 }  // namespace
 
-const std::vector<EqFitWindow::Route>& EqFitWindow::routes() {
+std::vector<ui::NotifyRoute> EqFitWindow::make_routes() {
   using W = EqFitWindow;
-  static const std::vector<Route> table = {
-      {"btn_load_measurement", kClick, &W::load_measurement},
-      {"opt_target_flat", kSelectChanged, &W::show_target_choice},
-      {"opt_target_house", kSelectChanged, &W::show_target_choice},
-      {"opt_target_file", kSelectChanged, &W::show_target_choice},
-      {"btn_target_file", kClick, &W::choose_target_file},
-      {"btn_fit", kClick, &W::run_fit},
-      {"btn_apply", kClick, &W::apply},
-      {"cancel_btn", kClick, &W::close_window},
-      {"closebtn", kClick, &W::close_window},
+  return {
+      {"btn_load_measurement", kClick, ui::handler_of(this, &W::load_measurement), "load measurement"},
+      {"opt_target_flat", kSelectChanged, ui::handler_of(this, &W::show_target_choice), "show target choice"},
+      {"opt_target_house", kSelectChanged, ui::handler_of(this, &W::show_target_choice), "show target choice"},
+      {"opt_target_file", kSelectChanged, ui::handler_of(this, &W::show_target_choice), "show target choice"},
+      {"btn_target_file", kClick, ui::handler_of(this, &W::choose_target_file), "choose target file"},
+      {"btn_fit", kClick, ui::handler_of(this, &W::run_fit), "run fit"},
+      {"btn_apply", kClick, ui::handler_of(this, &W::apply), "apply"},
+      {"cancel_btn", kClick, ui::handler_of(this, &W::close_window), "close window"},
+      {"closebtn", kClick, ui::handler_of(this, &W::close_window), "close window"},
   };
-  return table;
 }
 
 EqFitWindow::EqFitWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, int output,
@@ -87,14 +86,7 @@ EqFitWindow::EqFitWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& 
 
 QString EqFitWindow::message() const { return control(QStringLiteral("message_label")).text(); }
 
-void EqFitWindow::notify(const ui::Notification& n) {
-  for (const Route& r : routes()) {
-    if (n.name == QLatin1String(r.control) && n.event == QLatin1String(r.event)) {
-      (this->*r.handler)();
-      return;
-    }
-  }
-}
+void EqFitWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void EqFitWindow::close_window() { end_modal(0); }
 

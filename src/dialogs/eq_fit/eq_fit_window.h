@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fit/eq_fit.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -30,13 +31,8 @@ class EqFitWindow final : public ui::Window {
   EqFitWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, int output,
               std::optional<rew::Measurement> measurement, QString measurementName);
 
-  // A notification the window takes: the control, the event and what it does.
-  struct Route {
-    const char* control;
-    const char* event;
-    void (EqFitWindow::*handler)();
-  };
-  static const std::vector<Route>& routes();
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
 
   const std::optional<rew::Measurement>& measurement() const { return measurement_; }
   QString measurement_name() const { return measurement_name_; }
@@ -78,6 +74,9 @@ class EqFitWindow final : public ui::Window {
   fit::FitResult result_;
   QStringList fitted_inputs_;  // empty: no fit shown
   bool applied_ = false;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

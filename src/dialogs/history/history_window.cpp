@@ -18,15 +18,14 @@ const QString kNotHere = QStringLiteral("    ");
 
 }  // namespace
 
-const std::vector<HistoryWindow::Route>& HistoryWindow::routes() {
+std::vector<ui::NotifyRoute> HistoryWindow::make_routes() {
   using W = HistoryWindow;
-  static const std::vector<Route> table = {
-      {"list_history", kItemSelect, &W::show_choice},
-      {"btn_go", kClick, &W::go},
-      {"cancel_btn", kClick, &W::close_window},
-      {"closebtn", kClick, &W::close_window},
+  return {
+      {"list_history", kItemSelect, ui::handler_of(this, &W::show_choice), "show choice"},
+      {"btn_go", kClick, ui::handler_of(this, &W::go), "go"},
+      {"cancel_btn", kClick, ui::handler_of(this, &W::close_window), "close window"},
+      {"closebtn", kClick, ui::handler_of(this, &W::close_window), "close window"},
   };
-  return table;
 }
 
 HistoryWindow::HistoryWindow(QWidget* owner, const EditHistory& history) : ui::Window(owner), history_(history) {
@@ -40,14 +39,7 @@ HistoryWindow::HistoryWindow(QWidget* owner, const EditHistory& history) : ui::W
   show_choice();
 }
 
-void HistoryWindow::notify(const ui::Notification& n) {
-  for (const Route& r : routes()) {
-    if (n.name == QLatin1String(r.control) && n.event == QLatin1String(r.event)) {
-      (this->*r.handler)();
-      return;
-    }
-  }
-}
+void HistoryWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void HistoryWindow::show_rows() {
   auto* list = control(QStringLiteral("list_history")).as<QListWidget>();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/history/edit_history.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::dialogs {
@@ -21,13 +22,8 @@ class HistoryWindow final : public ui::Window {
  public:
   HistoryWindow(QWidget* owner, const EditHistory& history);
 
-  // A notification the window takes: the control, the event and what it does.
-  struct Route {
-    const char* control;
-    const char* event;
-    void (HistoryWindow::*handler)();
-  };
-  static const std::vector<Route>& routes();
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
 
   // The position of the chosen row: how many steps are to be applied.
   size_t chosen() const { return chosen_; }
@@ -45,6 +41,9 @@ class HistoryWindow final : public ui::Window {
 
   const EditHistory& history_;
   size_t chosen_ = 0;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

@@ -15,6 +15,7 @@
 #include "model/edit/output_ops.h"
 #include "model/profile/source_table.h"
 #include "ui/display_scale.h"
+#include "ui/notifications.h"
 #include "ui/screen_fit.h"
 #include "ui/text_manager.h"
 
@@ -221,58 +222,84 @@ void MixerWindow::closeEvent(QCloseEvent* event) {
   ui::Window::closeEvent(event);
 }
 
-void MixerWindow::notify(const ui::Notification& n) {
-  if (n.event == QLatin1String("click")) {
-    if (n.name == QLatin1String("btn_reset_input")) {
-      for (const MixCell& c : ResetMixer(manager_, link_, source_)) {
-        for (int r : rows_) {
-          if (MixerInputOfRow(r, inputs_) == c.input) show_cell(r, c.output);
-        }
-      }
-      return;
+std::vector<ui::NotifyRoute> MixerWindow::make_routes() {
+  using namespace ui::event;
+  const auto stop_clip_timer = [this] { kill_timer(kClipTimer); };
+  // A grid cell's notification names its output (index) and its row (index2).
+  const auto typed = [this](int step) {
+    return [this, step](const ui::Notification& n) {
+      change_level(n.index2, n.index, typed_level(n.index2, n.index, step), false);
+    };
+  };
+  const auto moved = [this](const ui::Notification& n) {
+    change_level(n.index2, n.index, cell("box_volume", n.index, n.index2).value(), false);
+  };
+  const auto focus = [this](bool forward) {
+    return [this, forward](const ui::Notification& n) { move_focus(n.index2, n.index, forward); };
+  };
+  return {
+      {"btn_reset_input", kClick, ui::handler_of(this, &MixerWindow::reset_input), "ResetMixer"},
+      answer_route(*this, "confirm_btn", stop_clip_timer),
+      answer_route(*this, "cancel_btn", stop_clip_timer),
+      answer_route(*this, "closebtn", stop_clip_timer),
+      {kEnableBoxPattern, kSelectChanged, ui::handler_of(this, &MixerWindow::switch_cell), "EnableBoxLevel"},
+      {kLevelSliderPattern, kValueChanged, moved, "level slider"},
+      {kLevelSliderPattern, kMoveValueChanged, moved, "level slider"},
+      {kLevelEditPattern, kReturn, typed(0), "typed level"},
+      {kLevelEditPattern, kKillFocus, ui::handler_of(this, &MixerWindow::leave_level_edit), "typed level"},
+      {kLevelEditPattern, kValueChangedUp, typed(1), "level step"},
+      {kLevelEditPattern, kValueChangedDown, typed(-1), "level step"},
+      {kLevelEditPattern, kValueChangedRight, focus(true), "next cell"},
+      {kLevelEditPattern, kValueChangedLeft, focus(false), "previous cell"},
+      {"in_phase_%d", kSelectChanged, ui::handler_of(this, &MixerWindow::switch_phase), "SetMixInputPhase"},
+      {"ch_bridge_%d", kSelectChanged, ui::handler_of(this, &MixerWindow::switch_bridge), "bridge"},
+      {"cmb_csm_vice_source_%d", kItemSelect, [this](const ui::Notification& n) { choose_cross_source(n.index); },
+       "cross source"},
+      {"csm_vice_gain_edit_%d", kReturn, [this](const ui::Notification& n) { commit_cross_gain(n.index, true); },
+       "cross gain"},
+      {"csm_vice_gain_edit_%d", kKillFocus, [this](const ui::Notification& n) { commit_cross_gain(n.index, false); },
+       "cross gain"},
+  };
+}
+
+void MixerWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
+
+void MixerWindow::reset_input() {
+  for (const MixCell& c : ResetMixer(manager_, link_, source_)) {
+    for (int r : rows_) {
+      if (MixerInputOfRow(r, inputs_) == c.input) show_cell(r, c.output);
     }
-    if (end_on_answer_button(*this, n)) kill_timer(kClipTimer);
-    return;
   }
-  const QString& e = n.event;
+}
+
+void MixerWindow::switch_cell(const ui::Notification& n) {
   const int o = n.index;
   const int r = n.index2;
-  if (n.pattern == QLatin1String(kEnableBoxPattern) && e == QLatin1String("selectchanged")) {
-    const auto input = MixerInputOfRow(r, inputs_);
-    if (!input) return;
-    change_level(r, o, EnableBoxLevel(manager_.LiveProfile(), source_, *input, o, cell("box_enable", o, r).selected()),
-                 true);
-  } else if (n.pattern == QLatin1String(kLevelSliderPattern)) {
-    if (e == QLatin1String("valuechanged") || e == QLatin1String("movevaluechanged")) {
-      change_level(r, o, cell("box_volume", o, r).value(), false);
-    }
-  } else if (n.pattern == QLatin1String(kLevelEditPattern)) {
-    if (e == QLatin1String("return")) {
-      change_level(r, o, typed_level(r, o, 0), false);
-    } else if (e == QLatin1String("killfocus")) {
-      if (cell("box_edit", o, r).text() != QString::number(cell("box_volume", o, r).value())) {
-        change_level(r, o, typed_level(r, o, 0), true);
-      }
-    } else if (e == QLatin1String("valuechangedup") || e == QLatin1String("valuechangeddown")) {
-      change_level(r, o, typed_level(r, o, e == QLatin1String("valuechangedup") ? 1 : -1), false);
-    } else if (e == QLatin1String("valuechangedleft") || e == QLatin1String("valuechangedright")) {
-      move_focus(r, o, e == QLatin1String("valuechangedright"));
-    }
-  } else if (n.pattern == QLatin1String("in_phase_%d") && e == QLatin1String("selectchanged")) {
-    if (const auto input = MixerInputOfRow(n.index, inputs_)) {
-      SetMixInputPhase(manager_, link_, source_, *input, control(n.name).selected());
-      show_phase(n.index);
-    }
-  } else if (n.pattern == QLatin1String("ch_bridge_%d") && e == QLatin1String("selectchanged")) {
-    bridge_(n.index, control(n.name).selected());
-    control(n.name).set_selected(manager_.LiveProfile().bridge.value_or(n.index, 0) != 0);
-    for (int row : rows_) show_cell(row, 2 * n.index + 1);
-  } else if (n.pattern == QLatin1String("cmb_csm_vice_source_%d") && e == QLatin1String("itemselect")) {
-    choose_cross_source(n.index);
-  } else if (n.pattern == QLatin1String("csm_vice_gain_edit_%d")) {
-    if (e == QLatin1String("return")) commit_cross_gain(n.index, true);
-    if (e == QLatin1String("killfocus")) commit_cross_gain(n.index, false);
+  const auto input = MixerInputOfRow(r, inputs_);
+  if (!input) return;
+  change_level(r, o, EnableBoxLevel(manager_.LiveProfile(), source_, *input, o, cell("box_enable", o, r).selected()),
+               true);
+}
+
+void MixerWindow::leave_level_edit(const ui::Notification& n) {
+  const int o = n.index;
+  const int r = n.index2;
+  if (cell("box_edit", o, r).text() != QString::number(cell("box_volume", o, r).value())) {
+    change_level(r, o, typed_level(r, o, 0), true);
   }
+}
+
+void MixerWindow::switch_phase(const ui::Notification& n) {
+  if (const auto input = MixerInputOfRow(n.index, inputs_)) {
+    SetMixInputPhase(manager_, link_, source_, *input, control(n.name).selected());
+    show_phase(n.index);
+  }
+}
+
+void MixerWindow::switch_bridge(const ui::Notification& n) {
+  bridge_(n.index, control(n.name).selected());
+  control(n.name).set_selected(manager_.LiveProfile().bridge.value_or(n.index, 0) != 0);
+  for (int row : rows_) show_cell(row, 2 * n.index + 1);
 }
 
 int MixerWindow::typed_level(int row, int output, int delta) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -36,6 +37,9 @@ class MixerWindow final : public ui::Window {
   ui::Control cell(const char* part, int output, int row) const;
   bool lamps_running() const { return timer_running(kClipTimer); }
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_timer(int id) override;
@@ -63,6 +67,16 @@ class MixerWindow final : public ui::Window {
   int source_ = 0;
   int inputs_ = 0;
   std::vector<int> rows_;  // the rows that exist, top to bottom
+  // "btn_reset_input": the source's default mix, shown cell by cell.
+  void reset_input();
+  void switch_cell(const ui::Notification& n);
+  // Leaving a level edit stores a level typed into it.
+  void leave_level_edit(const ui::Notification& n);
+  void switch_phase(const ui::Notification& n);
+  void switch_bridge(const ui::Notification& n);
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

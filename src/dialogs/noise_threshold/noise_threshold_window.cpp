@@ -15,6 +15,7 @@
 #include "model/equalizer_manager.h"
 #include "model/units/number_text.h"
 #include "ui/display_scale.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs {
@@ -95,18 +96,20 @@ void NoiseThresholdWindow::on_message(PostedMessage& message) {
   }
 }
 
-void NoiseThresholdWindow::notify(const ui::Notification& n) {
-  if (n.event == QLatin1String("click")) {
-    if (n.name == QLatin1String("confirm_btn")) finish(1);
-    if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) finish(0);
-    return;
-  }
-  if (n.name != QLatin1String("value_edt")) return;
-  if (n.event == QLatin1String("valuechangedup")) step(+1);
-  if (n.event == QLatin1String("valuechangeddown")) step(-1);
-  if (n.event == QLatin1String("return")) commit_typed(false);
-  if (n.event == QLatin1String("killfocus")) commit_typed(true);
+std::vector<ui::NotifyRoute> NoiseThresholdWindow::make_routes() {
+  using namespace ui::event;
+  return {
+      {"confirm_btn", kClick, [this](const ui::Notification&) { finish(1); }, "apply"},
+      {"cancel_btn", kClick, [this](const ui::Notification&) { finish(0); }, "cancel"},
+      {"closebtn", kClick, [this](const ui::Notification&) { finish(0); }, "cancel"},
+      {"value_edt", kValueChangedUp, [this](const ui::Notification&) { step(+1); }, "step up"},
+      {"value_edt", kValueChangedDown, [this](const ui::Notification&) { step(-1); }, "step down"},
+      {"value_edt", kReturn, [this](const ui::Notification&) { commit_typed(false); }, "typed value"},
+      {"value_edt", kKillFocus, [this](const ui::Notification&) { commit_typed(true); }, "typed value"},
+  };
 }
+
+void NoiseThresholdWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void NoiseThresholdWindow::show_threshold(int value) {
   const auto text = ThresholdText(value);

@@ -3,6 +3,7 @@
 // "xml/row_noise_input.ui" per input): the threshold edit "value_edt" (-61 shown as "${off}") and,
 // while the amplifier is connected, the live level of each input of the current source, asked
 // every 500 ms. Polling stops when the dialog closes; level replies that arrive later are dropped.
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -26,6 +27,9 @@ class NoiseThresholdWindow final : public ui::Window {
 
   void on_message(PostedMessage& message) override;
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_timer(int id) override;
@@ -43,6 +47,9 @@ class NoiseThresholdWindow final : public ui::Window {
   DeviceLink& link_;
   int inputs_ = 0;
   bool stopped_ = false;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

@@ -116,30 +116,41 @@ void PreferenceWindow::show_state() {
   control(QStringLiteral("ch_protection")).set_selected(manager_.Protection().enabled());
 }
 
-void PreferenceWindow::notify(const ui::Notification& n) {
-  if (remote_.handle(n)) return;
-  if (n.name == QLatin1String("edit_backups_kept") &&
-      (n.event == QLatin1String(ui::event::kReturn) || n.event == QLatin1String(ui::event::kKillFocus))) {
+std::vector<ui::NotifyRoute> PreferenceWindow::make_routes() {
+  using namespace ui::event;
+  const auto on_select = [this](std::function<void(bool)> act) {
+    return [this, act = std::move(act)](const ui::Notification& n) { act(control(n.name).selected()); };
+  };
+  const auto close_kept = [this](const ui::Notification&) {
     commit_backups_kept();
-    return;
-  }
-  if (n.event == QLatin1String("click")) {
-    if (n.name == QLatin1String("btn_open_backups")) open_backup_folder();
-    if (n.name == QLatin1String("confirm_btn") || n.name == QLatin1String("closebtn")) {
-      commit_backups_kept();
-      end_modal(1);
-    }
-    return;
-  }
-  if (n.event != QLatin1String("selectchanged")) return;
-  const bool on = control(n.name).selected();
-  if (n.name == QLatin1String("ch_link_phase")) SetLinkPhase(manager_, store_, on);
-  if (n.name == QLatin1String("ch_link_mute")) SetLinkMute(manager_, store_, on);
-  if (n.name == QLatin1String("ch_usb_udp") && on) choose_usb_mode(false);
-  if (n.name == QLatin1String("ch_usb_scp") && on) choose_usb_mode(true);
-  if (n.name == QLatin1String("ch_skip_backup")) switch_skip_backup(on);
-  if (n.name == QLatin1String("ch_protection")) switch_protection(on);
+    end_modal(1);
+  };
+  std::vector<ui::NotifyRoute> routes = remote_.routes();
+  const std::vector<ui::NotifyRoute> own = {
+      {"edit_backups_kept", kReturn, ui::handler_of(this, &PreferenceWindow::commit_backups_kept), "backups kept"},
+      {"edit_backups_kept", kKillFocus, ui::handler_of(this, &PreferenceWindow::commit_backups_kept), "backups kept"},
+      {"btn_open_backups", kClick, ui::handler_of(this, &PreferenceWindow::open_backup_folder), "open backups"},
+      {"confirm_btn", kClick, close_kept, "close"},
+      {"closebtn", kClick, close_kept, "close"},
+      {"ch_link_phase", kSelectChanged, on_select([this](bool on) { SetLinkPhase(manager_, store_, on); }),
+       "SetLinkPhase"},
+      {"ch_link_mute", kSelectChanged, on_select([this](bool on) { SetLinkMute(manager_, store_, on); }), "SetLinkMute"},
+      {"ch_usb_udp", kSelectChanged, on_select([this](bool on) {
+         if (on) choose_usb_mode(false);
+       }),
+       "USB mode"},
+      {"ch_usb_scp", kSelectChanged, on_select([this](bool on) {
+         if (on) choose_usb_mode(true);
+       }),
+       "USB mode"},
+      {"ch_skip_backup", kSelectChanged, on_select([this](bool on) { switch_skip_backup(on); }), "skip backup"},
+      {"ch_protection", kSelectChanged, on_select([this](bool on) { switch_protection(on); }), "protection"},
+  };
+  routes.insert(routes.end(), own.begin(), own.end());
+  return routes;
 }
+
+void PreferenceWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void PreferenceWindow::switch_protection(bool on) {
   if (on == manager_.Protection().enabled()) return;

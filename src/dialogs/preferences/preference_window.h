@@ -12,6 +12,7 @@
 
 #include "dialogs/preferences/remote_section.h"
 #include "model/edit/source_ops.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -43,6 +44,9 @@ class PreferenceWindow final : public ui::Window {
   using OpenFolder = std::function<void(const QString& folder)>;
   static void set_open_folder_hook(OpenFolder hook);  // empty: the desktop's
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_timer(int id) override;
@@ -63,6 +67,9 @@ class PreferenceWindow final : public ui::Window {
   QString backup_folder_;  // empty when the user has no data folder
   MainVolumePoll poll_;
   RemoteSection remote_;
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

@@ -43,21 +43,28 @@ RemoteSection::RemoteSection(ui::Window& window, remote::RemoteService* service)
   show();
 }
 
-bool RemoteSection::handle(const ui::Notification& n) {
-  if (!service_) return false;
-  if (n.name == QLatin1String(kSwitch) && n.event == QLatin1String(ui::event::kSelectChanged)) {
-    switch_on(window_.control(n.name).selected());
-  } else if (n.name == QLatin1String(kAddress) && n.event == QLatin1String(ui::event::kItemSelect)) {
-    choose_address(window_.control(n.name).current());
-  } else if (n.name == QLatin1String("btn_remote_new_code") && n.event == QLatin1String(ui::event::kClick)) {
-    if (service_->running()) service_->NewCode();
-  } else if (n.name == QLatin1String("btn_remote_revoke") && n.event == QLatin1String(ui::event::kClick)) {
-    service_->RevokeAll();
-  } else {
-    return false;
-  }
-  show();
-  return true;
+std::vector<ui::NotifyRoute> RemoteSection::routes() {
+  using namespace ui::event;
+  // Without a service the section's controls do nothing.
+  const auto then_show = [this](std::function<void(const ui::Notification&)> act) {
+    return [this, act = std::move(act)](const ui::Notification& n) {
+      if (!service_) return;
+      act(n);
+      show();
+    };
+  };
+  return {
+      {kSwitch, kSelectChanged, then_show([this](const ui::Notification& n) { switch_on(window_.control(n.name).selected()); }),
+       "remote switch"},
+      {kAddress, kItemSelect,
+       then_show([this](const ui::Notification& n) { choose_address(window_.control(n.name).current()); }),
+       "remote address"},
+      {"btn_remote_new_code", kClick, then_show([this](const ui::Notification&) {
+         if (service_->running()) service_->NewCode();
+       }),
+       "NewCode"},
+      {"btn_remote_revoke", kClick, then_show([this](const ui::Notification&) { service_->RevokeAll(); }), "RevokeAll"},
+  };
 }
 
 void RemoteSection::switch_on(bool on) {

@@ -9,7 +9,10 @@
 #include <QHostAddress>
 #include <QList>
 
+#include <vector>
+
 #include "ui/notifications.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::remote {
@@ -25,8 +28,8 @@ class RemoteSection {
 
   RemoteSection(ui::Window& window, remote::RemoteService* service);
 
-  // Whether the notification was one of the section's (and handled).
-  bool handle(const ui::Notification& n);
+  // The routes of the section's controls, for the window's table.
+  std::vector<ui::NotifyRoute> routes();
   void show();
 
   // The addresses of the list, in its order: 127.0.0.1 first, then each interface's IPv4 address.

@@ -120,14 +120,24 @@ bool CSceneWnd::act(int row) {
   return false;
 }
 
-void CSceneWnd::notify(const ui::Notification& n) {
-  if (n.event != QLatin1String(ui::event::kClick)) return;
-  if (n.name == QLatin1String("confirm_btn")) {
-    if (act(selected_) && mode_ == SceneMode::SaveAs) UpdateCurrentScene(selected_);
-  } else if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) {
-    end_modal(0);
-    close();
-  }
+std::vector<ui::NotifyRoute> CSceneWnd::make_routes() {
+  using namespace ui::event;
+  return {
+      {"confirm_btn", kClick, ui::handler_of(this, &CSceneWnd::confirm), "scene action"},
+      {"cancel_btn", kClick, ui::handler_of(this, &CSceneWnd::dismiss), "close"},
+      {"closebtn", kClick, ui::handler_of(this, &CSceneWnd::dismiss), "close"},
+  };
+}
+
+void CSceneWnd::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
+
+void CSceneWnd::confirm() {
+  if (act(selected_) && mode_ == SceneMode::SaveAs) UpdateCurrentScene(selected_);
+}
+
+void CSceneWnd::dismiss() {
+  end_modal(0);
+  close();
 }
 
 bool CSceneWnd::eventFilter(QObject* watched, QEvent* event) {

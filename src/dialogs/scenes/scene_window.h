@@ -9,6 +9,7 @@
 #include "model/sync/main_view.h"
 #include "ui/loading_window.h"
 #include "ui/worker_thread.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm {
@@ -53,6 +54,9 @@ class CSceneWnd final : public ui::Window {
   // Acting on a row as a double click does.
   void activate_row(int row);
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_message(PostedMessage& message) override;
@@ -76,6 +80,12 @@ class CSceneWnd final : public ui::Window {
   bool saved_ = false;
   QPointer<ui::LoadingWindow> loading_;
   ui::WorkerThread worker_;
+  // "confirm_btn": the mode's action on the chosen slot; "cancel_btn", "closebtn": closes with 0.
+  void confirm();
+  void dismiss();
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

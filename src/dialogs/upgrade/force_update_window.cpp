@@ -41,15 +41,21 @@ void CForceUpdateWnd::set_buttons_enabled(bool on) {
   for (const char* name : kButtons) control(QLatin1String(name)).set_enabled(on);
 }
 
-void CForceUpdateWnd::notify(const ui::Notification& n) {
-  if (n.event != QLatin1String(ui::event::kClick)) return;
-  if (n.name == QLatin1String("update_btn")) {
-    BeginUpdate();
-  } else if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) {
-    // Inside its modal loop the loop's owner hides the window; closing it would answer 0.
-    end_modal(done_ ? 1 : 0);
-    if (!in_modal()) close();
-  }
+std::vector<ui::NotifyRoute> CForceUpdateWnd::make_routes() {
+  using namespace ui::event;
+  return {
+      {"update_btn", kClick, ui::handler_of(this, &CForceUpdateWnd::BeginUpdate), "BeginUpdate"},
+      {"cancel_btn", kClick, ui::handler_of(this, &CForceUpdateWnd::dismiss), "close"},
+      {"closebtn", kClick, ui::handler_of(this, &CForceUpdateWnd::dismiss), "close"},
+  };
+}
+
+void CForceUpdateWnd::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
+
+void CForceUpdateWnd::dismiss() {
+  // Inside its modal loop the loop's owner hides the window; closing it would answer 0.
+  end_modal(done_ ? 1 : 0);
+  if (!in_modal()) close();
 }
 
 void CForceUpdateWnd::BeginUpdate() {

@@ -8,6 +8,7 @@
 // offers to retry that same step ("update_btn" reads "${lbl_retry}") and can be closed, since an
 // amplifier that does not come back would otherwise hold the user in the window.
 #include "dialogs/upgrade/upgrade_context.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::dialogs {
@@ -40,6 +41,9 @@ class CForceUpdateWnd final : public ui::Window {
   bool touched_device() const { return touched_; }
   bool busy() const { return waiting_ || transfer_.running() || reset_.running(); }
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_message(PostedMessage& message) override;
@@ -64,6 +68,10 @@ class CForceUpdateWnd final : public ui::Window {
   bool waiting_ = false;  // for the step before the first transfer
   ui::WorkerThread transfer_;
   ui::WorkerThread reset_;
+  void dismiss();
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

@@ -49,20 +49,26 @@ void CUpdateFwWnd::choose_file() {
   logf("Upg_GetOpenFileName %s ok\n", chosen.toUtf8().constData());
 }
 
-void CUpdateFwWnd::notify(const ui::Notification& n) {
-  if (n.name == QLatin1String("file_path_edt") && n.event == QLatin1String(ui::event::kSetFocus)) {
-    if (path_.isEmpty()) choose_file();
-    return;
-  }
-  if (n.event != QLatin1String(ui::event::kClick)) return;
-  if (n.name == QLatin1String("file_btn")) {
-    choose_file();
-  } else if (n.name == QLatin1String("update_btn")) {
-    BeginUpdate();
-  } else if (n.name == QLatin1String("cancel_btn") || n.name == QLatin1String("closebtn")) {
-    end_modal(0);
-    close();
-  }
+std::vector<ui::NotifyRoute> CUpdateFwWnd::make_routes() {
+  using namespace ui::event;
+  return {
+      {"file_path_edt", kSetFocus, ui::handler_of(this, &CUpdateFwWnd::choose_first_file), "choose file"},
+      {"file_btn", kClick, ui::handler_of(this, &CUpdateFwWnd::choose_file), "choose file"},
+      {"update_btn", kClick, ui::handler_of(this, &CUpdateFwWnd::BeginUpdate), "BeginUpdate"},
+      {"cancel_btn", kClick, ui::handler_of(this, &CUpdateFwWnd::dismiss), "close"},
+      {"closebtn", kClick, ui::handler_of(this, &CUpdateFwWnd::dismiss), "close"},
+  };
+}
+
+void CUpdateFwWnd::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
+
+void CUpdateFwWnd::choose_first_file() {
+  if (path_.isEmpty()) choose_file();
+}
+
+void CUpdateFwWnd::dismiss() {
+  end_modal(0);
+  close();
 }
 
 void CUpdateFwWnd::set_controls_enabled(bool on) {

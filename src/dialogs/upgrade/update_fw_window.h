@@ -4,6 +4,7 @@
 // bar and the tips. After any end, success or failure, every control is usable again, so a failed
 // transfer is simply tried again.
 #include "dialogs/upgrade/upgrade_context.h"
+#include "ui/notify_route.h"
 #include "ui/window.h"
 
 namespace rm::dialogs {
@@ -35,6 +36,9 @@ class CUpdateFwWnd final : public ui::Window {
   // The last transfer ended well: the amplifier restarts with the new firmware.
   bool upgraded() const { return upgraded_; }
 
+  // How the window routes its controls' notifications.
+  const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }
+
  protected:
   void notify(const ui::Notification& n) override;
   void on_message(PostedMessage& message) override;
@@ -50,6 +54,12 @@ class CUpdateFwWnd final : public ui::Window {
   bool touched_ = false;
   bool upgraded_ = false;
   ui::WorkerThread worker_;
+  // The path edit taking the focus opens the file choice while no file is chosen.
+  void choose_first_file();
+  void dismiss();
+  // The table notify() routes by; its handlers reach the window only when called.
+  std::vector<ui::NotifyRoute> make_routes();
+  std::vector<ui::NotifyRoute> routes_ = make_routes();
 };
 
 }  // namespace rm::dialogs

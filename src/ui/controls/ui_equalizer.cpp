@@ -13,6 +13,7 @@
 #include "ui/controls/view_grid.h"
 #include "ui/display_scale.h"
 #include "ui/image.h"
+#include "ui/notifications.h"
 #include "ui/text_manager.h"
 #include "ui/window.h"
 
@@ -474,7 +475,8 @@ void UIEqualizer::paintCornerHandles(QPainter& p, const PlotFrame& area) {
     if (!lp.isNull()) p.drawText(lp, Qt::AlignCenter, QStringLiteral("L"));
 }
 
-void UIEqualizer::send(const QString& name) {
+void UIEqualizer::send(const char* event) {
+    const QString name = QLatin1String(event);
     notify_owner(this, name);
     Q_EMIT notified(name);
 }
@@ -596,7 +598,7 @@ void UIEqualizer::mouseMoveEvent(QMouseEvent* event) {
                 if (band != current_band_) {
                     current_band_ = band;
                     text_ = QString::asprintf("%d", band);
-                    send(QStringLiteral("equalizer_eq"));
+                    send(event::kEqualizerEq);
                     update();
                 }
             } else if (onQHandle(p) || hpHandleRect().contains(p) || lpHandleRect().contains(p)) {
@@ -607,16 +609,16 @@ void UIEqualizer::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
         case kIndexCaptured:
-            if (dragBand(p)) send(QStringLiteral("equalizer_eq"));
+            if (dragBand(p)) send(event::kEqualizerEq);
             break;
         case kFactorCaptured:
-            if (dragQ(p)) send(QStringLiteral("equalizer_eq"));
+            if (dragQ(p)) send(event::kEqualizerEq);
             break;
         case kHpCaptured:
-            if (dragCorner(p)) send(QStringLiteral("equalizer_hp"));
+            if (dragCorner(p)) send(event::kEqualizerHp);
             break;
         case kLpCaptured:
-            if (dragCorner(p)) send(QStringLiteral("equalizer_lp"));
+            if (dragCorner(p)) send(event::kEqualizerLp);
             break;
     }
     update();
@@ -633,14 +635,14 @@ void UIEqualizer::mouseReleaseEvent(QMouseEvent* event) {
             dragBand(p);
             capture_ = kNone;
             setCursor(Qt::PointingHandCursor);
-            send(QStringLiteral("equalizer_eq_release"));
+            send(event::kEqualizerEqRelease);
             break;
         case kFactorCaptured:
             capture_ = kFactorCaptured;
             dragQ(p);
             capture_ = kNone;
             setCursor(Qt::ArrowCursor);
-            send(QStringLiteral("equalizer_eq_release"));
+            send(event::kEqualizerEqRelease);
             break;
         case kHpCaptured:
         case kLpCaptured:
@@ -648,7 +650,7 @@ void UIEqualizer::mouseReleaseEvent(QMouseEvent* event) {
             dragCorner(p);
             capture_ = kNone;
             setCursor(Qt::ArrowCursor);
-            send(was == kHpCaptured ? QStringLiteral("equalizer_hp_release") : QStringLiteral("equalizer_lp_release"));
+            send(was == kHpCaptured ? event::kEqualizerHpRelease : event::kEqualizerLpRelease);
             break;
         case kNone:
             break;

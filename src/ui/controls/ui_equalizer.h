@@ -162,7 +162,8 @@ private:
         bool dirty = true;
     };
 
-    void send(const QString& name);
+    // Tells the owner window, with one of the curve control's events (ui/notifications.h).
+    void send(const char* event);
     // Index of the first band whose hit box holds p, or -1.
     int bandAt(QPoint p) const;
     bool onQHandle(QPoint p) const;
