@@ -28,7 +28,7 @@ function throttledSlider(input, message) {
   const flush = () => {
     timer = null;
     if (!pending) return;
-    last = Date.now();
+    last = performance.now();
     send(message(pending.value, pending.drag));
     pending = null;
   };
@@ -36,7 +36,8 @@ function throttledSlider(input, message) {
     // A release replaces a move not yet sent, and stays a release.
     pending = { value: Number(input.value), drag: drag && !(pending && !pending.drag) };
     if (timer) return;
-    const wait = last + SEND_INTERVAL_MS - Date.now();
+    // The page's monotonic clock: the wall clock can be set back or forward while a slider moves.
+    const wait = last + SEND_INTERVAL_MS - performance.now();
     if (wait <= 0) flush(); else timer = setTimeout(flush, wait);
   };
   input.addEventListener('input', () => { holding.add(input); queue(true); });

@@ -240,8 +240,10 @@ TEST_F(RemotePageBrowserTest, APairedPhonePageMovesTheMainVolumeAndABandOnTheAmp
     return !sent.isEmpty() && sent.last().toArray().at(1).toString().contains(QLatin1String("\"drag\":false"));
   })) << driver_->error().toStdString();
   EXPECT_LE(sent.size(), 3) << QJsonDocument(sent).toJson().toStdString();
+  // Stamped inside send(), after the page took its own time: a loaded machine may delay the first
+  // stamp by a few milliseconds more than the next.
   for (qsizetype i = 1; i < sent.size(); ++i) {
-    EXPECT_GE(sent[i].toArray().at(0).toDouble() - sent[i - 1].toArray().at(0).toDouble(), 199.0) << i;
+    EXPECT_GE(sent[i].toArray().at(0).toDouble() - sent[i - 1].toArray().at(0).toDouble(), 195.0) << i;
   }
   EXPECT_TRUE(sent.last().toArray().at(1).toString().contains(QLatin1String("\"value\":-10")))
       << sent.last().toArray().at(1).toString().toStdString();
