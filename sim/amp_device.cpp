@@ -26,11 +26,20 @@ bool AmpDevice::allowed_in_upgrade_mode(const Request& r) const {
   if (r.cls == CLS_FLASH) return r.sub >= 0x02 && r.sub <= 0x05;
   if (r.cls != CLS_MCU) return false;
   switch (r.sub) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x08: case 0x0C: case 0x1F: case 0x8F:
-    case 0x93: case 0xA0: case 0xA1: case 0xA2: case 0xA3:
-      return true;
-    default:
-      return false;
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x08:
+    case 0x0C:
+    case 0x1F:
+    case 0x8F:
+    case 0x93:
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3: return true;
+    default: return false;
   }
 }
 
@@ -39,8 +48,8 @@ Outcome AmpDevice::handle(const Request& r) {
   // A device that hung during a calibration answers nothing until it is plugged in again.
   if (calibration_.silent()) return out;
   const bool silent = r.cls == CLS_MCU && (r.sub == 0x1F || r.sub == 0x93);
-  const bool piece = r.op == OPC_SET && ((r.cls == CLS_MCU && (r.sub == 0x03 || r.sub == 0xA2)) ||
-                                         (r.cls == CLS_FLASH && r.sub == 0x04));
+  const bool piece = r.op == OPC_SET &&
+                     ((r.cls == CLS_MCU && (r.sub == 0x03 || r.sub == 0xA2)) || (r.cls == CLS_FLASH && r.sub == 0x04));
   if (mode_ == AmpMode::Upgrade && !allowed_in_upgrade_mode(r)) {
     unsupported(r, out);
     return out;

@@ -12,10 +12,10 @@ struct AmpOptions {
   uint8_t model = 94;
   uint8_t master_version = 1;
   uint8_t slave_version = 28;
-  bool abnormal_handshake = false;      // answer the handshake with 0xF0
-  bool descriptors_readable = true;     // false: every descriptor string read fails
-  bool plugged = true;                  // present at construction
-  uint64_t seed = 2260;                 // measured values (calibration, noise, clipping)
+  bool abnormal_handshake = false;   // answer the handshake with 0xF0
+  bool descriptors_readable = true;  // false: every descriptor string read fails
+  bool plugged = true;               // present at construction
+  uint64_t seed = 2260;              // measured values (calibration, noise, clipping)
   CalibrationPlan calibration;
   // Delay of each report in each direction, like a full-speed interrupt endpoint; 0 in unit tests.
   int64_t report_delay_ms = 1;

@@ -14,24 +14,24 @@ constexpr std::array<uint8_t, OUTPUTS> kDefaultRoles = {6, 12, 15, 18, 19, 20, 1
 
 std::vector<ChannelFamily> make_families() {
   return {
-      {5, false, OUTPUTS, 8},   // crossover: hp type, hp freq (2), hp slope, lp type, lp freq (2), lp slope
-      {7, false, OUTPUTS, 3},   // delay: ms, microseconds (2)
+      {5, false, OUTPUTS, 8},        // crossover: hp type, hp freq (2), hp slope, lp type, lp freq (2), lp slope
+      {7, false, OUTPUTS, 3},        // delay: ms, microseconds (2)
       {8, false, OUTPUTS, 1, true},  // trim: attenuation in, gain out, signed dB
-      {9, false, OUTPUTS, 1},   // mute
-      {10, false, OUTPUTS, 1},  // phase
-      {11, true, OUTPUTS, 2},   // input mask feeding the output
-      {12, true, OUTPUTS, 2},   // remapped inputs, as a mask
-      {13, false, OUTPUTS, 1},  // channel type (role)
-      {18, false, OUTPUTS, 1},  // EQ bypass
-      {52, false, OUTPUTS, 1},  // solo
-      {55, false, OUTPUTS, 1},  // high-pass Q-factor mode
-      {56, false, OUTPUTS, 1},  // low-pass Q-factor mode
-      {67, false, OUTPUTS, 2},  // speaker distance, hundredths
-      {73, false, OUTPUTS, 1},  // compressor on
-      {74, false, OUTPUTS, 6},  // compressor 2: threshold (2), attack (2), release s, release tenths
-      {32, true, INPUTS, 1},    // input trim, signed dB
-      {33, true, INPUTS, 1},    // input mute
-      {34, true, INPUTS, 1},    // input phase
+      {9, false, OUTPUTS, 1},        // mute
+      {10, false, OUTPUTS, 1},       // phase
+      {11, true, OUTPUTS, 2},        // input mask feeding the output
+      {12, true, OUTPUTS, 2},        // remapped inputs, as a mask
+      {13, false, OUTPUTS, 1},       // channel type (role)
+      {18, false, OUTPUTS, 1},       // EQ bypass
+      {52, false, OUTPUTS, 1},       // solo
+      {55, false, OUTPUTS, 1},       // high-pass Q-factor mode
+      {56, false, OUTPUTS, 1},       // low-pass Q-factor mode
+      {67, false, OUTPUTS, 2},       // speaker distance, hundredths
+      {73, false, OUTPUTS, 1},       // compressor on
+      {74, false, OUTPUTS, 6},       // compressor 2: threshold (2), attack (2), release s, release tenths
+      {32, true, INPUTS, 1},         // input trim, signed dB
+      {33, true, INPUTS, 1},         // input mute
+      {34, true, INPUTS, 1},         // input phase
   };
 }
 
@@ -44,16 +44,11 @@ std::vector<uint8_t> factory_entry(const ChannelFamily& f, int c) {
       return {1, 0, 20, 1, 1, static_cast<uint8_t>(lp >> 8), static_cast<uint8_t>(lp & 0xFF), 1};
     }
     case 11:
-    case 12:
-      return {0, static_cast<uint8_t>(1u << (c % 2))};  // left outputs from input 0, right from input 1
-    case 13:
-      return {kDefaultRoles[static_cast<size_t>(c)]};
-    case 67:
-      return {0, 100};  // 1.00 m
-    case 74:
-      return {0, 0, 0, 10, 0, 5};  // 0 dB, 10 ms attack, 0.5 s release
-    default:
-      return std::vector<uint8_t>(f.width, 0);
+    case 12: return {0, static_cast<uint8_t>(1u << (c % 2))};  // left outputs from input 0, right from input 1
+    case 13: return {kDefaultRoles[static_cast<size_t>(c)]};
+    case 67: return {0, 100};             // 1.00 m
+    case 74: return {0, 0, 0, 10, 0, 5};  // 0 dB, 10 ms attack, 0.5 s release
+    default: return std::vector<uint8_t>(f.width, 0);
   }
 }
 
@@ -100,8 +95,8 @@ std::array<uint8_t, EQ_BAND_BYTES> flat_band(uint16_t freq) {
 }
 
 std::array<uint8_t, EQ_BAND_BYTES> reset_band(int band, int bands) {
-  static constexpr std::array<uint16_t, 21> kWide = {20,   28,   40,   56,   80,   112,  160,  220,  315,  450, 630,
-                                                     890,  1250, 1800, 2500, 3600, 5000, 7100, 10000, 14000, 20000};
+  static constexpr std::array<uint16_t, 21> kWide = {20,  28,   40,   56,   80,   112,  160,  220,   315,   450,  630,
+                                                     890, 1250, 1800, 2500, 3600, 5000, 7100, 10000, 14000, 20000};
   static constexpr std::array<uint16_t, 11> kNarrow = {20, 40, 80, 160, 315, 630, 1250, 2500, 5000, 10000, 20000};
   uint16_t freq = band_frequency(band, bands);
   if (bands == static_cast<int>(kWide.size()) && band >= 0 && band < bands) freq = kWide[static_cast<size_t>(band)];

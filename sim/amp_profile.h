@@ -16,9 +16,9 @@ namespace rm::sim {
 // width, set and read with the same layout.
 struct ChannelFamily {
   uint8_t sub;
-  bool per_source;   // one copy per input source (mixer values), else shared by all sources
-  int channels;      // OUTPUTS or INPUTS
-  uint8_t width;     // bytes per channel
+  bool per_source;  // one copy per input source (mixer values), else shared by all sources
+  int channels;     // OUTPUTS or INPUTS
+  uint8_t width;    // bytes per channel
   // Output trims are set as attenuations but reported as gains (the negated byte), so a trim read
   // back is the gain that was set.
   bool reported_negated = false;
@@ -28,18 +28,18 @@ struct ChannelFamily {
 const std::vector<ChannelFamily>& channel_families();
 const ChannelFamily* find_channel_family(uint8_t sub);
 
-inline constexpr size_t EQ_BAND_BYTES = 6;     // freq (2), Q integer, Q hundredths, gain byte, gain tenths
-inline constexpr size_t COMPRESSOR_BYTES = 11;  // bypass, noise (2), ratio (2), knee (2), attack (2), release (2)
-inline constexpr size_t CROSS_MIX_BYTES = 3;    // vice source, vice channel, vice gain
+inline constexpr size_t EQ_BAND_BYTES = 6;            // freq (2), Q integer, Q hundredths, gain byte, gain tenths
+inline constexpr size_t COMPRESSOR_BYTES = 11;        // bypass, noise (2), ratio (2), knee (2), attack (2), release (2)
+inline constexpr size_t CROSS_MIX_BYTES = 3;          // vice source, vice channel, vice gain
 inline constexpr size_t LINK_BYTES = 1 + LINK_PAIRS;  // link flag, pair bytes
 
 struct Profile {
-  std::map<uint8_t, std::vector<uint8_t>> channels;  // by subcommand: [source][channel][width]
-  std::vector<uint8_t> eq;          // [output][OUTPUT_BANDS_WIDE][EQ_BAND_BYTES]
-  std::vector<uint8_t> input_eq;    // [source][input][INPUT_BANDS][EQ_BAND_BYTES]
-  std::vector<uint8_t> mix_trim;    // [source][input][output], signed dB
-  std::vector<uint8_t> compressor;  // [output][COMPRESSOR_BYTES]
-  std::vector<uint8_t> cross_mix;   // [source][output][CROSS_MIX_BYTES]
+  std::map<uint8_t, std::vector<uint8_t>> channels;        // by subcommand: [source][channel][width]
+  std::vector<uint8_t> eq;                                 // [output][OUTPUT_BANDS_WIDE][EQ_BAND_BYTES]
+  std::vector<uint8_t> input_eq;                           // [source][input][INPUT_BANDS][EQ_BAND_BYTES]
+  std::vector<uint8_t> mix_trim;                           // [source][input][output], signed dB
+  std::vector<uint8_t> compressor;                         // [output][COMPRESSOR_BYTES]
+  std::vector<uint8_t> cross_mix;                          // [source][output][CROSS_MIX_BYTES]
   std::array<std::array<uint8_t, LINK_BYTES>, 3> links{};  // channel, trim and delay links
   uint8_t lock = 0;
   uint8_t bypass = 0;

@@ -91,11 +91,12 @@ CalibrationRun::Point CalibrationRun::spectrum_point(int channel, int point) con
 std::array<uint8_t, EQ_BAND_BYTES> CalibrationRun::correction_band(int channel, int band) const {
   SimRandom rnd(channel_seed(channel, 0xC0EEull + static_cast<uint64_t>(band)));
   const uint16_t freq = band_frequency(band, CAL_EQ_BANDS);
-  const int q_x100 = 70 + rnd.below(231);         // Q 0.70 … 3.00
-  const int gain_x10 = -60 + rnd.below(121);      // −6.0 … +6.0 dB
-  const int g = gain_x10 + 180;                   // gain + 18 in tenths
-  return {static_cast<uint8_t>(freq >> 8), lo_byte(freq), static_cast<uint8_t>(q_x100 / 100),
-          static_cast<uint8_t>(q_x100 % 100),   static_cast<uint8_t>(g / 10), static_cast<uint8_t>(g % 10)};
+  const int q_x100 = 70 + rnd.below(231);     // Q 0.70 … 3.00
+  const int gain_x10 = -60 + rnd.below(121);  // −6.0 … +6.0 dB
+  const int g = gain_x10 + 180;               // gain + 18 in tenths
+  return {static_cast<uint8_t>(freq >> 8),    lo_byte(freq),
+          static_cast<uint8_t>(q_x100 / 100), static_cast<uint8_t>(q_x100 % 100),
+          static_cast<uint8_t>(g / 10),       static_cast<uint8_t>(g % 10)};
 }
 
 std::vector<uint8_t> CalibrationRun::spectrum_reply(int channel, int first, int last) const {
@@ -134,11 +135,11 @@ std::vector<uint8_t> CalibrationRun::channel_bytes_reply(uint8_t sub, int first,
   for (int c = first; c <= last; ++c) {
     SimRandom rnd(channel_seed(c, 0xB17E00ull + sub));
     switch (sub) {
-      case 21: out.push_back(static_cast<uint8_t>(rnd.below(13))); break;        // trim, dB
-      case 23: out.push_back(static_cast<uint8_t>(1 + rnd.below(3))); break;     // speaker size
-      case 24: out.push_back(static_cast<uint8_t>(rnd.below(8) == 0)); break;    // phase reversed
-      case 25: out.push_back(static_cast<uint8_t>(70 + rnd.below(20))); break;   // level
-      default: out.push_back(static_cast<uint8_t>(20 + rnd.below(15))); break;   // noise level
+      case 21: out.push_back(static_cast<uint8_t>(rnd.below(13))); break;       // trim, dB
+      case 23: out.push_back(static_cast<uint8_t>(1 + rnd.below(3))); break;    // speaker size
+      case 24: out.push_back(static_cast<uint8_t>(rnd.below(8) == 0)); break;   // phase reversed
+      case 25: out.push_back(static_cast<uint8_t>(70 + rnd.below(20))); break;  // level
+      default: out.push_back(static_cast<uint8_t>(20 + rnd.below(15))); break;  // noise level
     }
   }
   return out;

@@ -4,22 +4,22 @@ namespace rm::sim {
 
 const std::vector<ScalarSetting>& scalar_settings() {
   static const std::vector<ScalarSetting> table = {
-      {CLS_DSP, 1, 1, true, {0x51}},         // source: the first input
-      {CLS_DSP, 2, 1, true, {20}, true},     // main volume: attenuation 20 dB, reported as -14 dB
-      {CLS_DSP, 3, 1, true, {0}},            // subwoofer volume
-      {CLS_DSP, 4, 1, true, {0}},            // main mute
-      {CLS_DSP, 38, 1, true, {0xB0}},        // input noise threshold, -80 dB
-      {CLS_DSP, 50, 2, true, {0x00, 0x03}},  // remote channel selection
-      {CLS_DSP, 51, 1, true, {0}},           // remote channel volume
-      {CLS_DSP, 53, 1, true, {0}},           // speaker channel configuration
-      {CLS_DSP, 57, 1, true, {0}},           // factory preset mode
-      {CLS_DSP, 58, 1, true, {0}},           // setup mode
-      {CLS_DSP, 63, 1, true, {0}},           // amplifier mute: 0 = amplifier on
-      {CLS_DSP, 68, 1, true, {0x51}},        // mix source
-      {CLS_DSP, 69, 2, true, {1, 1}},        // remote outputs 1 and 2
-      {CLS_DSP, 70, 1, false, {1}},          // DSP running
-      {CLS_DSP, 75, 1, true, {0}},           // 4 ohm speakers
-      {CLS_DSP, 78, 1, true, {0}},           // noise gate off
+      {CLS_DSP, 1, 1, true, {0x51}},              // source: the first input
+      {CLS_DSP, 2, 1, true, {20}, true},          // main volume: attenuation 20 dB, reported as -14 dB
+      {CLS_DSP, 3, 1, true, {0}},                 // subwoofer volume
+      {CLS_DSP, 4, 1, true, {0}},                 // main mute
+      {CLS_DSP, 38, 1, true, {0xB0}},             // input noise threshold, -80 dB
+      {CLS_DSP, 50, 2, true, {0x00, 0x03}},       // remote channel selection
+      {CLS_DSP, 51, 1, true, {0}},                // remote channel volume
+      {CLS_DSP, 53, 1, true, {0}},                // speaker channel configuration
+      {CLS_DSP, 57, 1, true, {0}},                // factory preset mode
+      {CLS_DSP, 58, 1, true, {0}},                // setup mode
+      {CLS_DSP, 63, 1, true, {0}},                // amplifier mute: 0 = amplifier on
+      {CLS_DSP, 68, 1, true, {0x51}},             // mix source
+      {CLS_DSP, 69, 2, true, {1, 1}},             // remote outputs 1 and 2
+      {CLS_DSP, 70, 1, false, {1}},               // DSP running
+      {CLS_DSP, 75, 1, true, {0}},                // 4 ohm speakers
+      {CLS_DSP, 78, 1, true, {0}},                // noise gate off
       {CLS_MCU, 0x0B, 4, false, {20, 24, 6, 1}},  // flash version
       {CLS_MCU, 0x0C, 1, false, {3}},             // bootloader version
       {CLS_MCU, 0x91, 2, true, {0x03, 0xE8}},     // power-off delay, 1000 ms

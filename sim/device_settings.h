@@ -15,8 +15,8 @@ struct ScalarSetting {
   uint8_t cls;
   uint8_t sub;
   uint8_t size;
-  bool settable;                  // false: read-only (versions, DSP status)
-  std::vector<uint8_t> factory;   // value of a fresh device
+  bool settable;                 // false: read-only (versions, DSP status)
+  std::vector<uint8_t> factory;  // value of a fresh device
   // The main volume is set as an attenuation (0 ... 66 dB below +6 dB) but reported as a gain in
   // dB (6 - attenuation), so a volume read back maps to the slider position that was set.
   bool reported_as_gain = false;

@@ -11,7 +11,6 @@ namespace {
 
 uint8_t u8(int v) { return static_cast<uint8_t>(v & 0xFF); }
 
-
 // An empty payload from a range builder means no requested item exists.
 void reply_or_refuse(const Request& r, Outcome& out, std::vector<uint8_t> payload) {
   out.replies.push_back(payload.empty() ? ack(r, STATUS_NOT_READY) : update(r, std::move(payload)));
@@ -67,7 +66,7 @@ void AmpDevice::dsp_eq_set(const Request& r, Outcome& out) {
   }
   if (uint8_t* b = p.eq_band(channel, band)) {
     // Q arrives with its tenths digit and is kept in hundredths, as replies carry it.
-    const uint8_t stored[EQ_BAND_BYTES] = {u8(freq >> 8), u8(freq), q_int, u8((q_tenths % 10) * 10), gain,
+    const uint8_t stored[EQ_BAND_BYTES] = {u8(freq >> 8),       u8(freq), q_int, u8((q_tenths % 10) * 10), gain,
                                            u8(gain_tenths % 10)};
     std::copy(std::begin(stored), std::end(stored), b);
   }
@@ -114,7 +113,7 @@ void AmpDevice::dsp_input_eq_set(const Request& r, Outcome& out) {
     const uint8_t gain = in.u8();
     const uint8_t gain_tenths = in.u8();
     if (uint8_t* e = p.input_eq_band(source, channel, b)) {
-      const uint8_t stored[EQ_BAND_BYTES] = {u8(freq >> 8), u8(freq), q_int, u8((q_tenths % 10) * 10), gain,
+      const uint8_t stored[EQ_BAND_BYTES] = {u8(freq >> 8),       u8(freq), q_int, u8((q_tenths % 10) * 10), gain,
                                              u8(gain_tenths % 10)};
       std::copy(std::begin(stored), std::end(stored), e);
     }
@@ -350,7 +349,9 @@ void AmpDevice::dsp_effects_set(const Request& r, Outcome& out) {
   out.replies.push_back(ack(r, in.ok() ? STATUS_READY : STATUS_NOT_READY));
 }
 
-void AmpDevice::dsp_effects_get(const Request& r, Outcome& out) { out.replies.push_back(update(r, {live_.effects_on})); }
+void AmpDevice::dsp_effects_get(const Request& r, Outcome& out) {
+  out.replies.push_back(update(r, {live_.effects_on}));
+}
 
 void AmpDevice::dsp_irc_bypass_set(const Request& r, Outcome& out) {
   PayloadReader in(r.payload);
@@ -547,9 +548,7 @@ void AmpDevice::dsp_irc_ctrl_set(const Request& r, Outcome& out) {
     case 3:  // discard
       calibration_.clear_result();
       break;
-    default:
-      out.replies.push_back(ack(r, STATUS_NOT_READY));
-      return;
+    default: out.replies.push_back(ack(r, STATUS_NOT_READY)); return;
   }
   out.replies.push_back(ack(r, STATUS_READY));
 }
@@ -580,9 +579,9 @@ void AmpDevice::dsp_irc_curve_get(const Request& r, Outcome& out) {
   const int last = in.u8();
   const bool known = channel < OUTPUTS;
   reply_or_refuse(r, out,
-                  !known          ? std::vector<uint8_t>{}
-                  : r.sub == 26   ? calibration_.spectrum_reply(channel, first, last)
-                                  : calibration_.correction_reply(channel, first, last));
+                  !known        ? std::vector<uint8_t>{}
+                  : r.sub == 26 ? calibration_.spectrum_reply(channel, first, last)
+                                : calibration_.correction_reply(channel, first, last));
 }
 
 }  // namespace rm::sim

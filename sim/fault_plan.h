@@ -14,8 +14,8 @@ struct CommandMatch {
 };
 
 struct FaultPlan {
-  std::optional<CommandMatch> drop_reply;        // the command gets no reply at all
-  std::optional<CommandMatch> delay_reply;       // its reply arrives delay_ms later than usual
+  std::optional<CommandMatch> drop_reply;   // the command gets no reply at all
+  std::optional<CommandMatch> delay_reply;  // its reply arrives delay_ms later than usual
   int64_t delay_ms = 0;
   std::optional<CommandMatch> corrupt_checksum;  // its reply frame carries a wrong checksum
   // Its reply shares one report with an unsolicited main-volume update sent just before it.
@@ -35,7 +35,7 @@ struct FaultPlan {
   int unplug_after_commands = -1;
   // The device disappears on receiving the Nth firmware block or chunk from now.
   int unplug_after_pieces = -1;
-  bool refuse_upgrade_start = false;             // upgrade start answered ACK_NOT_READY
+  bool refuse_upgrade_start = false;  // upgrade start answered ACK_NOT_READY
   // The matching firmware block or chunk is taken as out of order (as if one before it had been
   // lost): the transfer is broken and the piece is answered ACK_NOT_READY with nothing after it.
   std::optional<CommandMatch> misorder_piece;

@@ -35,10 +35,8 @@ bool FirmwareReceiver::mcu_block(uint32_t offset, const uint8_t* data) {
   }
   std::copy_n(data, MCU_BLOCK_BYTES, record_.image.begin() + offset);
   ++record_.pieces;
-  if (offset == 0)
-    record_.complete = true;
-  else
-    next_offset_ = offset - static_cast<uint32_t>(MCU_BLOCK_BYTES);
+  if (offset == 0) record_.complete = true;
+  else next_offset_ = offset - static_cast<uint32_t>(MCU_BLOCK_BYTES);
   return true;
 }
 

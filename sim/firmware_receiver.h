@@ -20,12 +20,12 @@ inline constexpr size_t FLASH_CHUNK_BYTES = 50;
 struct TransferRecord {
   ImageKind kind = ImageKind::None;
   std::array<uint8_t, 4> head{};
-  size_t pieces = 0;             // blocks or chunks accepted
-  bool broken = false;           // a piece came out of order, twice, or malformed
-  bool complete = false;         // every byte arrived (MCU: offset 0 reached; flash: finished)
-  bool finished = false;         // the finish command arrived
-  std::string error;             // first problem seen
-  std::vector<uint8_t> image;    // MCU: up to the end of the first block (zero-padded tail)
+  size_t pieces = 0;           // blocks or chunks accepted
+  bool broken = false;         // a piece came out of order, twice, or malformed
+  bool complete = false;       // every byte arrived (MCU: offset 0 reached; flash: finished)
+  bool finished = false;       // the finish command arrived
+  std::string error;           // first problem seen
+  std::vector<uint8_t> image;  // MCU: up to the end of the first block (zero-padded tail)
 };
 
 class FirmwareReceiver {

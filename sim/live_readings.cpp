@@ -16,7 +16,7 @@ std::vector<uint8_t> LiveReadings::noise_reply(int first, int last) {
   for (int c = first; c <= last; ++c) {
     int& n = noise_x10_[static_cast<size_t>(c)];
     n = std::clamp(n + rnd_.below(41) - 20, -990, -300);  // ±2 dB per reading, within −99 … −30 dB
-    const int shifted = n + 1000;                          // noise + 100 dB, in tenths
+    const int shifted = n + 1000;                         // noise + 100 dB, in tenths
     out.push_back(static_cast<uint8_t>(shifted / 10));
     out.push_back(static_cast<uint8_t>(shifted % 10));
   }

@@ -297,7 +297,9 @@ void AmpDevice::flash_request_0d(const Request& r, Outcome& out) {
   out.replies.push_back(update(r, {r.payload.empty() ? uint8_t{0} : r.payload[0]}));
 }
 
-void AmpDevice::flash_current_scene(const Request& r, Outcome& out) { out.replies.push_back(update(r, {current_scene_})); }
+void AmpDevice::flash_current_scene(const Request& r, Outcome& out) {
+  out.replies.push_back(update(r, {current_scene_}));
+}
 
 void AmpDevice::flash_valid_scenes(const Request& r, Outcome& out) {
   out.replies.push_back(update(r, {static_cast<uint8_t>(valid_mask_ >> 8), static_cast<uint8_t>(valid_mask_ & 0xFF)}));

@@ -56,8 +56,8 @@ bool parse_frame(const uint8_t* b, size_t n, Request& out) {
 }
 
 bool is_firmware_piece(const Request& r) {
-  return r.op == OPC_SET && ((r.cls == CLS_MCU && (r.sub == 0x03 || r.sub == 0xA2)) ||
-                             (r.cls == CLS_FLASH && r.sub == 0x04));
+  return r.op == OPC_SET &&
+         ((r.cls == CLS_MCU && (r.sub == 0x03 || r.sub == 0xA2)) || (r.cls == CLS_FLASH && r.sub == 0x04));
 }
 
 }  // namespace
@@ -113,11 +113,11 @@ std::vector<HidDeviceInfo> VirtualAmplifier::enumerate(uint16_t vendor_id, uint1
   {
     std::lock_guard<std::mutex> lock(mutex_);
     advance_locked(clock_.now_ms(), events);
-    const bool match = (vendor_id == 0 || vendor_id == VIRTUAL_VENDOR_ID) &&
-                       (product_id == 0 || product_id == VIRTUAL_PRODUCT_ID);
+    const bool match =
+        (vendor_id == 0 || vendor_id == VIRTUAL_VENDOR_ID) && (product_id == 0 || product_id == VIRTUAL_PRODUCT_ID);
     if (present_ && match) {
-      found.push_back(HidDeviceInfo{"virtual-amplifier", VIRTUAL_VENDOR_ID, VIRTUAL_PRODUCT_ID, kSerial,
-                                    kManufacturer, kProduct});
+      found.push_back(
+          HidDeviceInfo{"virtual-amplifier", VIRTUAL_VENDOR_ID, VIRTUAL_PRODUCT_ID, kSerial, kManufacturer, kProduct});
     }
   }
   fire(events);
@@ -396,10 +396,10 @@ bool VirtualAmplifier::present() {
 void VirtualAmplifier::set_faults(const FaultPlan& plan) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_ = plan;
-  triggers_ = Triggers{FaultTrigger(plan.drop_reply),   FaultTrigger(plan.delay_reply),
-                       FaultTrigger(plan.corrupt_checksum), FaultTrigger(plan.two_frames),
-                       FaultTrigger(plan.split_frame),  FaultTrigger(plan.not_ready),
-                       FaultTrigger(plan.misorder_piece), FaultTrigger(plan.wrong_op_type)};
+  triggers_ =
+      Triggers{FaultTrigger(plan.drop_reply),     FaultTrigger(plan.delay_reply),  FaultTrigger(plan.corrupt_checksum),
+               FaultTrigger(plan.two_frames),     FaultTrigger(plan.split_frame),  FaultTrigger(plan.not_ready),
+               FaultTrigger(plan.misorder_piece), FaultTrigger(plan.wrong_op_type)};
   commands_to_unplug_ = plan.unplug_after_commands;
   pieces_to_unplug_ = plan.unplug_after_pieces;
   device_.set_refuse_upgrade_start(plan.refuse_upgrade_start);

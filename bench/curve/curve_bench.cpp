@@ -29,7 +29,6 @@ std::vector<ChannelCurveParams> TenHeavyChannels() {
   return v;
 }
 
-
 // The plain way: per point and section a std::polar rotation, a complex quotient, a log10 and an arg.
 void PlainComplexCurve(const ChannelCurveParams& p, const CurveGrid& grid, std::vector<double>& db,
                        std::vector<double>& phase) {

@@ -15,7 +15,8 @@ using Report = std::array<uint8_t, rm::REPORT_IN_SIZE>;
 // Reports as the device sends them: each holds as many copies of one frame as fit, zero padded.
 std::vector<Report> reports_of(const std::vector<uint8_t>& frame, size_t count) {
   Report r{};
-  for (size_t at = 0; at + frame.size() <= r.size(); at += frame.size()) std::copy(frame.begin(), frame.end(), r.begin() + at);
+  for (size_t at = 0; at + frame.size() <= r.size(); at += frame.size())
+    std::copy(frame.begin(), frame.end(), r.begin() + at);
   return std::vector<Report>(count, r);
 }
 

@@ -24,10 +24,8 @@ class PauseSkippingClock final : public rm::Clock {
  public:
   int64_t now_ms() const override { return rm::steady_clock().now_ms() + skipped_.load(); }
   void sleep_ms(int64_t ms) override {
-    if (ms >= kSkippedPauseMs)
-      skipped_ += ms;
-    else
-      rm::steady_clock().sleep_ms(ms);
+    if (ms >= kSkippedPauseMs) skipped_ += ms;
+    else rm::steady_clock().sleep_ms(ms);
   }
 
  private:
@@ -72,8 +70,7 @@ void run_transfer(benchmark::State& state, bool flash, size_t size) {
     }
     const auto begin = std::chrono::steady_clock::now();
     uint8_t result = 0;
-    while ((result = upgrade.UpgradeStep()) <= 100) {
-    }
+    while ((result = upgrade.UpgradeStep()) <= 100) {}
     const auto end = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(end - begin).count();
     measured_ms += seconds * 1000.0;
@@ -83,7 +80,8 @@ void run_transfer(benchmark::State& state, bool flash, size_t size) {
   const double floor_ms = round_trips(flash, size) * 2.0;
   state.counters["floor_ms"] = floor_ms;
   state.counters["round_trips"] = round_trips(flash, size);
-  if (state.iterations() > 0) state.counters["ratio"] = measured_ms / static_cast<double>(state.iterations()) / floor_ms;
+  if (state.iterations() > 0)
+    state.counters["ratio"] = measured_ms / static_cast<double>(state.iterations()) / floor_ms;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 

@@ -24,7 +24,8 @@ void AboutWindow::fill_texts() {
   }
   control(QStringLiteral("fw_version")).set_text(firmware);
   control(QStringLiteral("soft_version"))
-      .set_text(QStringLiteral("%1 %2").arg(ui::tr_key(QStringLiteral("${soft_version}")), QLatin1String(rm::version_label())));
+      .set_text(QStringLiteral("%1 %2").arg(ui::tr_key(QStringLiteral("${soft_version}")),
+                                            QLatin1String(rm::version_label())));
   control(QStringLiteral("inner_fw_version"))
       .set_text(QStringLiteral("%1 v%2.%3")
                     .arg(ui::tr_key(QStringLiteral("${inner_fw_version}")))

@@ -49,7 +49,8 @@ bool BackupStep::run(OnFailure on_failure, std::function<void(bool go_on)> done,
         logf("backup written to %s\n", backup.path.string().c_str());
         if (const auto folder = UserDataFolder()) PruneBackups(*folder, LoadBackupPreferences(store_).kept);
         const QString where = QString::fromStdU16String(backup.path.u16string());
-        ui::MessageBox::notice(&parent_, ui::tr_key(QStringLiteral("${backup_saved}")).replace(QLatin1String("%s"), where));
+        ui::MessageBox::notice(&parent_,
+                               ui::tr_key(QStringLiteral("${backup_saved}")).replace(QLatin1String("%s"), where));
         done(true);
       });
   if (!started) view_.CloseLoading();

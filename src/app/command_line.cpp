@@ -63,7 +63,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
       bool ok = false;
       const int percent = QString(*text).remove(QLatin1Char('%')).toInt(&ok);
       if (!ok || percent < kMinScale || percent > kMaxScale) {
-        result.error = QStringLiteral("bad scale '%1' (a percentage from %2 to %3)").arg(*text).arg(kMinScale).arg(kMaxScale);
+        result.error =
+            QStringLiteral("bad scale '%1' (a percentage from %2 to %3)").arg(*text).arg(kMinScale).arg(kMaxScale);
         break;
       }
       result.scale = percent;

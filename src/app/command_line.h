@@ -10,13 +10,13 @@ namespace rm::app {
 
 struct CommandLine {
   bool virtual_amp = false;
-  QString state_file;          // with virtual_amp: the virtual amplifier's state, kept between runs
-  QString language;            // overrides "lan" for this run, without writing it
-  std::optional<int> scale;    // display scale in per cent, overrides the screen's choice
-  QString screenshot;          // write the main window as PNG once start-up settled, then exit
-  QString serve_address;       // serve the phone page here once start-up settled (IPv4 address)
+  QString state_file;        // with virtual_amp: the virtual amplifier's state, kept between runs
+  QString language;          // overrides "lan" for this run, without writing it
+  std::optional<int> scale;  // display scale in per cent, overrides the screen's choice
+  QString screenshot;        // write the main window as PNG once start-up settled, then exit
+  QString serve_address;     // serve the phone page here once start-up settled (IPv4 address)
   quint16 serve_port = 0;
-  QString error;               // non-empty when the arguments are bad
+  QString error;  // non-empty when the arguments are bad
   bool help = false;
   bool version = false;
 };

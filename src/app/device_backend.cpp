@@ -26,7 +26,7 @@ std::unique_ptr<DeviceBackend> DeviceBackend::virtual_amplifier() {
 }
 
 std::unique_ptr<DeviceBackend> DeviceBackend::custom(Clock& clock, std::unique_ptr<HidTransport> transport,
-                                                    std::unique_ptr<PlugMonitor> plug_monitor) {
+                                                     std::unique_ptr<PlugMonitor> plug_monitor) {
   std::unique_ptr<DeviceBackend> backend(new DeviceBackend(clock));
   backend->transport_ = std::move(transport);
   backend->plug_monitor_ = std::move(plug_monitor);

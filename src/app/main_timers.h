@@ -4,9 +4,9 @@
 
 namespace rm::app {
 
-inline constexpr int kMainVolumeTimer = 4114;   // "GET_MAIN_VOLUME_TIMER", period MainVolumePoll::kPeriodMs
-inline constexpr int kCacheTimer = 7699;        // "CACHE_TIMER", period VolumeLimiter::kCacheTimerMs
-inline constexpr int kAutoSaveTimer = 12289;    // "STATUS_ATUO_SAVE_TIMER"
+inline constexpr int kMainVolumeTimer = 4114;  // "GET_MAIN_VOLUME_TIMER", period MainVolumePoll::kPeriodMs
+inline constexpr int kCacheTimer = 7699;       // "CACHE_TIMER", period VolumeLimiter::kCacheTimerMs
+inline constexpr int kAutoSaveTimer = 12289;   // "STATUS_ATUO_SAVE_TIMER"
 // The loading window's look at the send queue after a bridge copy or an output reset, every
 // kQueueWaitStepMs (model/edit/queue_wait.h).
 inline constexpr int kQueueWatchTimer = 4115;

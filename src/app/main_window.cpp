@@ -62,16 +62,24 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   controller_ = std::move(stack.controller);
   upgrade_ = std::make_unique<upgrade::FirmwareUpgrade>(*link_);
   overwrite_backup_ = std::make_unique<BackupStep>(*this, *link_, *manager_, *this);
-  screen_ = std::make_unique<MainScreen>(MainScreen{
-      *this, *manager_, *link_, 0, 0, [this](int c) { focus_output(c); },
-      [this] {
-        show_live_profile();
-        system_->show_device_switches();
-        system_->show_effect_switch(controller_->Reports());
-        system_->show_noise_filter();
-      },
-      [this] { start_main_volume_poll(); }, [this]() -> DeviceReports& { return controller_->Reports(); },
-      [this](int steps) { wait_for_queue(steps); }, {}, {}, [this] { tell_held(); }});
+  screen_ = std::make_unique<MainScreen>(MainScreen{*this,
+                                                    *manager_,
+                                                    *link_,
+                                                    0,
+                                                    0,
+                                                    [this](int c) { focus_output(c); },
+                                                    [this] {
+                                                      show_live_profile();
+                                                      system_->show_device_switches();
+                                                      system_->show_effect_switch(controller_->Reports());
+                                                      system_->show_noise_filter();
+                                                    },
+                                                    [this] { start_main_volume_poll(); },
+                                                    [this]() -> DeviceReports& { return controller_->Reports(); },
+                                                    [this](int steps) { wait_for_queue(steps); },
+                                                    {},
+                                                    {},
+                                                    [this] { tell_held(); }});
 
   notify_routes_ = {
       {"btnConnect", ui::event::kClick, [this](const ui::Notification& n) { on_connect(n); }, "Connect"},
@@ -101,7 +109,8 @@ CMainWnd::CMainWnd(MainWindowOptions options, std::unique_ptr<DeviceBackend> bac
   screen_->update_equalizer = [this](int selected) { curve_->update_equalizer(selected); };
   remote_bridge_ = std::make_unique<RemoteBridge>(*this);
   remote_ = std::make_unique<remote::RemoteService>(*remote_bridge_, backend_->clock());
-  add(std::make_unique<DialogsPanel>(*screen_, [this] { show_live_profile(); }, remote_.get()));
+  add(std::make_unique<DialogsPanel>(
+      *screen_, [this] { show_live_profile(); }, remote_.get()));
   add(std::make_unique<FocusPanel>(*screen_));
   measurements_ = add(std::make_unique<MeasurementPanel>(*screen_));
   curve_->overlays = [this](int c) { return measurements_->overlays(c); };
@@ -156,7 +165,7 @@ bool CMainWnd::set_up() {
     if (!loaded.ok) {
       rm::logf("virtual amplifier state not loaded: %s\n", loaded.error.c_str());
       ui::MessageBox::notice(this, ui::tr_key(QStringLiteral("${state_load_failed}")) + QLatin1Char('\n') +
-                                        QString::fromStdString(loaded.error));
+                                       QString::fromStdString(loaded.error));
     }
   }
   set_slot(WindowSlot::Main);
@@ -196,10 +205,10 @@ void CMainWnd::apply_display_scale() {
 void CMainWnd::show_refusal() {
   if (lock_->outcome() == LockOutcome::CannotOpen) {
     // Not another instance: the lock file itself cannot be used, and the message says why.
-    ui::MessageBox::show(this, QStringLiteral("${tips}"),
-                         ui::tr_key(QStringLiteral("${lock_cannot_open}")) + QLatin1Char('\n') +
-                             QString::fromStdString(lock_->error()),
-                         {QStringLiteral("${confirm}")});
+    ui::MessageBox::show(
+        this, QStringLiteral("${tips}"),
+        ui::tr_key(QStringLiteral("${lock_cannot_open}")) + QLatin1Char('\n') + QString::fromStdString(lock_->error()),
+        {QStringLiteral("${confirm}")});
     return;
   }
   // The lock file names its holder: when it is the command-line client, say so, since the user may
@@ -244,12 +253,13 @@ QStringList CMainWnd::unhandled_routes() const {
   QStringList lines;
   for (const NotifyRoute& route : notify_routes()) {
     if (!route.handler) {
-      lines << QStringLiteral("%1 %2: %3").arg(QLatin1String(route.pattern), QLatin1String(route.event),
-                                               QLatin1String(route.operation));
+      lines << QStringLiteral("%1 %2: %3")
+                   .arg(QLatin1String(route.pattern), QLatin1String(route.event), QLatin1String(route.operation));
     }
   }
   for (const MenuRoute& route : menu_routes()) {
-    if (!route.handler) lines << QStringLiteral("menu %1: %2").arg(QLatin1String(route.item), QLatin1String(route.operation));
+    if (!route.handler)
+      lines << QStringLiteral("menu %1: %2").arg(QLatin1String(route.item), QLatin1String(route.operation));
   }
   for (const MessageRoute& route : message_routes()) {
     if (!route.handler) lines << QStringLiteral("message %1: %2").arg(route.id).arg(QLatin1String(route.operation));
@@ -261,8 +271,8 @@ namespace {
 
 // A drag's moves merge into one step of the edit history until its release.
 bool ReleasesControl(const QString& event) {
-  for (const char* moving : {ui::event::kMoveValueChanged, ui::event::kEqualizerEq, ui::event::kEqualizerHp,
-                             ui::event::kEqualizerLp}) {
+  for (const char* moving :
+       {ui::event::kMoveValueChanged, ui::event::kEqualizerEq, ui::event::kEqualizerHp, ui::event::kEqualizerLp}) {
     if (event == QLatin1String(moving)) return false;
   }
   return true;
@@ -272,8 +282,8 @@ bool ReleasesControl(const QString& event) {
 
 void CMainWnd::notify(const ui::Notification& n) {
   // Every user action is one step of the edit history (undo and redo are not steps of their own).
-  const bool is_history_control = n.name == QLatin1String("btn_undo") || n.name == QLatin1String("btn_redo") ||
-                                  n.name == QLatin1String("btn_ab");
+  const bool is_history_control =
+      n.name == QLatin1String("btn_undo") || n.name == QLatin1String("btn_redo") || n.name == QLatin1String("btn_ab");
   if (history_ && !is_history_control) history_->begin_action();
   dispatch(n);
   if (history_ && !is_history_control) history_->end_action(n.name.toStdString(), ReleasesControl(n.event));
@@ -366,11 +376,8 @@ void CMainWnd::on_timer(int id) {
       last_operation_ = QStringLiteral("STATUS_ATUO_SAVE_TIMER");
       auto_save_->on_timer();
       break;
-    case kQueueWatchTimer:
-      on_queue_watch_timer();
-      break;
-    default:
-      break;
+    case kQueueWatchTimer: on_queue_watch_timer(); break;
+    default: break;
   }
 }
 

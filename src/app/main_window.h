@@ -77,8 +77,8 @@ struct MessageRoute {
 };
 
 struct MainWindowOptions {
-  QString language;         // overrides the configured language for this run (not written)
-  int dpi = 0;              // fixed display scale for this run; 0 = chosen from the screens
+  QString language;  // overrides the configured language for this run (not written)
+  int dpi = 0;       // fixed display scale for this run; 0 = chosen from the screens
   bool virtual_amp = false;
   // With virtual_amp: the virtual amplifier's whole state is loaded from this file at start and
   // saved into it at the end (save_virtual_state), and the lock is on this file, not the amplifier.

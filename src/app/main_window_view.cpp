@@ -170,8 +170,8 @@ void CMainWnd::ApplyToControls(const ApplyResult& a) {
   if (a.has(kMainVolumeChanged) || a.has(kMainMuteChanged)) system_->show_main_volume();
   if (a.has(kSourceChanged)) show_source();
   if (a.has(kAccChanged)) system_->show_acc();
-  const uint32_t per_output = kDelayChanged | kTrimChanged | kOutputMuteChanged | kOutputPhaseChanged |
-                              kOutputSoloChanged | kMixChanged;
+  const uint32_t per_output =
+      kDelayChanged | kTrimChanged | kOutputMuteChanged | kOutputPhaseChanged | kOutputSoloChanged | kMixChanged;
   if (a.effects & per_output) {
     if (a.output >= 0) {
       strips_->show_output(a.output);

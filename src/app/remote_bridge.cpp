@@ -47,13 +47,14 @@ remote::RemoteState RemoteBridge::State() {
   for (int b = 0; b < p.BandCount(c); ++b) {
     const EqBand* band = p.Band(c, b);
     // A band the window does not let the user move (not peaking, bypassed) is not movable here either.
-    s.bands.push_back({band->freq, std::round(band->eqGain * 10.0) / 10.0,
-                       window_.control(Pattern("eq_slider_%d"), b).enabled()});
+    s.bands.push_back(
+        {band->freq, std::round(band->eqGain * 10.0) / 10.0, window_.control(Pattern("eq_slider_%d"), b).enabled()});
   }
   if (const ChannelCurve* curve = m.Curve(c)) {
     const int step = kCurvePointCount / kCurvePoints;
     for (int i = 0; i < kCurvePointCount; i += step) {
-      s.curve.emplace_back(curve->freq[static_cast<size_t>(i)], std::round(curve->magnitude[static_cast<size_t>(i)] * 100.0) / 100.0);
+      s.curve.emplace_back(curve->freq[static_cast<size_t>(i)],
+                           std::round(curve->magnitude[static_cast<size_t>(i)] * 100.0) / 100.0);
     }
   }
   return s;
@@ -74,28 +75,20 @@ std::string RemoteBridge::Apply(const remote::RemoteEdit& e) {
     case RemoteOp::kMainVolume:
       move_slider(Pattern("slider_main_volume"), -1, static_cast<int>(e.value), e.drag);
       break;
-    case RemoteOp::kMainMute:
-      set_switch(Pattern("main_mute"), -1, e.on);
-      break;
-    case RemoteOp::kSceneLoad:
-      return load_scene(e.scene);
+    case RemoteOp::kMainMute: set_switch(Pattern("main_mute"), -1, e.on); break;
+    case RemoteOp::kSceneLoad: return load_scene(e.scene);
     case RemoteOp::kAbSwap: {
       const AbSlots& ab = window_.history().ab();
       if (!ab.Has(AbSlot::kA) || !ab.Has(AbSlot::kB)) return "store tunes A and B in the program first";
       click(Pattern("btn_ab"), -1);
       break;
     }
-    case RemoteOp::kFocus:
-      break;
+    case RemoteOp::kFocus: break;
     case RemoteOp::kOutputGain:
       move_slider(Pattern("slider_ch_volume_%d"), e.output, OutputGainToSlider(e.value), e.drag);
       break;
-    case RemoteOp::kOutputMute:
-      set_switch(Pattern("ch_mute_%d"), e.output, e.on);
-      break;
-    case RemoteOp::kOutputPhase:
-      set_switch(Pattern("ch_phase_%d"), e.output, e.on);
-      break;
+    case RemoteOp::kOutputMute: set_switch(Pattern("ch_mute_%d"), e.output, e.on); break;
+    case RemoteOp::kOutputPhase: set_switch(Pattern("ch_phase_%d"), e.output, e.on); break;
     case RemoteOp::kBandGain:
       if (e.band >= p.BandCount(e.output)) return "band out of range";
       if (!window_.control(Pattern("eq_slider_%d"), e.band).enabled()) return "this band's gain cannot be changed";

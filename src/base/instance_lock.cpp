@@ -195,9 +195,7 @@ bool InstanceLock::acquire() {
   }
   // What the file holds is only for people looking at it; the lock is the descriptor's.
   const std::string note = std::to_string(::getpid()) + "\n" + program_ + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, note.data(), note.size(), 0);
-  }
+  if (::ftruncate(fd, 0) == 0) { [[maybe_unused]] const ssize_t written = ::pwrite(fd, note.data(), note.size(), 0); }
   fd_ = fd;
   outcome_ = LockOutcome::Taken;
   return true;

@@ -37,8 +37,8 @@ std::filesystem::path state_lock_path(const std::filesystem::path& state_file);
 
 // What a holder writes into the lock file: its process id and its program name, one a line.
 struct LockHolder {
-  long pid = 0;          // 0 when the file names none
-  std::string program;   // empty when the file names none
+  long pid = 0;         // 0 when the file names none
+  std::string program;  // empty when the file names none
 };
 // The holder named in a lock file; empty fields for a missing, empty or garbled file.
 LockHolder read_lock_holder(const std::filesystem::path& file);

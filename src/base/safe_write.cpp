@@ -47,8 +47,8 @@ fs::path TempName(const fs::path& dir, const fs::path& stem) {
 #else
   const unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-  const std::string suffix = ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" +
-                             std::to_string(random() % 1000000u);
+  const std::string suffix =
+      ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" + std::to_string(random() % 1000000u);
   fs::path name = ".";
   name += stem.native();
   name += suffix;

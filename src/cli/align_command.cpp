@@ -28,7 +28,8 @@ std::optional<TypedDistance> ParsePair(const std::string& pair, double metresPer
   if (eq == std::string::npos) return std::nullopt;
   int n = 0;
   const char* first = pair.data();
-  if (auto [end, ec] = std::from_chars(first, first + eq, n); ec != std::errc() || end != first + eq) return std::nullopt;
+  if (auto [end, ec] = std::from_chars(first, first + eq, n); ec != std::errc() || end != first + eq)
+    return std::nullopt;
   double value = 0.0;
   const char* v = first + eq + 1;
   const char* last = first + pair.size();
@@ -49,16 +50,13 @@ std::string Fixed(double v, int decimals) {
 std::string PlanError(const AlignmentPlan& plan, const std::string& unit) {
   const std::string out = "output " + std::to_string(plan.output + 1);
   switch (plan.error) {
-    case AlignmentError::kNoDistances:
-      return "no distances given";
+    case AlignmentError::kNoDistances: return "no distances given";
     case AlignmentError::kDistanceOutOfRange:
       return out + ": the distance must lie within 0-10 m (0-" + (unit == "in" ? "393 in" : "1000 cm") + ")";
-    case AlignmentError::kTemperatureOutOfRange:
-      return "the air temperature must lie within -30 .. 60 C";
+    case AlignmentError::kTemperatureOutOfRange: return "the air temperature must lie within -30 .. 60 C";
     case AlignmentError::kDelayOutOfRange:
       return out + " would need more than the amplifier's 15 ms of delay: check the distances";
-    case AlignmentError::kNone:
-      break;
+    case AlignmentError::kNone: break;
   }
   return {};
 }

@@ -83,9 +83,7 @@ std::string GroupList(const std::vector<std::string>& keys) {
 }  // namespace
 
 std::string MessageText(const MessageRequest& m) {
-  if (m.key == "device_connect_fail") {
-    return "no amplifier found (USB 0483:5750), or it did not answer";
-  }
+  if (m.key == "device_connect_fail") { return "no amplifier found (USB 0483:5750), or it did not answer"; }
   if (m.key == kNoPermissionKey) {
     return "an amplifier is connected but cannot be opened: no permission on its USB device "
            "(install the udev rule, see the README)";
@@ -100,7 +98,8 @@ std::string MessageText(const MessageRequest& m) {
   if (m.key == "dsp_is_off") return "the amplifier's DSP is off";
   if (m.key == kPushIncompleteKey) return "the amplifier did not take the whole push; it holds part of it";
   if (m.key == "device_reboot") return "the amplifier restarts";
-  if (m.key == "update_tips") return "the amplifier's firmware is older than this program's (use the window to upgrade)";
+  if (m.key == "update_tips")
+    return "the amplifier's firmware is older than this program's (use the window to upgrade)";
   return m.key;
 }
 
@@ -121,8 +120,8 @@ AmpSession::~AmpSession() {
 Status AmpSession::TakeLock() {
   if (options_.virtualAmp && options_.stateFile.empty()) return {};  // nothing outlives the run
   const bool stateFile = options_.virtualAmp;
-  lock_ = std::make_unique<InstanceLock>(stateFile ? state_lock_path(options_.stateFile) : env_.lockFile,
-                                         kCliProgramName);
+  lock_ =
+      std::make_unique<InstanceLock>(stateFile ? state_lock_path(options_.stateFile) : env_.lockFile, kCliProgramName);
   // Two runs on one state file take turns: the later one waits for the earlier to save, so
   // neither run's change is lost. The window and this client never talk to the amplifier at once.
   const int64_t patience = stateFile ? kStateLockWaitMs : 0;
@@ -130,8 +129,8 @@ Status AmpSession::TakeLock() {
     if (lock_->outcome() != LockOutcome::Held) return Status::Failed(kExitNoAmplifier, lock_->error());
     if (waited >= patience) {
       return Status::Failed(kExitNoAmplifier, stateFile ? "the state file " + options_.stateFile.string() + " is " +
-                                                               lock_->error() + "; try again when it has finished"
-                                                         : "the amplifier is " + lock_->error() + "; close it first");
+                                                              lock_->error() + "; try again when it has finished"
+                                                        : "the amplifier is " + lock_->error() + "; close it first");
     }
     if (waited == 0 && !options_.quiet) err_ << "waiting for the other run on " << options_.stateFile.string() << "\n";
     env_.clock.sleep_ms(kLockPollMs);
@@ -225,13 +224,14 @@ Status AmpSession::FlushEdits(std::vector<QueuedFailure>* notTaken) {
   }
   Pump();
   std::vector<QueuedFailure> lost = std::exchange(notTaken_, {});
-  if (gone) return Status::Failed(kExitNoAmplifier, "the amplifier was unplugged; the changes may not all have been taken");
+  if (gone)
+    return Status::Failed(kExitNoAmplifier, "the amplifier was unplugged; the changes may not all have been taken");
   if (!sent || !link_->is_open()) return Status::Failed(kExitNoAmplifier, "the amplifier stopped answering");
   if (notTaken != nullptr) {
     *notTaken = std::move(lost);
   } else if (!lost.empty()) {
-    return Status::Failed(kExitNoAmplifier, "the amplifier did not take " + std::to_string(lost.size()) +
-                                                " of the commands sent");
+    return Status::Failed(kExitNoAmplifier,
+                          "the amplifier did not take " + std::to_string(lost.size()) + " of the commands sent");
   }
   return {};
 }
@@ -307,8 +307,9 @@ Status AmpSession::SaveScene(int slot, const std::string& nameBytes) {
   const std::string previous = manager_.SceneName(slot).value_or("");
   const bool ok = SaveLiveIntoSceneSlot(*link_, static_cast<uint8_t>(slot), nameBytes, previous);
   Pump();
-  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not save the scene; scene " +
-                                                       std::to_string(slot) + " is as it was");
+  if (!ok)
+    return Status::Failed(kExitNoAmplifier,
+                          "the amplifier did not save the scene; scene " + std::to_string(slot) + " is as it was");
   manager_.SetSceneName(slot, std::string_view(nameBytes).substr(0, nameBytes.find('\0')));
   manager_.Device().currentSceneId = slot;
   return {};
@@ -317,8 +318,9 @@ Status AmpSession::SaveScene(int slot, const std::string& nameBytes) {
 Status AmpSession::DeleteScene(int slot) {
   const bool ok = DeleteSceneSlotOnDevice(*link_, static_cast<uint8_t>(slot));
   Pump();
-  if (!ok) return Status::Failed(kExitNoAmplifier, "the amplifier did not delete the scene; scene " +
-                                                       std::to_string(slot) + " is as it was");
+  if (!ok)
+    return Status::Failed(kExitNoAmplifier,
+                          "the amplifier did not delete the scene; scene " + std::to_string(slot) + " is as it was");
   manager_.Device().currentSceneId = slot;
   manager_.SetSceneName(slot, "");
   return {};

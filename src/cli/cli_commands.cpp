@@ -21,7 +21,6 @@ void CommandRun::Note(const std::string& line) { err << line << "\n"; }
 
 namespace {
 
-
 // A setting's value in JSON: numbers as numbers, switches as booleans, choices as text.
 cJSON* JsonValue(const std::string& name, const std::string& value) {
   const std::optional<SettingName> setting = FindSetting(name);
@@ -124,7 +123,8 @@ Status CmdInfo(CommandRun& run) {
       cJSON_AddStringToObject(run.doc, "flash_version", FormatFlashVersion(p.flashVersion).c_str());
       cJSON_AddNumberToObject(run.doc, "current_scene", current > 0 ? current : 0);
       cJSON* names = cJSON_AddArrayToObject(run.doc, "scenes");
-      for (int n = 1; n <= kSceneSlotCount; ++n) cJSON_AddItemToArray(names, cJSON_CreateString(SceneSlotText(m, n).c_str()));
+      for (int n = 1; n <= kSceneSlotCount; ++n)
+        cJSON_AddItemToArray(names, cJSON_CreateString(SceneSlotText(m, n).c_str()));
       // null: no history is kept for this amplifier, so nothing tells what was saved.
       if (unsaved) cJSON_AddBoolToObject(run.doc, "unsaved", *unsaved);
       else cJSON_AddNullToObject(run.doc, "unsaved");
@@ -134,12 +134,16 @@ Status CmdInfo(CommandRun& run) {
     run.text += "firmware: " + VersionText(p) + "\n";
     run.text += "flash version: " + FormatFlashVersion(p.flashVersion) + "\n";
     run.text += "current scene: " + (current > 0 ? std::to_string(current) : std::string("none")) + "\n";
-    run.text += std::string("unsaved changes: ") + (!unsaved ? "unknown (no edit history is kept for this amplifier)"
-                                                   : *unsaved ? "yes" : "no") + "\n";
+    run.text += std::string("unsaved changes: ") +
+                (!unsaved   ? "unknown (no edit history is kept for this amplifier)"
+                 : *unsaved ? "yes"
+                            : "no") +
+                "\n";
     run.text += "scenes:\n";
     for (int n = 1; n <= kSceneSlotCount; ++n) {
       const std::string name = PrintableText(SceneSlotText(m, n));
-      run.text += "  " + std::to_string(n) + (n == current ? " *" : "  ") + " " + (name.empty() ? "(empty)" : name) + "\n";
+      run.text +=
+          "  " + std::to_string(n) + (n == current ? " *" : "  ") + " " + (name.empty() ? "(empty)" : name) + "\n";
     }
     return Status{};
   });
@@ -167,9 +171,7 @@ Status CmdGet(CommandRun& run, const std::string& name) {
 }
 
 Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
-  if (pairs.empty() || pairs.size() % 2 != 0) {
-    return Status::Failed(kExitUsage, "set takes pairs of NAME VALUE");
-  }
+  if (pairs.empty() || pairs.size() % 2 != 0) { return Status::Failed(kExitUsage, "set takes pairs of NAME VALUE"); }
   // Every name and value is checked before the amplifier is even opened.
   std::vector<SettingChange> changes;
   std::string errors;
@@ -198,15 +200,16 @@ Status CmdSet(CommandRun& run, const std::vector<std::string>& pairs) {
         return Status::Failed(kExitUsage, why + "\nnothing was sent");
       }
     }
-    if (Status refused = Refused(WouldHold(s, [&] {
-          for (const SettingChange& change : changes) {
-            if (!GuardedByProtection(change.name.row->id)) continue;
-            VolumeLimiter limiter(s.link().clock());
-            MainVolumePoll poll;
-            ApplyContext context{m, s.link(), limiter, poll};
-            ApplySetting(context, change);
-          }
-        }));
+    if (Status refused = Refused(WouldHold(s,
+                                           [&] {
+                                             for (const SettingChange& change : changes) {
+                                               if (!GuardedByProtection(change.name.row->id)) continue;
+                                               VolumeLimiter limiter(s.link().clock());
+                                               MainVolumePoll poll;
+                                               ApplyContext context{m, s.link(), limiter, poll};
+                                               ApplySetting(context, change);
+                                             }
+                                           }));
         !refused.ok()) {
       return refused;
     }
@@ -297,38 +300,41 @@ Status CmdLoad(CommandRun& run, const std::filesystem::path& file) {
   // The file is checked whole first: a bad file costs neither a backup nor a command.
   PresetInput input;
   if (Status read = ReadPresetInput(file, input); !read.ok()) return read;
-  return WithRecordedEdit(run, "load", [&](AmpSession& s) {
-    // Read again over the amplifier's tune: what no preset file holds (the compressors) keeps the
-    // amplifier's values, as a file loaded in the window does, so that the model, the history and
-    // the saved tune hold only what the amplifier holds after the push.
-    if (Status again = ReadPresetInput(file, input, &s.manager().LiveProfile()); !again.ok()) return again;
-    // Every profile the file would put on the amplifier, checked against the rules before the
-    // backup and the push.
-    std::vector<Violation> broken = CheckProfile(s.manager().Protection(), input.live());
-    if (input.kind == PresetKind::kWhole) {
-      for (const SceneProfile& slot : input.whole.whole.slot_profiles) {
-        const std::vector<Violation> more = CheckProfile(s.manager().Protection(), slot);
-        broken.insert(broken.end(), more.begin(), more.end());
-      }
-    }
-    if (Status refused = Refused(broken); !refused.ok()) return refused;
-    if (input.kind == PresetKind::kScene) {
-      StoreSceneContent(s.manager(), input.scene);
-      if (Status pushed = s.PushLive(); !pushed.ok()) return pushed;
-    } else {
-      if (!run.noBackup) {
-        std::filesystem::path backup;
-        if (Status b = s.Backup(backup); !b.ok()) return b;
-        run.Note("backup of the amplifier's configuration: " + PathText(backup));
-        if (run.json) cJSON_AddStringToObject(run.doc, "backup", PathText(backup).c_str());
-      }
-      StoreWholeContent(s.manager(), input.whole);
-      if (Status pushed = s.PushWhole(); !pushed.ok()) return pushed;
-    }
-    if (run.json) cJSON_AddStringToObject(run.doc, "loaded", PathText(file).c_str());
-    else run.text += "loaded: " + PathText(file) + "\n";
-    return Status{};
-  }, EditLeaves::kSaved);
+  return WithRecordedEdit(
+      run, "load",
+      [&](AmpSession& s) {
+        // Read again over the amplifier's tune: what no preset file holds (the compressors) keeps the
+        // amplifier's values, as a file loaded in the window does, so that the model, the history and
+        // the saved tune hold only what the amplifier holds after the push.
+        if (Status again = ReadPresetInput(file, input, &s.manager().LiveProfile()); !again.ok()) return again;
+        // Every profile the file would put on the amplifier, checked against the rules before the
+        // backup and the push.
+        std::vector<Violation> broken = CheckProfile(s.manager().Protection(), input.live());
+        if (input.kind == PresetKind::kWhole) {
+          for (const SceneProfile& slot : input.whole.whole.slot_profiles) {
+            const std::vector<Violation> more = CheckProfile(s.manager().Protection(), slot);
+            broken.insert(broken.end(), more.begin(), more.end());
+          }
+        }
+        if (Status refused = Refused(broken); !refused.ok()) return refused;
+        if (input.kind == PresetKind::kScene) {
+          StoreSceneContent(s.manager(), input.scene);
+          if (Status pushed = s.PushLive(); !pushed.ok()) return pushed;
+        } else {
+          if (!run.noBackup) {
+            std::filesystem::path backup;
+            if (Status b = s.Backup(backup); !b.ok()) return b;
+            run.Note("backup of the amplifier's configuration: " + PathText(backup));
+            if (run.json) cJSON_AddStringToObject(run.doc, "backup", PathText(backup).c_str());
+          }
+          StoreWholeContent(s.manager(), input.whole);
+          if (Status pushed = s.PushWhole(); !pushed.ok()) return pushed;
+        }
+        if (run.json) cJSON_AddStringToObject(run.doc, "loaded", PathText(file).c_str());
+        else run.text += "loaded: " + PathText(file) + "\n";
+        return Status{};
+      },
+      EditLeaves::kSaved);
 }
 
 Status CmdDiff(CommandRun& run, const std::filesystem::path& a, const std::optional<std::filesystem::path>& b) {
@@ -338,8 +344,8 @@ Status CmdDiff(CommandRun& run, const std::filesystem::path& a, const std::optio
     PresetInput after;
     if (Status read = ReadPresetInput(*b, after); !read.ok()) return read;
     const bool whole = before.kind == PresetKind::kWhole && after.kind == PresetKind::kWhole;
-    ListDifferences(run, whole ? DiffWhole(before.whole.whole, after.whole.whole)
-                               : DiffProfiles(before.live(), after.live()));
+    ListDifferences(
+        run, whole ? DiffWhole(before.whole.whole, after.whole.whole) : DiffProfiles(before.live(), after.live()));
     return {};
   }
   return WithAmplifier(run, [&](AmpSession& s) {

@@ -122,8 +122,8 @@ Status CmdEqFit(CommandRun& run, const FitCommand& command) {
         fit::ProblemForOutput(live, c, live.outputs.at(c)->bypass != 0, measurement, target, options);
     const fit::FitResult fitted = fit::FitBands(problem);
     if (fitted.error) return Status::Failed(kExitUsage, *fitted.error);
-    run.Note(Printf("RMS error %.0f ... %.0f Hz: %.2f dB before, %.2f dB after (%zu bands)", options.loHz,
-                    options.hiHz, fitted.rmsBeforeDb, fitted.rmsAfterDb, fitted.bands.size()));
+    run.Note(Printf("RMS error %.0f ... %.0f Hz: %.2f dB before, %.2f dB after (%zu bands)", options.loHz, options.hiHz,
+                    fitted.rmsBeforeDb, fitted.rmsAfterDb, fitted.bands.size()));
     const std::string text = rew::WriteRewFilters(fitted.bands, OutputLabel(c) + " fitted").text;
     if (run.json) {
       cJSON_AddNumberToObject(run.doc, "rms_before_db", fitted.rmsBeforeDb);

@@ -59,7 +59,8 @@ std::string NotARegularFile(const std::filesystem::path& file) {
 
 Status ReadPresetInput(const std::filesystem::path& file, PresetInput& input, const SceneProfile* over) {
   if (Status kind = PresetKindOf(file, input.kind); !kind.ok()) return kind;
-  if (const std::string why = NotARegularFile(file); !why.empty()) return Status::Failed(kExitFile, PathText(file) + ": " + why);
+  if (const std::string why = NotARegularFile(file); !why.empty())
+    return Status::Failed(kExitFile, PathText(file) + ": " + why);
   if (over) {
     input.scene.profile = *over;
     input.whole.whole.live = *over;

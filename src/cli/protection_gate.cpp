@@ -18,14 +18,21 @@ std::vector<Violation> WouldHold(AmpSession& session, const std::function<void()
 bool GuardedByProtection(SettingId id) {
   using I = SettingId;
   switch (id) {
-    case I::kOutputGain: case I::kOutputRole:
-    case I::kHighPassFreq: case I::kHighPassType: case I::kHighPassSlope:
-    case I::kLowPassFreq: case I::kLowPassType: case I::kLowPassSlope:
-    case I::kBandFreq: case I::kBandQ: case I::kBandGain: case I::kBandType: case I::kBandEnable:
-    case I::kOutputBypass:
-      return true;
-    default:
-      return false;
+    case I::kOutputGain:
+    case I::kOutputRole:
+    case I::kHighPassFreq:
+    case I::kHighPassType:
+    case I::kHighPassSlope:
+    case I::kLowPassFreq:
+    case I::kLowPassType:
+    case I::kLowPassSlope:
+    case I::kBandFreq:
+    case I::kBandQ:
+    case I::kBandGain:
+    case I::kBandType:
+    case I::kBandEnable:
+    case I::kOutputBypass: return true;
+    default: return false;
   }
 }
 

@@ -31,11 +31,12 @@ void PrintJson(std::ostream& out, cJSON* doc) {
 }  // namespace
 
 int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, CliEnvironment& env) {
-  CLI::App app{"The RM-2260QPRO amplifier from a terminal and from scripts.\n"
-               "Exit codes: 0 done, 1 amplifier missing or not answering, 2 bad usage or value, 3 file error,\n"
-               "4 read back after load, set, eq import, undo or redo, the amplifier holds other values than\n"
-               "  were sent; or (undo, redo) it no longer holds what the edit history left.",
-               kProgram};
+  CLI::App app{
+      "The RM-2260QPRO amplifier from a terminal and from scripts.\n"
+      "Exit codes: 0 done, 1 amplifier missing or not answering, 2 bad usage or value, 3 file error,\n"
+      "4 read back after load, set, eq import, undo or redo, the amplifier holds other values than\n"
+      "  were sent; or (undo, redo) it no longer holds what the edit history left.",
+      kProgram};
   app.require_subcommand(1);
   app.fallthrough();
   app.set_version_flag("--version", std::string(kProgram) + " " + version());
@@ -82,10 +83,13 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   CLI::Option* outputOption = curve->add_option("--output", output, "Only output N")->check(CLI::Range(1, 10));
   curve->add_option("--format", format, "csv (default) or rew")->check(CLI::IsMember({"csv", "rew"}));
   std::vector<int> sumOutputs;
-  curve->add_option("--sum", sumOutputs, "Add the summed response of outputs N,M,... (gain, polarity and delay included)")
+  curve
+      ->add_option("--sum", sumOutputs,
+                   "Add the summed response of outputs N,M,... (gain, polarity and delay included)")
       ->delimiter(',')
       ->check(CLI::Range(1, 10));
-  CLI::App* align = app.add_subcommand("align", "Set the delays from each speaker's distance to the listening position");
+  CLI::App* align =
+      app.add_subcommand("align", "Set the delays from each speaker's distance to the listening position");
   std::vector<std::string> distances;
   std::string alignUnit;
   double celsius = 20.0;
@@ -122,7 +126,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   eqFit->add_flag("--dry-run", fitCommand.dryRun, "Print the bands without sending them");
   std::string measurementFile;
   CLI::Option* measurementOption =
-      curve->add_option("--measurement", measurementFile, "Add the predicted response of a measurement (needs --output)")
+      curve
+          ->add_option("--measurement", measurementFile, "Add the predicted response of a measurement (needs --output)")
           ->type_name("FILE");
   int steps = 1;
   CLI::App* undo =
@@ -132,8 +137,10 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   redo->add_option("N", steps, "Steps to redo")->check(CLI::PositiveNumber);
   CLI::App* history = app.add_subcommand("history", "The steps of the edit history and which of them are applied");
   std::string listen = kDefaultListen;
-  CLI::App* serve = app.add_subcommand("serve", "Serve the phone page on the virtual amplifier and print its pairing code");
-  serve->add_option("--listen", listen, "ADDRESS:PORT to serve on (default 127.0.0.1:8260; another address serves the network)");
+  CLI::App* serve =
+      app.add_subcommand("serve", "Serve the phone page on the virtual amplifier and print its pairing code");
+  serve->add_option("--listen", listen,
+                    "ADDRESS:PORT to serve on (default 127.0.0.1:8260; another address serves the network)");
   CLI::App* help = app.add_subcommand("help", "This text, or `help set`: the table of setting names");
   help->add_option("TOPIC", topic);
 
@@ -188,7 +195,8 @@ int RunCli(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   } else if (curve->parsed()) {
     status = CmdCurve(run, optionalPath(file), outputOption->count() ? std::optional<int>(output) : std::nullopt,
                       format, sumOutputs);
-  } else if (align->parsed()) status = CmdAlign(run, distances, alignUnit, celsius, dryRun); else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
+  } else if (align->parsed()) status = CmdAlign(run, distances, alignUnit, celsius, dryRun);
+  else if (eqExport->parsed()) status = CmdEqExport(run, output, file);
   else if (eqImport->parsed()) status = CmdEqImport(run, output, file);
   else if (undo->parsed()) status = CmdUndoRedo(run, steps, false);
   else if (redo->parsed()) status = CmdUndoRedo(run, steps, true);

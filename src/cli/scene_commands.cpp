@@ -31,7 +31,6 @@ std::string Quoted(const std::string& name) {
 // REW filter text is a page of lines; anything far larger is not one.
 constexpr uintmax_t kMaxRewFileBytes = 1u * 1024u * 1024u;
 
-
 void Done(CommandRun& run, const std::string& what) {
   if (run.json) cJSON_AddStringToObject(run.doc, "done", what.c_str());
   else run.text += what + "\n";
@@ -64,8 +63,8 @@ Status CmdSceneList(CommandRun& run) {
         cJSON_AddBoolToObject(item, "current", n == current);
         cJSON_AddItemToArray(list, item);
       } else {
-        run.text += std::to_string(n) + (n == current ? " * " : "   ") + (name.empty() ? "(empty)" : PrintableText(name)) +
-                    "\n";
+        run.text += std::to_string(n) + (n == current ? " * " : "   ") +
+                    (name.empty() ? "(empty)" : PrintableText(name)) + "\n";
       }
     }
     return Status{};
@@ -126,7 +125,8 @@ Status CmdCurve(CommandRun& run, const std::optional<std::filesystem::path>& fil
   }
   std::vector<int> outputs;
   if (output) outputs.push_back(*output - 1);
-  else for (int c = 0; c < kOutputCount; ++c) outputs.push_back(c);
+  else
+    for (int c = 0; c < kOutputCount; ++c) outputs.push_back(c);
   const auto write = [&](const EqualizerManager& m) {
     ChannelCurve sumCurve;
     const bool withSum = !summed.empty() && SumOutputCurves(m, summed, sumCurve);
@@ -198,8 +198,7 @@ Status CmdEqImport(CommandRun& run, int output, const std::filesystem::path& fil
     EqualizerManager& m = s.manager();
     const rew::RewImport imported = rew::ReadRewFilters(text, m.LiveProfile().BandCount(c));
     if (imported.error) return Status::Failed(kExitFile, PathText(file) + ": " + *imported.error);
-    if (Status refused = Refused(WouldHold(s, [&] { ReplaceBands(m, s.link(), c, imported.bands); }));
-        !refused.ok()) {
+    if (Status refused = Refused(WouldHold(s, [&] { ReplaceBands(m, s.link(), c, imported.bands); })); !refused.ok()) {
       return refused;
     }
     ReplaceBands(m, s.link(), c, imported.bands);

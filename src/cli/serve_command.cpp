@@ -39,7 +39,8 @@ std::string CheckListen(std::string_view listen) {
 
 std::optional<std::filesystem::path> FindWindowProgram(const std::filesystem::path& self) {
   const std::filesystem::path folder = self.parent_path();
-  for (const std::filesystem::path& candidate : {folder / kWindowProgram, folder.parent_path() / "app" / kWindowProgram}) {
+  for (const std::filesystem::path& candidate :
+       {folder / kWindowProgram, folder.parent_path() / "app" / kWindowProgram}) {
     std::error_code error;
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }

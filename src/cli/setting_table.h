@@ -27,10 +27,36 @@ enum class SettingScope { kDevice, kProfile, kOutput, kBand, kInput };
 enum class ValueKind { kNumber, kSwitch, kChoice };
 
 enum class SettingId {
-  kOutputGain, kOutputMute, kOutputPhase, kOutputSolo, kDelayMs, kDelayCm, kDelayIn, kOutputRole,
-  kHighPassFreq, kHighPassType, kHighPassSlope, kLowPassFreq, kLowPassType, kLowPassSlope,
-  kBandFreq, kBandQ, kBandGain, kBandType, kBandEnable, kOutputBypass, kOutputInput,
-  kSource, kMainVolume, kMainMute, kAcc, kAmp, kRemote1, kRemote2, kImpedance, kNoiseGate,
+  kOutputGain,
+  kOutputMute,
+  kOutputPhase,
+  kOutputSolo,
+  kDelayMs,
+  kDelayCm,
+  kDelayIn,
+  kOutputRole,
+  kHighPassFreq,
+  kHighPassType,
+  kHighPassSlope,
+  kLowPassFreq,
+  kLowPassType,
+  kLowPassSlope,
+  kBandFreq,
+  kBandQ,
+  kBandGain,
+  kBandType,
+  kBandEnable,
+  kOutputBypass,
+  kOutputInput,
+  kSource,
+  kMainVolume,
+  kMainMute,
+  kAcc,
+  kAmp,
+  kRemote1,
+  kRemote2,
+  kImpedance,
+  kNoiseGate,
 };
 
 struct SettingRow;
@@ -65,13 +91,13 @@ struct SettingRow {
   SettingId id;
   std::string_view pattern;  // N = output 1-10, B = band, K = input
   std::string_view unit;
-  std::string_view range;    // as `help set` shows it
-  std::string_view op;       // the operation the window runs
+  std::string_view range;  // as `help set` shows it
+  std::string_view op;     // the operation the window runs
   SettingScope scope;
   ValueKind kind;
   double min = 0;
   double max = 0;
-  int decimals = 0;          // numbers: 0 = whole numbers only
+  int decimals = 0;                  // numbers: 0 = whole numbers only
   std::vector<std::string> choices;  // choices: the name of each code, "" for a code not offered
 };
 
@@ -90,7 +116,7 @@ void ApplySetting(ApplyContext& context, const SettingChange& change);
 // Every setting of a profile by name, in table order ("output.1.gain" = "-3.0"); with device, the
 // device-wide settings are included.
 std::vector<std::pair<std::string, std::string>> ProfileSettings(const SceneProfile& profile,
-                                                                const DeviceState* device);
+                                                                 const DeviceState* device);
 // One setting's present value.
 std::string SettingValue(const SceneProfile& profile, const DeviceState& device, const SettingName& name);
 

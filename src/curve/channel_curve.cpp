@@ -34,12 +34,10 @@ bool ComputeChannelCurveReference(const ChannelCurveParams& params, double sampl
   if (n < 2 || outDb.size() < n || outPhaseDisplay.size() < n) return false;
   std::vector<double> hpDb(n, 0.0), hpPhase(n, 0.0), lpDb(n, 0.0), lpPhase(n, 0.0);
   if (!params.hp.bypass) {
-    ComputeCrossoverResponse(FilterSide::kHighPass, params.hp.fc, params.hp.order, params.hp.type, grid, hpDb,
-                             hpPhase);
+    ComputeCrossoverResponse(FilterSide::kHighPass, params.hp.fc, params.hp.order, params.hp.type, grid, hpDb, hpPhase);
   }
   if (!params.lp.bypass) {
-    ComputeCrossoverResponse(FilterSide::kLowPass, params.lp.fc, params.lp.order, params.lp.type, grid, lpDb,
-                             lpPhase);
+    ComputeCrossoverResponse(FilterSide::kLowPass, params.lp.fc, params.lp.order, params.lp.type, grid, lpDb, lpPhase);
   }
   for (size_t k = 0; k < n; ++k) {
     outDb[k] = hpDb[k] + lpDb[k];
@@ -78,9 +76,9 @@ namespace {
 // H = N / D with z = e^-jw: N = b0 + b1 z + b2 z^2, D = 1 + a1 z + a2 z^2, on every point.
 // Returns how many points are at the floor (|H|^2 not above it, which includes NaN as in the
 // per-call routines).
-RM_CURVE_HOT int EvaluateOnGrid(const Biquad& f, size_t n, const double* __restrict c1,
-                                   const double* __restrict s1, const double* __restrict c2,
-                                   const double* __restrict s2, double* __restrict re, double* __restrict im) {
+RM_CURVE_HOT int EvaluateOnGrid(const Biquad& f, size_t n, const double* __restrict c1, const double* __restrict s1,
+                                const double* __restrict c2, const double* __restrict s2, double* __restrict re,
+                                double* __restrict im) {
   const double b0 = f.b[0], b1 = f.b[1], b2 = f.b[2], a1 = f.a[1], a2 = f.a[2];
   int floored = 0;
 #pragma omp simd reduction(+ : floored)
@@ -135,7 +133,7 @@ void ChannelCurveEngine::BuildSection(const Biquad& f, SectionResponse& out) con
   double* re = out.re.data();
   double* im = out.im.data();
   const int floored = EvaluateOnGrid(f, n, grid_.Cosines().data(), grid_.Sines().data(),
-                                         grid_.DoubleAngleCosines().data(), grid_.DoubleAngleSines().data(), re, im);
+                                     grid_.DoubleAngleCosines().data(), grid_.DoubleAngleSines().data(), re, im);
   out.floorDb.clear();
   if (floored == 0) return;
   // Deep stop bands only: points at the floor contribute -400 dB and no phase.
@@ -273,7 +271,8 @@ std::vector<Biquad> ChannelSections(const ChannelCurveParams& params) {
       if (auto b = CrossoverSectionBiquad(s, side, i)) out.push_back(*b);
     }
   }
-  for (const CurveBandParams& b : params.bands) out.push_back(DesignBand(kCurveSampleRate, b.freq, b.gainDb, b.q, b.type));
+  for (const CurveBandParams& b : params.bands)
+    out.push_back(DesignBand(kCurveSampleRate, b.freq, b.gainDb, b.q, b.type));
   return out;
 }
 

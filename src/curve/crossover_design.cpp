@@ -13,9 +13,8 @@ constexpr double kMinOmega = 3.272492347489368e-7;
 constexpr double kMaxOmega = 2.8797932657906435;
 
 // Bessel tables, rows indexed by the order n (row 0 unused), columns by section.
-constexpr std::array<double, 9> kBesselScale = {0.0,          1.0,          0.5773502692, 0.4030076571,
-                                                0.3086066999, 0.2496411504, 0.2093977333, 0.1802208568,
-                                                0.1581178777};
+constexpr std::array<double, 9> kBesselScale = {0.0,          1.0,          0.5773502692, 0.4030076571, 0.3086066999,
+                                                0.2496411504, 0.2093977333, 0.1802208568, 0.1581178777};
 constexpr std::array<std::array<double, 4>, 9> kBesselInverseQ = {{
     {0.0, 0.0, 0.0, 0.0},
     {1.0, 0.0, 0.0, 0.0},
@@ -58,16 +57,11 @@ double ScaleOmega(double w, double factor, FilterSide side) {
 
 double InverseQ(int type, int n, int s) {
   switch (type) {
-    case kFilterTypeFixedQ:
-      return 1.0;
-    case kFilterTypeButterworth:
-      return 2.0 * std::sin(((n / 2 - 1 - s) * 2 + 1) * std::numbers::pi / (2.0 * n));
-    case kFilterTypeLinkwitzRiley:
-      return kLinkwitzRileyInverseQ[static_cast<size_t>(n / 2)][static_cast<size_t>(s)];
-    case kFilterTypeBessel:
-      return kBesselInverseQ[static_cast<size_t>(n)][static_cast<size_t>(s)];
-    default:
-      return 0.0;
+    case kFilterTypeFixedQ: return 1.0;
+    case kFilterTypeButterworth: return 2.0 * std::sin(((n / 2 - 1 - s) * 2 + 1) * std::numbers::pi / (2.0 * n));
+    case kFilterTypeLinkwitzRiley: return kLinkwitzRileyInverseQ[static_cast<size_t>(n / 2)][static_cast<size_t>(s)];
+    case kFilterTypeBessel: return kBesselInverseQ[static_cast<size_t>(n)][static_cast<size_t>(s)];
+    default: return 0.0;
   }
 }
 
@@ -139,8 +133,7 @@ std::optional<Biquad> CrossoverSectionBiquad(const CrossoverSections& sections, 
       f.a = {1.0, q, 0.0};
       return f;
     }
-    case SectionKind::kUnused:
-      break;
+    case SectionKind::kUnused: break;
   }
   return std::nullopt;
 }

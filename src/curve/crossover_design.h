@@ -11,7 +11,7 @@ namespace rm {
 enum class FilterSide { kHighPass, kLowPass };
 
 // Filter type codes of the crossover combos.
-inline constexpr int kFilterTypeFixedQ = 0;      // always second order, Q 1
+inline constexpr int kFilterTypeFixedQ = 0;  // always second order, Q 1
 inline constexpr int kFilterTypeButterworth = 1;
 inline constexpr int kFilterTypeLinkwitzRiley = 2;  // even orders only
 inline constexpr int kFilterTypeBessel = 3;
@@ -27,8 +27,8 @@ enum class SectionKind : int { kUnused = -1, kFirstOrder = 0, kSecondOrder = 1 }
 struct CrossoverSections {
   std::array<double, kMaxCrossoverSections> q{};
   std::array<double, kMaxCrossoverSections> cosw{};
-  std::array<SectionKind, kMaxCrossoverSections> kind{SectionKind::kUnused, SectionKind::kUnused,
-                                                      SectionKind::kUnused, SectionKind::kUnused};
+  std::array<SectionKind, kMaxCrossoverSections> kind{SectionKind::kUnused, SectionKind::kUnused, SectionKind::kUnused,
+                                                      SectionKind::kUnused};
 };
 
 // The order actually designed for a requested order and type: type 0 is always 2, type 2 rounds

@@ -54,8 +54,8 @@ bool ChannelGroupDelayMs(const ChannelCurveParams& params, const CurveGrid& grid
   return true;
 }
 
-bool GroupDelayFromPhaseMs(std::span<const double> freq, std::span<const double> phaseDisplay,
-                           double referenceDelayMs, std::span<double> out) {
+bool GroupDelayFromPhaseMs(std::span<const double> freq, std::span<const double> phaseDisplay, double referenceDelayMs,
+                           std::span<double> out) {
   const size_t n = freq.size();
   if (n < 3 || phaseDisplay.size() < n || out.size() < n) return false;
   const double seconds = referenceDelayMs / 1000.0;

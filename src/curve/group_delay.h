@@ -23,7 +23,7 @@ bool ChannelGroupDelayMs(const ChannelCurveParams& params, const CurveGrid& grid
 // phase is unwrapped after `referenceDelayMs` of pure delay is taken out (so that a long delay does
 // not turn by more than half a turn between grid points), differentiated with central differences
 // and the reference added back. Returns false (out untouched) for fewer than 3 points or a short out.
-bool GroupDelayFromPhaseMs(std::span<const double> freq, std::span<const double> phaseDisplay,
-                           double referenceDelayMs, std::span<double> out);
+bool GroupDelayFromPhaseMs(std::span<const double> freq, std::span<const double> phaseDisplay, double referenceDelayMs,
+                           std::span<double> out);
 
 }  // namespace rm

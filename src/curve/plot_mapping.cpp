@@ -34,12 +34,8 @@ int XToFrequency(const PlotArea& area, int x) {
 }
 
 int DbToY(const PlotArea& area, double db) {
-  if (db > 0.0) {
-    return TruncatePixel(area.zeroDb - std::round((area.zeroDb - area.top) * db) / kPlotTopDb);
-  }
-  if (db < 0.0) {
-    return TruncatePixel(area.zeroDb - std::round((area.bottom - area.zeroDb) * db) / -kPlotBottomDb);
-  }
+  if (db > 0.0) { return TruncatePixel(area.zeroDb - std::round((area.zeroDb - area.top) * db) / kPlotTopDb); }
+  if (db < 0.0) { return TruncatePixel(area.zeroDb - std::round((area.bottom - area.zeroDb) * db) / -kPlotBottomDb); }
   return area.zeroDb;
 }
 

@@ -25,22 +25,22 @@ struct SpeakerDistance {
 struct AlignedDelay {
   int output = 0;
   double distanceM = 0.0;
-  double delayMs = 0.0;   // on the grid
-  double delayCm = 0.0;   // the path the delay stands for at the temperature
-  double samples = 0.0;   // at 48 kHz
+  double delayMs = 0.0;  // on the grid
+  double delayCm = 0.0;  // the path the delay stands for at the temperature
+  double samples = 0.0;  // at 48 kHz
 };
 
 enum class AlignmentError {
   kNone,
   kNoDistances,
-  kDistanceOutOfRange,     // `output` names the first one
+  kDistanceOutOfRange,  // `output` names the first one
   kTemperatureOutOfRange,
-  kDelayOutOfRange,        // `output` names the first one
+  kDelayOutOfRange,  // `output` names the first one
 };
 
 struct AlignmentPlan {
   AlignmentError error = AlignmentError::kNone;
-  int output = 0;  // the output an error is about
+  int output = 0;                    // the output an error is about
   std::vector<AlignedDelay> delays;  // empty unless error is kNone
   bool ok() const { return error == AlignmentError::kNone; }
 };

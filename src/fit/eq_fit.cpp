@@ -38,8 +38,12 @@ PowerSeries SeriesOf(double hz, double q, double gainDb) {
   const Biquad f = DesignPeakingBand(kCurveSampleRate, hz, gainDb, q);
   const auto& b = f.b;
   const double a1 = f.a[1], a2 = f.a[2];
-  return {b[0] * b[0] + b[1] * b[1] + b[2] * b[2], 2.0 * (b[0] * b[1] + b[1] * b[2]), 2.0 * b[0] * b[2],
-          1.0 + a1 * a1 + a2 * a2,                  2.0 * (a1 + a1 * a2),             2.0 * a2};
+  return {b[0] * b[0] + b[1] * b[1] + b[2] * b[2],
+          2.0 * (b[0] * b[1] + b[1] * b[2]),
+          2.0 * b[0] * b[2],
+          1.0 + a1 * a1 + a2 * a2,
+          2.0 * (a1 + a1 * a2),
+          2.0 * a2};
 }
 
 // The fit's working data: base = measurement + kept filters - target, per point.
@@ -83,7 +87,8 @@ class Objective {
     const PowerSeries s = SeriesOf(std::exp(x[0]), std::exp(x[1]), x[2]);
     std::vector<double> out(freqs_.size());
     for (size_t i = 0; i < out.size(); ++i) {
-      out[i] = 10.0 * std::log10((s.n0 + s.n1 * cos1_[i] + s.n2 * cos2_[i]) / (s.d0 + s.d1 * cos1_[i] + s.d2 * cos2_[i]));
+      out[i] =
+          10.0 * std::log10((s.n0 + s.n1 * cos1_[i] + s.n2 * cos2_[i]) / (s.d0 + s.d1 * cos1_[i] + s.d2 * cos2_[i]));
     }
     return out;
   }
@@ -168,8 +173,8 @@ std::optional<std::string> Check(const FitProblem& p) {
                   o.hiHz, kBandMinFreq, kBandMaxFreq);
   }
   if (m.freq.front() > o.loHz * 1.0001 || m.freq.back() < o.hiHz * 0.9999) {
-    return Printf("The measurement covers %.0f ... %.0f Hz; the range %.0f ... %.0f Hz is not inside it.", m.freq.front(),
-                  m.freq.back(), o.loHz, o.hiHz);
+    return Printf("The measurement covers %.0f ... %.0f Hz; the range %.0f ... %.0f Hz is not inside it.",
+                  m.freq.front(), m.freq.back(), o.loHz, o.hiHz);
   }
   if (p.target.kind == TargetKind::kFile &&
       (p.target.file.freq.size() < rew::kMinMeasurementPoints || p.target.file.freq.front() > o.loHz * 1.0001 ||
@@ -209,8 +214,11 @@ FitResult FitBands(const FitProblem& p) {
   Objective obj(std::move(freqs), std::move(base));
 
   const double boost = o.cutsOnly ? 0.0 : std::min(o.maxBoostDb, double{kBandMaxGainDb});
-  const Bounds bounds{std::log(std::max(o.loHz, double{kBandMinFreq})), std::log(std::min(o.hiHz, double{kBandMaxFreq})),
-                      std::log(double{kBandMinQ}), std::log(double{kBandMaxQ}), double{kBandMinGainDb},
+  const Bounds bounds{std::log(std::max(o.loHz, double{kBandMinFreq})),
+                      std::log(std::min(o.hiHz, double{kBandMaxFreq})),
+                      std::log(double{kBandMinQ}),
+                      std::log(double{kBandMaxQ}),
+                      double{kBandMinGainDb},
                       std::max(boost, 1e-3)};
   const size_t wanted = static_cast<size_t>(o.bands > 0 ? std::min(o.bands, p.freeBands) : p.freeBands);
 
@@ -240,7 +248,8 @@ FitResult FitBands(const FitProblem& p) {
   }
   const size_t count = x.size() / 3;
   if (count > 0) {
-    Refine(obj, x, count, std::vector<double>(obj.size(), 0.0), bounds, kJointEvalsPerParam * static_cast<int>(x.size()));
+    Refine(obj, x, count, std::vector<double>(obj.size(), 0.0), bounds,
+           kJointEvalsPerParam * static_cast<int>(x.size()));
   }
 
   // On the amplifier's grid; the error is that of the bands as they will be sent.
@@ -265,7 +274,8 @@ FitResult FitBands(const FitProblem& p) {
   for (size_t k = out.bands.size(); k-- > 0;) {
     if (std::abs(out.bands[k].eqGain) > kPrunableGainDb) continue;
     std::vector<double> without = snapped;
-    without.erase(without.begin() + static_cast<std::ptrdiff_t>(3 * k), without.begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(3 * k),
+                  without.begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
     const double rms = obj.Rms(without.data(), out.bands.size() - 1, none);
     if (rms > out.rmsAfterDb + kPruneToleranceDb) continue;
     snapped = std::move(without);

@@ -28,8 +28,8 @@ struct FitOptions {
   double hiHz = 20000.0;
   bool cutsOnly = false;
   double maxBoostDb = 3.0;
-  int bands = 0;       // bands to use at most; 0: every free band
-  int smoothing = 0;   // 1/N octave, N = 3, 6 or 12; 0: none
+  int bands = 0;      // bands to use at most; 0: every free band
+  int smoothing = 0;  // 1/N octave, N = 3, 6 or 12; 0: none
 };
 
 struct FitProblem {

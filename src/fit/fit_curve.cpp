@@ -10,14 +10,12 @@ namespace rm::fit {
 
 double TargetAt(const Target& target, double hz) {
   switch (target.kind) {
-    case TargetKind::kFlat:
-      return 0.0;
+    case TargetKind::kFlat: return 0.0;
     case TargetKind::kHouse: {
       const double r = hz / std::max(target.cornerHz, 1.0);
       return target.bassDb / (1.0 + r * r) + target.tiltDbPerDecade * std::log10(hz / 1000.0);
     }
-    case TargetKind::kFile:
-      return rew::LevelAt(target.file, hz);
+    case TargetKind::kFile: return rew::LevelAt(target.file, hz);
   }
   return 0.0;
 }

@@ -6,7 +6,9 @@
 namespace rm::fit {
 namespace {
 
-double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); }
+double Mean(const std::vector<double>& v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
 
 std::vector<double> Sum(const std::vector<double>& a, const std::vector<double>& b, double shift) {
   std::vector<double> out(a.size());
@@ -28,7 +30,8 @@ FitPlot PlotOf(const FitProblem& p, const std::vector<EqBand>& fitted) {
   out.now = Sum(meas, FiltersOn(p.current, out.freq), shift);
   if (!fitted.empty()) {
     ChannelCurveParams after = p.kept;
-    for (const EqBand& b : fitted) after.bands.push_back({double(b.freq), double(b.eqGain), double(b.eqFactor), b.type});
+    for (const EqBand& b : fitted)
+      after.bands.push_back({double(b.freq), double(b.eqGain), double(b.eqFactor), b.type});
     out.fitted = Sum(meas, FiltersOn(after, out.freq), shift);
   }
   for (double f : out.freq) out.target.push_back(TargetAt(p.target, f));

@@ -43,10 +43,8 @@ bool DeviceLink::send(CommandId id, Payload payload, bool direct) {
     return false;
   }
   switch (row.dispatch) {
-    case Dispatch::Flag:
-      return dispatch(row.cls, row.subcmd, row.optype, std::move(payload), direct, row.timeout_ms);
-    case Dispatch::Direct:
-      return dispatch(row.cls, row.subcmd, row.optype, std::move(payload), true, row.timeout_ms);
+    case Dispatch::Flag: return dispatch(row.cls, row.subcmd, row.optype, std::move(payload), direct, row.timeout_ms);
+    case Dispatch::Direct: return dispatch(row.cls, row.subcmd, row.optype, std::move(payload), true, row.timeout_ms);
     case Dispatch::NoRead:
       return SendCtrlCommand(row.cls, row.subcmd, row.optype, payload.data(), static_cast<uint8_t>(payload.size()));
   }
@@ -109,8 +107,8 @@ bool DeviceLink::Filter_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uin
 
 bool DeviceLink::EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t band, uint16_t freq, float q,
                          float gain, uint8_t type, bool direct) {
-  logf("EQ_Ctrl: gain(%.2f) ,freqValue(%d) ,qValue(%f) type(%d) @ band(%d) @channel(%d) @scene(%d)\n", gain, freq,
-       q, type, band, channel, scene);
+  logf("EQ_Ctrl: gain(%.2f) ,freqValue(%d) ,qValue(%f) type(%d) @ band(%d) @channel(%d) @scene(%d)\n", gain, freq, q,
+       type, band, channel, scene);
   Payload p = eq_band_payload(scene, source, channel, band, freq, q, gain, type);
   logf("begain to write data to devices:\n");
   LogLine dump;
@@ -121,14 +119,13 @@ bool DeviceLink::EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t
 
 bool DeviceLink::Delay_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
                             std::span<const float> delays_ms, bool direct) {
-  each_channel(first, last, delays_ms, [&](unsigned ch, float d) {
-    logf("Delay_Ctrl: scene(%d), channel(%d), delay(%.3f)\n", scene, ch, d);
-  });
+  each_channel(first, last, delays_ms,
+               [&](unsigned ch, float d) { logf("Delay_Ctrl: scene(%d), channel(%d), delay(%.3f)\n", scene, ch, d); });
   return send_channels(C::Delay_Ctrl, {scene, source, first, last}, first, last, delays_ms, direct);
 }
 
-bool DeviceLink::Trim_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
-                           std::span<const float> trims_db, bool direct) {
+bool DeviceLink::Trim_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const float> trims_db,
+                           bool direct) {
   LogLine line;
   line.add("Trim_Ctrl: scene(%d), ch %d~%d: ", scene, first, last);
   each_channel(first, last, trims_db, [&](unsigned, float t) { line.add("%.2f, ", static_cast<double>(t)); });
@@ -145,11 +142,10 @@ bool DeviceLink::Mute_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint
   return send_channels(C::Mute_Ch_Ctrl, {scene, source, first, last}, first, last, mutes, direct);
 }
 
-bool DeviceLink::Phase_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
-                            std::span<const int32_t> phases, bool direct) {
-  each_channel(first, last, phases, [&](unsigned ch, int32_t v) {
-    logf("Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, ch, v);
-  });
+bool DeviceLink::Phase_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> phases,
+                            bool direct) {
+  each_channel(first, last, phases,
+               [&](unsigned ch, int32_t v) { logf("Phase_Ctrl: scene(%d), channel(%d), phase(%d)\n", scene, ch, v); });
   return send_channels(C::Phase_Ctrl, {scene, source, first, last}, first, last, phases, direct);
 }
 
@@ -206,9 +202,8 @@ bool DeviceLink::CH_Delay_Link_Ctrl(uint8_t scene, uint8_t link, std::span<const
 
 bool DeviceLink::Solo_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> solo,
                            bool direct) {
-  each_channel(first, last, solo, [&](unsigned ch, int32_t v) {
-    logf("Solo_Ctrl: scene(%d), channel(%d), solo(%d)\n", scene, ch, v);
-  });
+  each_channel(first, last, solo,
+               [&](unsigned ch, int32_t v) { logf("Solo_Ctrl: scene(%d), channel(%d), solo(%d)\n", scene, ch, v); });
   return send_channels(C::Solo_Ctrl, {scene, source, first, last}, first, last, solo, direct);
 }
 
@@ -276,8 +271,8 @@ bool DeviceLink::Compressor_Ctrl2(uint8_t scene, uint8_t source, uint8_t first, 
     Payload bytes;
     append_compressor2_entry(bytes, e);
     logf("Compressor_Ctrl2: scene(%d), channel(%d), threshold(%g) %d %d, attack(%d), release(%g)\n", scene, ch,
-         static_cast<double>(e.threshold_db), static_cast<int8_t>(bytes[0]), static_cast<int8_t>(bytes[1]),
-         e.attack_ms, static_cast<double>(e.release_ms));
+         static_cast<double>(e.threshold_db), static_cast<int8_t>(bytes[0]), static_cast<int8_t>(bytes[1]), e.attack_ms,
+         static_cast<double>(e.release_ms));
   });
   return send_channels(C::Compressor_Ctrl2, {scene, source, first, last}, first, last, entries, direct);
 }
@@ -445,8 +440,8 @@ bool DeviceLink::Source_Switch_Ctrl(uint8_t source, bool direct) {
   return send(C::Source_Switch_Ctrl, {source}, direct);
 }
 
-bool DeviceLink::Mix_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
-                             std::span<const int32_t> masks, bool direct) {
+bool DeviceLink::Mix_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> masks,
+                             bool direct) {
   each_channel(first, last, masks, [&](unsigned ch, int32_t m) {
     logf("Mix_Ch_Ctrl: scene(%d), source(%d), output_channel(%d), input_ch(0x%x)\n", scene, source, ch,
          static_cast<unsigned>(m));
@@ -454,8 +449,8 @@ bool DeviceLink::Mix_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8
   return send_channels(C::Mix_Ch_Ctrl, {scene, source, first, last}, first, last, masks, direct);
 }
 
-bool DeviceLink::Remap_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t output_channel,
-                               std::span<const uint8_t> inputs, bool direct) {
+bool DeviceLink::Remap_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t output_channel, std::span<const uint8_t> inputs,
+                               bool direct) {
   for (uint8_t in : inputs) {
     logf("Remap_Ch_Ctrl: scene(%d), output_channel(%d), input_ch(%d)\n", scene, output_channel, in);
   }
@@ -488,12 +483,11 @@ bool DeviceLink::Input_Phase_Ctrl(uint8_t scene, uint8_t source, uint8_t first, 
   return send_channels(C::Input_Phase_Ctrl, {scene, source, first, last}, first, last, phases, direct);
 }
 
-bool DeviceLink::Input_EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t first_band,
-                               uint8_t last_band, std::span<const InputEqBand> bands, bool direct) {
+bool DeviceLink::Input_EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, uint8_t first_band, uint8_t last_band,
+                               std::span<const InputEqBand> bands, bool direct) {
   Payload p{scene, source, channel, first_band, last_band};
   if (last_band >= first_band && bands.size() < static_cast<size_t>(last_band - first_band) + 1) {
-    logf("Input_EQ_Ctrl: %d bands for bands %d~%d, not sent\n", static_cast<int>(bands.size()), first_band,
-         last_band);
+    logf("Input_EQ_Ctrl: %d bands for bands %d~%d, not sent\n", static_cast<int>(bands.size()), first_band, last_band);
     return false;
   }
   each_channel(first_band, last_band, bands, [&](unsigned band, const InputEqBand& b) {
@@ -507,11 +501,11 @@ bool DeviceLink::Input_EQ_Ctrl(uint8_t scene, uint8_t source, uint8_t channel, u
 bool DeviceLink::Input_Mix_Trim_Ctrl(uint8_t scene, uint8_t source, uint8_t input_channel, uint8_t first_output,
                                      uint8_t last_output, std::span<const int32_t> trims, bool direct) {
   each_channel(first_output, last_output, trims, [&](unsigned out, int32_t v) {
-    logf("Input_Mix_Trim_Ctrl: scene(%d), source(%d), in_ch(%d),out_ch(%d), trim(%d)\n", scene, source,
-         input_channel, out, v);
+    logf("Input_Mix_Trim_Ctrl: scene(%d), source(%d), in_ch(%d),out_ch(%d), trim(%d)\n", scene, source, input_channel,
+         out, v);
   });
-  return send_channels(C::Input_Mix_Trim_Ctrl, {scene, source, input_channel, first_output, last_output},
-                       first_output, last_output, trims, direct);
+  return send_channels(C::Input_Mix_Trim_Ctrl, {scene, source, input_channel, first_output, last_output}, first_output,
+                       last_output, trims, direct);
 }
 
 bool DeviceLink::Input_Ch_Threshold_Ctrl(int8_t threshold, bool direct) {
@@ -522,13 +516,13 @@ bool DeviceLink::Input_Ch_Threshold_Ctrl(int8_t threshold, bool direct) {
 bool DeviceLink::Input_Mix_Trim_Ctrl2(uint8_t scene, uint8_t source, uint8_t first_input, uint8_t last_input,
                                       uint8_t output_channel, std::span<const int32_t> trims, bool direct) {
   LogLine line;
-  line.add("Input_Mix_Trim_Ctrl2: scene(%d), source(%d), in_channel(%d to %d),out_ch(%d), ", scene, source,
-           first_input, last_input, output_channel);
+  line.add("Input_Mix_Trim_Ctrl2: scene(%d), source(%d), in_channel(%d to %d),out_ch(%d), ", scene, source, first_input,
+           last_input, output_channel);
   each_channel(first_input, last_input, trims,
                [&](unsigned in, int32_t v) { line.add("in_ch(%d)=trim(%d), ", in, v); });
   line.write();
-  return send_channels(C::Input_Mix_Trim_Ctrl2, {scene, source, first_input, last_input, output_channel},
-                       first_input, last_input, trims, direct);
+  return send_channels(C::Input_Mix_Trim_Ctrl2, {scene, source, first_input, last_input, output_channel}, first_input,
+                       last_input, trims, direct);
 }
 
 bool DeviceLink::Sel_Remote_CH_Ctrl(uint16_t sel_ch, bool direct) {
@@ -562,18 +556,19 @@ bool DeviceLink::Rem_Out_Ctrl(uint8_t remOut1, uint8_t remOut2, bool direct) {
   return send(C::Rem_Out_Ctrl, {remOut1, remOut2}, direct);
 }
 
-bool DeviceLink::Cross_Source_Mix_Ctrl(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source,
-                                       uint8_t vice_ch, uint8_t vice_gain, bool direct) {
-  logf("Cross_Source_Mix_Ctrl: scene(0x%x), source(0x%x), ch(0x%x), vice_source(0x%x), vice_ch(0x%x), "
-       "vice_gain(0x%x)\n",
-       scene, source, ch, vice_source, vice_ch, vice_gain);
+bool DeviceLink::Cross_Source_Mix_Ctrl(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source, uint8_t vice_ch,
+                                       uint8_t vice_gain, bool direct) {
+  logf(
+      "Cross_Source_Mix_Ctrl: scene(0x%x), source(0x%x), ch(0x%x), vice_source(0x%x), vice_ch(0x%x), "
+      "vice_gain(0x%x)\n",
+      scene, source, ch, vice_source, vice_ch, vice_gain);
   return send(C::Cross_Source_Mix_Ctrl, {scene, source, ch, vice_source, vice_ch, vice_gain}, direct);
 }
 
 bool DeviceLink::Cross_Source_Mix_Ctrl_CS47048(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source,
                                                uint8_t vice_ch, bool direct) {
-  logf("Cross_Source_Mix_Ctrl_CS47048: scene(0x%x), source(0x%x), ch(0x%x), vice_source(0x%x), vice_ch(0x%x)\n",
-       scene, source, ch, vice_source, vice_ch);
+  logf("Cross_Source_Mix_Ctrl_CS47048: scene(0x%x), source(0x%x), ch(0x%x), vice_source(0x%x), vice_ch(0x%x)\n", scene,
+       source, ch, vice_source, vice_ch);
   // This form carries the channel last.
   return send(C::Cross_Source_Mix_Ctrl_CS47048, {scene, source, vice_source, vice_ch, ch}, direct);
 }
@@ -620,8 +615,7 @@ bool DeviceLink::Get_Phase_Input_Ch(uint8_t scene, uint8_t source, uint8_t first
   return request(C::Get_Phase_Input_Ch, {scene, source, first, last});
 }
 
-bool DeviceLink::Get_Input_EQ(uint8_t scene, uint8_t source, uint8_t channel, uint8_t first_band,
-                              uint8_t last_band) {
+bool DeviceLink::Get_Input_EQ(uint8_t scene, uint8_t source, uint8_t channel, uint8_t first_band, uint8_t last_band) {
   logf("Get_Input_EQ: @ channel(%d) @scene(%d)\n", channel, scene);
   return request(C::Get_Input_EQ, {scene, source, channel, first_band, last_band});
 }

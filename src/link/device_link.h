@@ -27,8 +27,8 @@ enum class KtvEffect : uint8_t {
   ReverbLevel = 6,
   ReverbTime = 7,
   VoiceChanger = 8,
-  BassGain = 9,    // signed
-  TrebleGain = 10, // signed
+  BassGain = 9,     // signed
+  TrebleGain = 10,  // signed
 };
 
 // Size of the speaker auto-setting block, sent unchanged.
@@ -127,8 +127,8 @@ class DeviceLink : public LinkCore {
                      bool direct);
   bool Input_Trim_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> gains,
                        bool direct);
-  bool Mute_Input_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last,
-                          std::span<const int32_t> mutes, bool direct);
+  bool Mute_Input_Ch_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> mutes,
+                          bool direct);
   bool Input_Phase_Ctrl(uint8_t scene, uint8_t source, uint8_t first, uint8_t last, std::span<const int32_t> phases,
                         bool direct);
   // bands[k] belongs to band first_band + k.
@@ -147,8 +147,8 @@ class DeviceLink : public LinkCore {
   bool Rem_Out_Ctrl(uint8_t remOut1, uint8_t remOut2, bool direct);
   bool Cross_Source_Mix_Ctrl(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source, uint8_t vice_ch,
                              uint8_t vice_gain, bool direct);
-  bool Cross_Source_Mix_Ctrl_CS47048(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source,
-                                     uint8_t vice_ch, bool direct);
+  bool Cross_Source_Mix_Ctrl_CS47048(uint8_t scene, uint8_t source, uint8_t ch, uint8_t vice_source, uint8_t vice_ch,
+                                     bool direct);
   bool Noise_Gate_Ctrl(uint8_t onoff, bool direct);
 
   // ---- Sources, inputs and mixer: requests ----
@@ -244,8 +244,7 @@ class DeviceLink : public LinkCore {
   bool request(CommandId id, Payload payload = {}) { return send(id, std::move(payload)); }
   // Per-channel setters: header (naming first and last), then the entries of first ... last.
   template <class T>
-  bool send_channels(CommandId id, Payload header, uint8_t first, uint8_t last, std::span<const T> values,
-                     bool direct);
+  bool send_channels(CommandId id, Payload header, uint8_t first, uint8_t last, std::span<const T> values, bool direct);
   bool send_link_pairs(CommandId id, uint8_t scene, uint8_t link, std::span<const ChannelPair> pairs, bool direct);
 
   // Shared with the registered decoder functions, which LinkCore keeps until its thread has ended.

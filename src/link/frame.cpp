@@ -58,8 +58,14 @@ std::vector<bool> FrameReceiver::secret_bytes(const uint8_t* data, size_t length
     switch (state) {
       case 0: state = b == 0xAA ? 1 : 0; continue;
       case 1: state = b == 0x55 ? 2 : 1; continue;
-      case 2: frame_length = b; state = 3; continue;
-      case 3: type = b; state = 4; continue;
+      case 2:
+        frame_length = b;
+        state = 3;
+        continue;
+      case 3:
+        type = b;
+        state = 4;
+        continue;
       default: break;
     }
     if (state == frame_length + 3u) {
@@ -101,9 +107,7 @@ void FrameReceiver::feed(const uint8_t* data, size_t length, const Handler& hand
 
 void FrameReceiver::consume(uint8_t b, const Handler& handler) {
   switch (temp_index_) {
-    case 0:
-      temp_index_ = b == 0xAA ? 1 : 0;
-      return;
+    case 0: temp_index_ = b == 0xAA ? 1 : 0; return;
     case 1:
       // Keeps waiting for 0x55; it does not fall back to hunting for 0xAA.
       if (b == 0x55) temp_index_ = 2;
@@ -116,8 +120,7 @@ void FrameReceiver::consume(uint8_t b, const Handler& handler) {
       packet_type_ = b;
       temp_index_ = 4;
       return;
-    default:
-      break;
+    default: break;
   }
   const unsigned s = temp_index_;
   if (s == packet_length_ + 3u) {

@@ -178,8 +178,7 @@ void LinkCore::close(bool notify) {
   logf("CloseHIDDevice!\n");
 }
 
-bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_t* payload,
-                               uint8_t length) {
+bool LinkCore::SendCtrlCommand(uint8_t cls, uint8_t subcmd, uint8_t optype, const uint8_t* payload, uint8_t length) {
   const int64_t start = clock_.now_ms();
   if (cls == CMD_DSP && optype == OP_GET) {
     const int count = ++g_request_counter;
@@ -305,7 +304,8 @@ ReplyStatus LinkCore::wait_reply(const AwaitedReply& awaited, int timeout_ms, bo
     // Out of time, one last look that does not wait: a reply that arrived while this thread was
     // not running is the answer, not a time-out.
     const bool last = left <= 0;
-    const int n = transport_.read_timeout(buffer, REPORT_IN_SIZE, last ? 0 : static_cast<int>(std::min(left, REPLY_SLICE_MS)));
+    const int n =
+        transport_.read_timeout(buffer, REPORT_IN_SIZE, last ? 0 : static_cast<int>(std::min(left, REPLY_SLICE_MS)));
     if (n > 0) {
       const size_t count = std::min(static_cast<size_t>(n), REPORT_IN_SIZE);
       logf("ReadHIDData NumberOfBytesRead = %d\n", n);
@@ -490,11 +490,11 @@ void LinkCore::McuCmdThread() {
       continue;
     }
     log_entry(*entry);
-    const bool sent = SendCtrlCommand(entry->cls, entry->subcmd, entry->optype, entry->payload.data(),
-                                      length_byte(entry->payload));
-    const ReplyStatus status = sent ? wait_reply(expected_reply(entry->cls, entry->subcmd, entry->optype),
-                                                 READ_TIMEOUT_DEFAULT, true)
-                                    : ReplyStatus::None;
+    const bool sent =
+        SendCtrlCommand(entry->cls, entry->subcmd, entry->optype, entry->payload.data(), length_byte(entry->payload));
+    const ReplyStatus status =
+        sent ? wait_reply(expected_reply(entry->cls, entry->subcmd, entry->optype), READ_TIMEOUT_DEFAULT, true)
+             : ReplyStatus::None;
     if (status != ReplyStatus::Replied) {
       failures.push_back(QueuedFailure{entry->cls, entry->subcmd, entry->optype, status, sent});
       logf("queued cmd 0x%02x subcmd 0x%02x not taken: %s\n", entry->cls, entry->subcmd,

@@ -83,14 +83,9 @@ size_t entry_width(Entry entry, const LinkConfig& config) {
 void append_entry(Payload& out, Entry entry, float value, const LinkConfig& config) {
   switch (entry) {
     case Entry::None:
-    case Entry::Compressor2:
-      return;
-    case Entry::Byte:
-      out.push_back(nearest_byte(value));
-      return;
-    case Entry::Word:
-      append_u16(out, static_cast<uint32_t>(nearest_steps(value, 1.0)));
-      return;
+    case Entry::Compressor2: return;
+    case Entry::Byte: out.push_back(nearest_byte(value)); return;
+    case Entry::Word: append_u16(out, static_cast<uint32_t>(nearest_steps(value, 1.0))); return;
     case Entry::Delay: {
       // Whole ms, then the microseconds below the whole ms from the 16-bit microsecond count
       // (exact below 65.536 ms, as the device reads it back).
@@ -108,7 +103,8 @@ void append_entry(Payload& out, Entry entry, float value, const LinkConfig& conf
       const int32_t hundredths = nearest_steps(value, 100.0);
       const int32_t whole = hundredths / 100;
       out.push_back(static_cast<uint8_t>(whole));
-      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(hundredths) - static_cast<uint32_t>(whole & 0xFF) * 100u));
+      out.push_back(
+          static_cast<uint8_t>(static_cast<uint32_t>(hundredths) - static_cast<uint32_t>(whole & 0xFF) * 100u));
       return;
     }
     case Entry::Mask: {
@@ -120,9 +116,7 @@ void append_entry(Payload& out, Entry entry, float value, const LinkConfig& conf
       }
       return;
     }
-    case Entry::Distance:
-      append_u16(out, static_cast<uint32_t>(nearest_steps(value, 100.0)));
-      return;
+    case Entry::Distance: append_u16(out, static_cast<uint32_t>(nearest_steps(value, 100.0))); return;
   }
 }
 
@@ -144,10 +138,9 @@ bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry ent
   return append_range(first, last, values, [&](float v) { append_entry(out, entry, v, config); });
 }
 
-bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry,
-                            std::span<const int32_t> values, const LinkConfig& config) {
-  return append_range(first, last, values,
-                      [&](int32_t v) { append_entry(out, entry, static_cast<float>(v), config); });
+bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const int32_t> values,
+                            const LinkConfig& config) {
+  return append_range(first, last, values, [&](int32_t v) { append_entry(out, entry, static_cast<float>(v), config); });
 }
 
 bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, std::span<const CompressorEntry> values) {

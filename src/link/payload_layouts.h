@@ -68,8 +68,8 @@ void append_compressor2_entry(Payload& out, const CompressorEntry& entry);
 // False when values holds fewer entries than the range.
 bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const float> values,
                             const LinkConfig& config);
-bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry,
-                            std::span<const int32_t> values, const LinkConfig& config);
+bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, Entry entry, std::span<const int32_t> values,
+                            const LinkConfig& config);
 bool append_channel_entries(Payload& out, uint8_t first, uint8_t last, std::span<const CompressorEntry> values);
 
 // LinkPairs layout: scene, link, n, then the n pairs.

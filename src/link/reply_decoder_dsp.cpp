@@ -141,8 +141,7 @@ size_t header_size(Reply kind) {
     case Reply::Value:
     case Reply::SignedValue:
     case Reply::SourceConfig:
-    case Reply::SpkConfig:
-      return 1;
+    case Reply::SpkConfig: return 1;
     case Reply::WordValue:
     case Reply::Lock:
     case Reply::RemOut:
@@ -151,15 +150,13 @@ size_t header_size(Reply kind) {
     case Reply::IrcSmall:
     case Reply::IrcWhole:
     case Reply::InputNoise:
-    case Reply::Link:
-      return 2;
+    case Reply::Link: return 2;
     case Reply::MixType:
     case Reply::IrcEq:
     case Reply::IrcSpectrum:
     case Reply::InputDistort:
     case Reply::OutputDistort:
-    case Reply::Bridge:
-      return 3;
+    case Reply::Bridge: return 3;
     case Reply::Filter:
     case Reply::Delay:
     case Reply::Trim:
@@ -168,19 +165,14 @@ size_t header_size(Reply kind) {
     case Reply::InputBlock:
     case Reply::QFact:
     case Reply::SpkDist:
-    case Reply::Compressor2:
-      return 4;
+    case Reply::Compressor2: return 4;
     case Reply::EqBand:
     case Reply::InputEq:
     case Reply::InputMixTrim:
-    case Reply::CrossMixCs47048:
-      return 5;
-    case Reply::CrossMix:
-      return 6;
-    case Reply::MemData:
-      return 8;
-    case Reply::Compressor:
-      return 15;
+    case Reply::CrossMixCs47048: return 5;
+    case Reply::CrossMix: return 6;
+    case Reply::MemData: return 8;
+    case Reply::Compressor: return 15;
     case Reply::Unsupported:
     case Reply::Ignored:
     case Reply::LogOnly:
@@ -218,9 +210,9 @@ BandFields band_at(const ReplyReader& p, size_t offset) {
 float band_gain(int whole, uint8_t tenths) { return from_steps((whole - 18) * 10 + tenths, 10); }
 
 constexpr std::array<const char*, 13> IRC_STATUS_NAMES = {
-    "IRC_RET_START_TEST",        "IRC_RET_SPK_STATUS_TEST", "IRC_RET_LEVEL_TEST",     "IRC_RET_DELAY_TEST",
-    "IRC_RET_TRIM_TEST",         "IRC_RET_EQ_TEST",         "IRC_RET_SPEAKER_RTA_TEST", "IRC_RET_SPEAKER_RTA_UPDATE",
-    "IRC_RET_EQ_DATA_UPDATE",    "IRC_RET_TEST_DATA_UPDATE", "IRC_RET_TEST_DONE",      "IRC_RET_TEST_FAIL",
+    "IRC_RET_START_TEST",     "IRC_RET_SPK_STATUS_TEST",  "IRC_RET_LEVEL_TEST",       "IRC_RET_DELAY_TEST",
+    "IRC_RET_TRIM_TEST",      "IRC_RET_EQ_TEST",          "IRC_RET_SPEAKER_RTA_TEST", "IRC_RET_SPEAKER_RTA_UPDATE",
+    "IRC_RET_EQ_DATA_UPDATE", "IRC_RET_TEST_DATA_UPDATE", "IRC_RET_TEST_DONE",        "IRC_RET_TEST_FAIL",
     "IRC_RET_TEST_EXIT",
 };
 constexpr std::array<const char*, 6> IRC_FAIL_NAMES = {
@@ -308,23 +300,16 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
     case Reply::Unsupported:
     case Reply::Ignored:
     case Reply::LogOnly:
-    case Reply::IrcStatus:
-      return;
+    case Reply::IrcStatus: return;
     case Reply::SourceConfig: {
       const uint8_t n = p.u8(0);
       logf("DSP_SOURCE_CONFIG update total source=%d -->\n", n);
       for (unsigned i = 0; i < n && p.has(1 + i, 1); ++i) logf("source%d = %d\n", i, p.u8(1 + i));
       return;
     }
-    case Reply::Value:
-      post_dsp_value(subcmd, p.u8(0));
-      return;
-    case Reply::SignedValue:
-      post_dsp_value(subcmd, p.s8(0));
-      return;
-    case Reply::WordValue:
-      post_dsp_value(subcmd, p.u8(0) * 256 + p.u8(1));
-      return;
+    case Reply::Value: post_dsp_value(subcmd, p.u8(0)); return;
+    case Reply::SignedValue: post_dsp_value(subcmd, p.s8(0)); return;
+    case Reply::WordValue: post_dsp_value(subcmd, p.u8(0) * 256 + p.u8(1)); return;
     case Reply::Filter:
       p.for_each_entry(4, p.u8(2), p.u8(3), 8, [&](unsigned c, size_t at) {
         auto r = make_record<FilterUpdate>();
@@ -373,8 +358,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
         auto r = make_record<TrimUpdate>();
         r->scene = p.u8(0);
         r->channel = c;
-        r->trim = two_bytes ? -from_steps(p.u8(at) * 100 + p.u8(at + 1), 100)
-                            : static_cast<float>(p.s8(at));
+        r->trim = two_bytes ? -from_steps(p.u8(at) * 100 + p.u8(at + 1), 100) : static_cast<float>(p.s8(at));
         post(std::move(r));
       });
       return;
@@ -404,8 +388,8 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
       auto r = make_record<LinkUpdate>();
       r->scene = p.u8(0);
       r->link = p.u8(1);
-      const int32_t pairs = std::clamp<int32_t>(link_.config().link_channel_count / 2, 0,
-                                                static_cast<int32_t>(r->pairs.size()));
+      const int32_t pairs =
+          std::clamp<int32_t>(link_.config().link_channel_count / 2, 0, static_cast<int32_t>(r->pairs.size()));
       for (int32_t i = 0; i < pairs && p.has(2 + i, 1); ++i) r->pairs[i] = p.u8(2 + i);
       post(std::move(r));
       return;
@@ -491,9 +475,7 @@ void ReplyDecoder::dsp_update(uint8_t subcmd, const ReplyReader& p) {
       r->first = p.u8(0);
       r->last = p.u8(1);
       p.for_each_entry(2, r->first, r->last, 2, [&](unsigned c, size_t at) {
-        if (c < BLOCK_CHANNELS) {
-          r->noise[c] = from_steps((p.u8(at) - 100) * 10 + p.u8(at + 1), 10);
-        }
+        if (c < BLOCK_CHANNELS) { r->noise[c] = from_steps((p.u8(at) - 100) * 10 + p.u8(at + 1), 10); }
       });
       const WindowSlot target = link_.config().noise_to_main != 0 ? WindowSlot::Main : WindowSlot::InputNoise;
       poster.post_record(target, WM_READ_DSP_VALUE, subcmd, std::move(r));

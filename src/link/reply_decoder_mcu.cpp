@@ -19,8 +19,7 @@ bool is_mcu_upgrade_ack(uint8_t subcmd) {
   return (subcmd >= 0x01 && subcmd <= 0x04) || (subcmd >= 0xA0 && subcmd <= 0xA3);
 }
 bool is_mcu_silent(uint8_t subcmd) {
-  return (subcmd >= 0x05 && subcmd <= 0x07) || subcmd == 0x0A || subcmd == 0x1F || subcmd == 0x8F ||
-         subcmd == 0x90;
+  return (subcmd >= 0x05 && subcmd <= 0x07) || subcmd == 0x0A || subcmd == 0x1F || subcmd == 0x8F || subcmd == 0x90;
 }
 
 // Copies up to capacity bytes starting at offset, as many as the reply holds; returns the count.
@@ -49,12 +48,17 @@ void ReplyDecoder::mcu_ack_process(const uint8_t* body, size_t payload_length) {
   }
   if (is_mcu_silent(subcmd)) return;
   switch (subcmd) {
-    case 0x08: case 0x0B: case 0x0C: case 0x0D: case 0x41: case 0x60: case 0x91: case 0x92: case 0x93:
-    case 0x95:
-      break;
-    default:
-      logf("!!! NOT SUPPORT MSG\n");
-      return;
+    case 0x08:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x41:
+    case 0x60:
+    case 0x91:
+    case 0x92:
+    case 0x93:
+    case 0x95: break;
+    default: logf("!!! NOT SUPPORT MSG\n"); return;
   }
   if (optype != OP_UPDATE) return;
 
@@ -115,9 +119,7 @@ void ReplyDecoder::mcu_ack_process(const uint8_t* body, size_t payload_length) {
       poster.post_record(WindowSlot::Main, WM_READ_MCU_VALUE, subcmd, std::move(r));
       return;
     }
-    case 0x60:
-      logf("MCU INIT\n");
-      return;
+    case 0x60: logf("MCU INIT\n"); return;
     case 0x91:
       if (!p.has(0, 2)) return;
       poster.post_value(WindowSlot::Main, WM_READ_MCU_VALUE, subcmd, p.u16(0));
@@ -138,8 +140,7 @@ void ReplyDecoder::mcu_ack_process(const uint8_t* body, size_t payload_length) {
       logf("MCU_USB_POWER_PIN OP=0x%x, usb option = %d\n", optype, p.s8(0));
       poster.post_value(WindowSlot::Main, WM_READ_MCU_VALUE, subcmd, p.s8(0));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -150,7 +151,10 @@ void ReplyDecoder::flash_ack_process(const uint8_t* body, size_t payload_length)
   MessagePoster& poster = link_.poster();
 
   switch (subcmd) {
-    case 0x02: case 0x03: case 0x04: case 0x05:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
       if (upgrade_ack) upgrade_ack(CMD_FLASH, subcmd, optype, body + 2, payload_length);
       return;
     case 0x08:
@@ -159,8 +163,7 @@ void ReplyDecoder::flash_ack_process(const uint8_t* body, size_t payload_length)
         poster.post_value(WindowSlot::Scene, subcmd == 0x08 ? WM_READ_SCENE_VALUE : WM_SCENE_DELETED, p.u8(1), 0);
       }
       return;
-    case 0x09:
-      return;
+    case 0x09: return;
     case 0x0B: {
       if (optype != OP_UPDATE || !p.has(0, 1 + SCENE_NAME_BYTES)) return;
       auto r = std::make_unique<scene_name>();
@@ -190,9 +193,7 @@ void ReplyDecoder::flash_ack_process(const uint8_t* body, size_t payload_length)
       poster.post_record(WindowSlot::Main, WM_READ_SCENE_VALUE, 15, std::move(r));
       return;
     }
-    default:
-      logf("!!! NOT SUPPORT MSG\n");
-      return;
+    default: logf("!!! NOT SUPPORT MSG\n"); return;
   }
 }
 

@@ -17,7 +17,6 @@ EqualizerManager::EqualizerManager() : curves_(kOutputCount) {
   }
 }
 
-
 SceneProfile* EqualizerManager::Profile(int scene) {
   if (scene == 0) return &live_;
   if (scene >= 1 && scene <= kSceneSlotCount) return &slots_[static_cast<size_t>(scene - 1)];

@@ -23,7 +23,7 @@ struct AutoSaveEntry {
 };
 
 struct AutoSaveStepResult {
-  int entry = 0;               // the entry the step used (0-9)
+  int entry = 0;  // the entry the step used (0-9)
   PresetResult result;
   std::filesystem::path path;  // the file written, when result.ok()
 };

@@ -42,7 +42,8 @@ std::optional<std::pair<std::string, int>> BackupOrder(const std::string& name) 
     const bool dash = i == 8;
     if (dash ? time[i] != '-' : (time[i] < '0' || time[i] > '9')) return std::nullopt;
   }
-  const std::string rest = name.substr(kPrefix.size() + kTimeLength, name.size() - kPrefix.size() - kTimeLength - kSuffix.size());
+  const std::string rest =
+      name.substr(kPrefix.size() + kTimeLength, name.size() - kPrefix.size() - kTimeLength - kSuffix.size());
   if (rest.empty()) return std::pair{time, 1};
   if (rest.size() < 2 || rest.size() > 4 || rest[0] != '-') return std::nullopt;
   int n = 0;
@@ -127,7 +128,8 @@ BackupResult WriteBackup(const WholeFileContent& content, const fs::path& dataFo
 std::vector<fs::path> ListBackups(const fs::path& dataFolder) {
   std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
   std::error_code error;
-  for (fs::directory_iterator it(dataFolder / kBackupFolderName, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(dataFolder / kBackupFolderName, error), end; !error && it != end;
+       it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
     const auto u8 = it->path().filename().u8string();
     if (const auto order = BackupOrder(std::string(u8.begin(), u8.end()))) found.emplace_back(*order, it->path());

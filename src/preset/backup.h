@@ -22,8 +22,8 @@ inline constexpr std::string_view kBackupFolderName = "backups";
 
 struct LocalDateTime {
   int year = 1970;
-  int month = 1;   // 1-12
-  int day = 1;     // 1-31
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
   int hour = 0;
   int minute = 0;
   int second = 0;

@@ -50,12 +50,13 @@ PresetResult ReadContent(const fs::path& path, Content& content, Parse parse) {
 
 PresetResult ReadFileBytes(const fs::path& path, std::string& out, uintmax_t limit) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return PresetResult::Failed(PresetStatus::OpenError, "not a file: " + PathText(path));
+  if (!fs::is_regular_file(path, ec))
+    return PresetResult::Failed(PresetStatus::OpenError, "not a file: " + PathText(path));
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) return PresetResult::Failed(PresetStatus::OpenError, PathText(path) + ": " + ec.message());
   if (size > limit) {
-    return PresetResult::Failed(PresetStatus::OpenError,
-                                PathText(path) + ": " + std::to_string(size) + " bytes, more than " + std::to_string(limit));
+    return PresetResult::Failed(PresetStatus::OpenError, PathText(path) + ": " + std::to_string(size) +
+                                                             " bytes, more than " + std::to_string(limit));
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return PresetResult::Failed(PresetStatus::OpenError, "cannot open " + PathText(path));

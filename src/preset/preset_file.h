@@ -39,7 +39,6 @@ PresetResult ReadSceneFile(const std::filesystem::path& path, EqualizerManager& 
 PresetResult ReadWholeFile(const std::filesystem::path& path, EqualizerManager& manager);
 
 // The file's bytes, or OpenError when it cannot be read whole or is larger than `limit`.
-PresetResult ReadFileBytes(const std::filesystem::path& path, std::string& out,
-                           uintmax_t limit = kMaxPresetFileBytes);
+PresetResult ReadFileBytes(const std::filesystem::path& path, std::string& out, uintmax_t limit = kMaxPresetFileBytes);
 
 }  // namespace rm

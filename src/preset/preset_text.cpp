@@ -252,7 +252,8 @@ class Reader {
     if (!cJSON_IsArray(item)) return Fail("\"" + name + "\" is not an array");
     size_t n = 0;
     for (const cJSON* e = item->child; e != nullptr; e = e->next) ++n;
-    if (n != size) return Fail("\"" + name + "\" has " + std::to_string(n) + " entries, " + std::to_string(size) + " expected");
+    if (n != size)
+      return Fail("\"" + name + "\" has " + std::to_string(n) + " entries, " + std::to_string(size) + " expected");
     return true;
   }
   // An array of exactly `size` numbers; store(i, value) for each.
@@ -296,8 +297,8 @@ bool ReadModel(Reader& r, const cJSON* root, PresetResult& result) {
   double model = 0;
   if (!r.Number(root, "model", model)) return false;
   if (AsInt(model) != kSupportedModel) {
-    result = PresetResult::Failed(PresetStatus::ModelMismatch, "model " + std::to_string(AsInt(model)) +
-                                                                   ", " + std::to_string(kSupportedModel) + " expected");
+    result = PresetResult::Failed(PresetStatus::ModelMismatch, "model " + std::to_string(AsInt(model)) + ", " +
+                                                                   std::to_string(kSupportedModel) + " expected");
     return false;
   }
   return true;

@@ -25,23 +25,19 @@ std::string NewToken() {
 
 const char* PairOutcomeText(PairOutcome outcome) {
   switch (outcome) {
-    case PairOutcome::kPaired:
-      return "Paired.";
-    case PairOutcome::kWrongCode:
-      return "That is not the code the program shows.";
-    case PairOutcome::kNoCode:
-      return "The code has expired or was used. Ask the program for a new code.";
-    case PairOutcome::kFull:
-      return "Three devices are paired already. Revoke them in the program first.";
-    case PairOutcome::kSlowDown:
-      return "Too many wrong codes. Wait a moment and try again.";
+    case PairOutcome::kPaired: return "Paired.";
+    case PairOutcome::kWrongCode: return "That is not the code the program shows.";
+    case PairOutcome::kNoCode: return "The code has expired or was used. Ask the program for a new code.";
+    case PairOutcome::kFull: return "Three devices are paired already. Revoke them in the program first.";
+    case PairOutcome::kSlowDown: return "Too many wrong codes. Wait a moment and try again.";
   }
   return "";
 }
 
 std::string Pairing::NewCode() {
   code_.clear();
-  for (int i = 0; i < kCodeDigits; ++i) code_.push_back(static_cast<char>('0' + QRandomGenerator::system()->bounded(10)));
+  for (int i = 0; i < kCodeDigits; ++i)
+    code_.push_back(static_cast<char>('0' + QRandomGenerator::system()->bounded(10)));
   code_expires_ms_ = clock_.now_ms() + kCodeLifetimeMs;
   return code_;
 }

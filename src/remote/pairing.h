@@ -24,8 +24,8 @@ enum class PairOutcome {
 
 struct PairResult {
   PairOutcome outcome = PairOutcome::kNoCode;
-  std::string token;          // with kPaired
-  int64_t retry_after_ms = 0; // with kSlowDown and kWrongCode: when the next try is looked at
+  std::string token;           // with kPaired
+  int64_t retry_after_ms = 0;  // with kSlowDown and kWrongCode: when the next try is looked at
 };
 
 // The sentence a refused device is shown.

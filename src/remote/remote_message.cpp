@@ -45,8 +45,11 @@ const OpRow kOps[] = {
     {RemoteOp::kSceneLoad, "scene_load", {Field::kScene}},
     {RemoteOp::kAbSwap, "ab_swap", {}},
     {RemoteOp::kFocus, "focus", {Field::kOutput}},
-    {RemoteOp::kOutputGain, "output_gain", {Field::kOutput, Field::kValue},
-     kOutputGainSliderMin / 10.0, kOutputGainSliderMax / 10.0},
+    {RemoteOp::kOutputGain,
+     "output_gain",
+     {Field::kOutput, Field::kValue},
+     kOutputGainSliderMin / 10.0,
+     kOutputGainSliderMax / 10.0},
     {RemoteOp::kOutputMute, "output_mute", {Field::kOutput, Field::kOn}},
     {RemoteOp::kOutputPhase, "output_phase", {Field::kOutput, Field::kOn}},
     {RemoteOp::kBandGain, "band_gain", {Field::kOutput, Field::kBand, Field::kValue}, kBandMinGainDb, kBandMaxGainDb},
@@ -107,9 +110,7 @@ ParsedMessage ParseRemoteMessage(std::string_view text) {
     switch (f) {
       case Field::kValue: {
         const double d = v.toDouble(NAN);
-        if (!v.isDouble() || !std::isfinite(d) || d < row->min || d > row->max) {
-          return Refuse("value out of range");
-        }
+        if (!v.isDouble() || !std::isfinite(d) || d < row->min || d > row->max) { return Refuse("value out of range"); }
         edit.value = d;
         break;
       }
@@ -130,8 +131,7 @@ ParsedMessage ParseRemoteMessage(std::string_view text) {
         break;
       }
       case Field::kBand:
-      case Field::kDrag:
-        break;
+      case Field::kDrag: break;
     }
   }
   // The band's range depends on the output's class, so it is checked once the output is known.

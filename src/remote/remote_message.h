@@ -13,9 +13,9 @@ namespace rm::remote {
 inline constexpr int kMaxMessageBytes = 16 * 1024;
 
 enum class RemoteOp {
-  kMainVolume,   // value: position 0..40
-  kMainMute,     // on
-  kSceneLoad,    // scene 1..10
+  kMainVolume,  // value: position 0..40
+  kMainMute,    // on
+  kSceneLoad,   // scene 1..10
   kAbSwap,
   kFocus,        // output
   kOutputGain,   // output, value dB -60..0

@@ -86,7 +86,8 @@ void Send(QHttpServerResponder& responder, const Reply& reply, const QByteArray&
   responder.writeHeader("Referrer-Policy", "no-referrer");
   responder.writeHeader("Content-Security-Policy",
                         "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-                        "connect-src ws://" + host + "; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                        "connect-src ws://" +
+                            host + "; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   for (const auto& [key, value] : reply.headers) responder.writeHeader(key, value);
   responder.writeBody(reply.body);
 }
@@ -184,7 +185,8 @@ void RemoteService::OnRequest(const QHttpServerRequest& request, QHttpServerResp
   const QString path = request.url().path();
   const bool paired = pairing_.Accepts(SessionToken(Header(request, "cookie")));
   if (request.method() != QHttpServerRequest::Method::Get) {
-    Send(responder, paired ? Reply{Status::MethodNotAllowed, {}, "GET only\n", {}} : PairForm(Status::Unauthorized, ""), host);
+    Send(responder, paired ? Reply{Status::MethodNotAllowed, {}, "GET only\n", {}} : PairForm(Status::Unauthorized, ""),
+         host);
     return;
   }
   const QUrlQuery query = request.query();
@@ -195,7 +197,10 @@ void RemoteService::OnRequest(const QHttpServerRequest& request, QHttpServerResp
       Q_EMIT pairing_changed();
       // The page is fetched again without the code, so the address bar and history do not keep it.
       Send(responder,
-           {Status::SeeOther, {}, {}, {{"Location", "/"},
+           {Status::SeeOther,
+            {},
+            {},
+            {{"Location", "/"},
              {"Set-Cookie", QByteArray(kSessionCookie) + '=' + QByteArray::fromStdString(r.token) +
                                 "; Path=/; HttpOnly; SameSite=Strict"}}},
            host);
@@ -205,7 +210,8 @@ void RemoteService::OnRequest(const QHttpServerRequest& request, QHttpServerResp
              PairOutcomeText(r.outcome));
     Reply reply = PairForm(r.outcome == PairOutcome::kSlowDown ? Status::TooManyRequests : Status::Unauthorized,
                            PairOutcomeText(r.outcome));
-    if (r.retry_after_ms > 0) reply.headers.push_back({"Retry-After", QByteArray::number((r.retry_after_ms + 999) / 1000)});
+    if (r.retry_after_ms > 0)
+      reply.headers.push_back({"Retry-After", QByteArray::number((r.retry_after_ms + 999) / 1000)});
     Send(responder, reply, host);
     return;
   }
@@ -287,7 +293,8 @@ void RemoteService::OnText(QWebSocket* socket, const QString& text) {
 }
 
 void RemoteService::SendError(QWebSocket* socket, const std::string& message) {
-  QJsonObject o{{QLatin1String("type"), QLatin1String("error")}, {QLatin1String("message"), QString::fromStdString(message)}};
+  QJsonObject o{{QLatin1String("type"), QLatin1String("error")},
+                {QLatin1String("message"), QString::fromStdString(message)}};
   socket->sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 

@@ -35,20 +35,19 @@ std::string StateJson(const RemoteState& s) {
   o.insert(QLatin1String("output_phase"), s.output_phase);
   QJsonArray bands;
   for (const RemoteBand& b : s.bands) {
-    bands.append(QJsonObject{{QLatin1String("freq"), b.freq}, {QLatin1String("gain"), b.gain},
-                             {QLatin1String("editable"), b.editable}});
+    bands.append(QJsonObject{
+        {QLatin1String("freq"), b.freq}, {QLatin1String("gain"), b.gain}, {QLatin1String("editable"), b.editable}});
   }
   o.insert(QLatin1String("bands"), bands);
   QJsonArray curve;
   for (const auto& [hz, db] : s.curve) curve.append(QJsonArray{hz, db});
   o.insert(QLatin1String("curve"), curve);
   // The limits the page's sliders take, from the same constants the parser checks against.
-  o.insert(QLatin1String("limits"),
-           QJsonObject{{QLatin1String("main_volume_max"), kMainVolumeMax},
-                       {QLatin1String("output_gain_min"), kOutputGainSliderMin / 10.0},
-                       {QLatin1String("output_gain_max"), kOutputGainSliderMax / 10.0},
-                       {QLatin1String("band_gain_min"), double{kBandMinGainDb}},
-                       {QLatin1String("band_gain_max"), double{kBandMaxGainDb}}});
+  o.insert(QLatin1String("limits"), QJsonObject{{QLatin1String("main_volume_max"), kMainVolumeMax},
+                                                {QLatin1String("output_gain_min"), kOutputGainSliderMin / 10.0},
+                                                {QLatin1String("output_gain_max"), kOutputGainSliderMax / 10.0},
+                                                {QLatin1String("band_gain_min"), double{kBandMinGainDb}},
+                                                {QLatin1String("band_gain_max"), double{kBandMaxGainDb}}});
   return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -23,12 +23,12 @@ struct RemoteState {
   int main_volume = 0;     // position 0..40
   std::string main_volume_text;
   bool main_mute = false;
-  int scene = 0;                          // current scene slot, 0 none
+  int scene = 0;                            // current scene slot, 0 none
   std::array<std::string, 10> scene_names;  // empty: slot unnamed
-  bool ab_available = false;              // both tunes stored
-  char ab_playing = 0;                    // 'A', 'B' or 0
-  int output = 0;                         // the focused output
-  double output_gain = 0.0;               // dB
+  bool ab_available = false;                // both tunes stored
+  char ab_playing = 0;                      // 'A', 'B' or 0
+  int output = 0;                           // the focused output
+  double output_gain = 0.0;                 // dB
   bool output_mute = false;
   bool output_phase = false;
   std::vector<RemoteBand> bands;

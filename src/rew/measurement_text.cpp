@@ -115,15 +115,16 @@ MeasurementRead ReadMeasurement(std::string_view text) {
     if (fields.size() < 2 || fields.size() > 3) {
       return fail(Printf("Line %d has %zu columns; a measurement has 2 or 3.", lineNo, fields.size()));
     }
-    if (dataStarted && fields.size() != columns) return fail(Printf("Line %d has a different number of columns.", lineNo));
+    if (dataStarted && fields.size() != columns)
+      return fail(Printf("Line %d has a different number of columns.", lineNo));
     columns = fields.size();
     dataStarted = true;
     double v[3] = {0, 0, 0};
     for (size_t k = 0; k < fields.size(); ++k) {
       const RewNumber n = ReadRewNumber(fields[k], mark);
       if (!n.value || !n.unit.empty()) {
-        return fail(Printf("Line %d: \"%.*s\" is not a number.", lineNo, static_cast<int>(std::min<size_t>(fields[k].size(), 40)),
-                           fields[k].data()));
+        return fail(Printf("Line %d: \"%.*s\" is not a number.", lineNo,
+                           static_cast<int>(std::min<size_t>(fields[k].size(), 40)), fields[k].data()));
       }
       v[k] = *n.value;
     }
@@ -136,7 +137,8 @@ MeasurementRead ReadMeasurement(std::string_view text) {
     if (columns == 3) m.phase.push_back(v[2]);
   }
   if (m.freq.size() < kMinMeasurementPoints) {
-    return fail(Printf("The measurement has %zu points; at least %zu are needed.", m.freq.size(), kMinMeasurementPoints));
+    return fail(
+        Printf("The measurement has %zu points; at least %zu are needed.", m.freq.size(), kMinMeasurementPoints));
   }
   return out;
 }

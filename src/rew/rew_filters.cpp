@@ -222,7 +222,8 @@ class ValueReport {
     const std::string was = Printf("%s %.6g%s", name, v, unit);
     const std::string now = Printf(snappedFormat, snapped) + unit;
     if (v < lo || v > hi) in_.limited.push_back(label_ + was + " limited to " + now);
-    else if (std::abs(v - snapped) > 1e-6 * std::max(1.0, std::abs(v))) in_.rounded.push_back(label_ + was + " rounded to " + now);
+    else if (std::abs(v - snapped) > 1e-6 * std::max(1.0, std::abs(v)))
+      in_.rounded.push_back(label_ + was + " rounded to " + now);
     return snapped;
   }
 
@@ -265,8 +266,8 @@ RewImport ReadRewFilters(std::string_view text, int bandCount) {
     // File order: a number not beyond the previous line's slot continues after it.
     const int slot = f.number > lastSlot ? f.number : lastSlot + 1;
     if (slot != f.number) {
-      in.notes.push_back(Printf("Line %d: filter %d follows filter slot %d, taken as filter %d", f.line, f.number,
-                                lastSlot, slot));
+      in.notes.push_back(
+          Printf("Line %d: filter %d follows filter slot %d, taken as filter %d", f.line, f.number, lastSlot, slot));
     }
     lastSlot = slot;
     const std::string name = Printf("Line %d, filter %d (%s)", f.line, slot, f.type.empty() ? "?" : f.type.c_str());
@@ -301,14 +302,16 @@ RewImport ReadRewFilters(std::string_view text, int bandCount) {
     report.Take(*f.q, SnapToStep(*f.q, kBandQStep, kBandMinQ, kBandMaxQ), kBandMinQ, kBandMaxQ, "Q", "", "%.1f");
     if (peaking) {
       b.eqGain = SnapGain(*f.gain);
-      report.Take(*f.gain, SnapToStep(*f.gain, kBandGainStep, kBandMinGainDb, kBandMaxGainDb), kBandMinGainDb, kBandMaxGainDb, "gain", " dB", "%.1f");
+      report.Take(*f.gain, SnapToStep(*f.gain, kBandGainStep, kBandMinGainDb, kBandMaxGainDb), kBandMinGainDb,
+                  kBandMaxGainDb, "gain", " dB", "%.1f");
     }
     in.bands[static_cast<size_t>(slot - 1)] = b;
     ++in.taken;
   }
   if (in.filterLines == 0) {
-    in.error = "This is not REW filter text: it has no line such as \"Filter  1: ON  PK  Fc  1000 Hz  Gain  -3.0 dB  "
-               "Q  1.41\". Nothing was changed.";
+    in.error =
+        "This is not REW filter text: it has no line such as \"Filter  1: ON  PK  Fc  1000 Hz  Gain  -3.0 dB  "
+        "Q  1.41\". Nothing was changed.";
   } else if (in.taken == 0) {
     in.error = Printf("None of the %d REW filters can be used. Nothing was changed.", in.filterLines);
     for (const std::string& s : in.skipped) *in.error += "\n  " + s;

@@ -38,10 +38,10 @@ struct RewImport {
   // One entry per band of the output: the filter of that slot, or nothing for a band that no
   // filter gives values to (the caller resets it).
   std::vector<std::optional<EqBand>> bands;
-  std::vector<std::string> skipped;   // "Line 12, filter 4 (LS 6dB): no matching band type"
-  std::vector<std::string> limited;   // "Line 14, filter 5: gain -20 dB limited to -18.0 dB"
-  std::vector<std::string> rounded;   // "Line 9, filter 1: Q 5.657 rounded to 5.7"
-  std::vector<std::string> notes;     // how the file was read: decimal comma, Modal, slots 21 and 22
+  std::vector<std::string> skipped;  // "Line 12, filter 4 (LS 6dB): no matching band type"
+  std::vector<std::string> limited;  // "Line 14, filter 5: gain -20 dB limited to -18.0 dB"
+  std::vector<std::string> rounded;  // "Line 9, filter 1: Q 5.657 rounded to 5.7"
+  std::vector<std::string> notes;    // how the file was read: decimal comma, Modal, slots 21 and 22
   int filterLines = 0;
   int taken = 0;
 };

@@ -63,8 +63,7 @@ RewNumber ReadRewNumber(std::string_view token, DecimalMark mark) {
   const double v = std::strtod(number.c_str(), nullptr);
   if (!std::isfinite(v)) return out;
   // A trailing mark with no digits after it ("63." or "63,") belongs to the number, not the unit.
-  if (i < token.size() && (token[i] == '.' || token[i] == ',') &&
-      (i + 1 == token.size() || !IsDigit(token[i + 1]))) {
+  if (i < token.size() && (token[i] == '.' || token[i] == ',') && (i + 1 == token.size() || !IsDigit(token[i + 1]))) {
     if (token[i] == ',' && mark == DecimalMark::kPoint) {
       out.malformed = true;
       return out;

@@ -28,11 +28,9 @@ void apply_text_color(QWidget* w, uint32_t argb) {
   QString base = w->property(kBaseStyle).toString();
   if (!base.isEmpty() && !base.contains(QLatin1Char('{'))) base = QStringLiteral("* { %1 }").arg(base);
   const QColor c = QColor::fromRgba(argb);
-  w->setStyleSheet(base + QStringLiteral(" * { color: rgba(%1, %2, %3, %4); }")
-                              .arg(c.red())
-                              .arg(c.green())
-                              .arg(c.blue())
-                              .arg(c.alpha()));
+  w->setStyleSheet(
+      base +
+      QStringLiteral(" * { color: rgba(%1, %2, %3, %4); }").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
 }
 
 }  // namespace
@@ -45,9 +43,7 @@ void Control::set_text(const QString& text) {
   if (widget_) set_widget_text(widget_, text);
 }
 
-QString Control::user_data() const {
-  return widget_ ? widget_->property(kUserDataProperty).toString() : QString();
-}
+QString Control::user_data() const { return widget_ ? widget_->property(kUserDataProperty).toString() : QString(); }
 
 void Control::set_user_data(const QString& data) {
   if (widget_) widget_->setProperty(kUserDataProperty, data);

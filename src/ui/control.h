@@ -20,7 +20,9 @@ class Control {
   bool exists() const { return !widget_.isNull(); }
   QWidget* widget() const { return widget_.data(); }
   template <class T>
-  T* as() const { return qobject_cast<T*>(widget_.data()); }
+  T* as() const {
+    return qobject_cast<T*>(widget_.data());
+  }
   QString name() const;
 
   // Shown text: label, button, edit, group box title, combo's current item, window title.

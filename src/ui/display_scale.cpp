@@ -43,8 +43,7 @@ constexpr DpiPercent kDpiPercents[] = {{77, 80}, {96, 100}, {120, 125}, {144, 15
 
 }  // namespace
 
-int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors,
-               const ScreenRect& virtual_screen) {
+int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors, const ScreenRect& virtual_screen) {
   std::vector<ScreenRect> candidates{ScreenRect{0, 0, primary.width, primary.height}};
   for (const ScreenRect& m : monitors) {
     if (m.x != 0 || m.y != 0) candidates.push_back(m);

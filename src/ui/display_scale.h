@@ -18,8 +18,7 @@ struct ScreenRect {
 // starting at (0, 0); the widest (first on ties) gives k = min(width / 1280, height / 720) and
 // DPI 77 (k < 1), 96 (< 1.25), 120 (< 1.5), 144 (< 2), 192 (< 3), else 288. Writes the log lines
 // "m_MainScreen", "m_VirtualScreen", "screen size" and "DPI".
-int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors,
-               const ScreenRect& virtual_screen);
+int choose_dpi(const ScreenRect& primary, const std::vector<ScreenRect>& monitors, const ScreenRect& virtual_screen);
 // The largest DPI step (77, 96, 120, 144, 192, 288) not above dpi at which a window whose size at
 // 96 DPI is base_width x base_height fits an area_width x area_height area; the smallest step when
 // none does. An empty base or area leaves dpi as it is.

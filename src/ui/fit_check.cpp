@@ -56,8 +56,8 @@ std::optional<Need> label_need(const QLabel& label) {
   room.adjust(label.margin() + indent, label.margin(), -label.margin(), -label.margin());
   const QFontMetrics fm(label.font());
   if (label.wordWrap()) {
-    const QRect bound = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | int(label.alignment()),
-                                        label.text());
+    const QRect bound =
+        fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | int(label.alignment()), label.text());
     return Need{bound.size(), room};
   }
   return Need{text_size(fm, label.text()), room};
@@ -80,7 +80,8 @@ std::optional<Need> button_need(const QAbstractButton& button) {
   }
   const QRect room = button.style()->subElementRect(element, &option, &button);
   QSize need = text_size(QFontMetrics(button.font()), text);
-  if (!button.icon().isNull() && element == QStyle::SE_PushButtonContents) need.rwidth() += button.iconSize().width() + 4;
+  if (!button.icon().isNull() && element == QStyle::SE_PushButtonContents)
+    need.rwidth() += button.iconSize().width() + 4;
   return Need{need, room};
 }
 
@@ -106,8 +107,7 @@ std::optional<Need> combo_need(const QComboBox& combo) {
   option.editable = combo.isEditable();
   option.frame = combo.hasFrame();
   option.currentText = combo.currentText();
-  const QRect room =
-      combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QRect room = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
   return Need{text_size(QFontMetrics(combo.font()), combo.currentText()), room};
 }
 
@@ -158,8 +158,9 @@ std::vector<FitProblem> check_fit(const QWidget& window, const QSize& available_
     const std::optional<Need> need = need_of(*w);
     if (!need) continue;
     if (need->text.width() > need->room.width() || need->text.height() > need->room.height()) {
-      problems.push_back({w->objectName(), QStringLiteral("text \"%1\" needs %2, has %3")
-                                               .arg(shown_text(*w), size_text(need->text), size_text(need->room.size()))});
+      problems.push_back(
+          {w->objectName(), QStringLiteral("text \"%1\" needs %2, has %3")
+                                .arg(shown_text(*w), size_text(need->text), size_text(need->room.size()))});
     }
   }
   return problems;

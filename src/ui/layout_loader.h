@@ -8,10 +8,10 @@ class QWidget;
 namespace rm::ui {
 
 // Dynamic properties the toolkit keeps on controls.
-inline constexpr char kIndexProperty[] = "rm_index";      // int: row index
+inline constexpr char kIndexProperty[] = "rm_index";         // int: row index
 inline constexpr char kSecondIndexProperty[] = "rm_index2";  // int: second index of a cell ("%d_%d")
-inline constexpr char kPatternProperty[] = "rm_pattern";  // QString: name with "%d"
-inline constexpr char kUserDataProperty[] = "userData";   // QString: user data (settable in a .ui)
+inline constexpr char kPatternProperty[] = "rm_pattern";     // QString: name with "%d"
+inline constexpr char kUserDataProperty[] = "userData";      // QString: user data (settable in a .ui)
 
 // The layout's root widget created as a child of `parent` (not yet shown), or nullptr with *error set.
 QWidget* load_layout_file(const QString& layout, QWidget* parent, QString* error);

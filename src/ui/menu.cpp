@@ -43,9 +43,7 @@ struct Menu::Private {
   void build(QMenu* into, const std::vector<MenuEntry>& entries, const QString& group_text) {
     for (const MenuEntry& entry : entries) {
       switch (entry.kind) {
-        case MenuEntry::Kind::Separator:
-          into->addSeparator();
-          break;
+        case MenuEntry::Kind::Separator: into->addSeparator(); break;
         case MenuEntry::Kind::Group: {
           QMenu* sub = into->addMenu(tr_key(entry.text));
           sub->setObjectName(entry.name);
@@ -73,14 +71,14 @@ namespace {
 
 // Runs after the Menu object may be gone (the shown pop-up outlives it): uses only the action.
 void deliver(const QPointer<Window>& owner, QAction* action) {
-    if (!owner) return;
-    auto record = std::make_unique<MenuItemRecord>();
-    record->name = action->objectName();
-    record->group = action->property(kGroupText).toString();
-    const QString own = action->property(kUserData).toString();
-    record->user_data = own.isEmpty() ? action->property("rm_menu_user_data").toString() : own;
-    logf("menu item %s\n", qPrintable(record->name));
-    owner->post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
+  if (!owner) return;
+  auto record = std::make_unique<MenuItemRecord>();
+  record->name = action->objectName();
+  record->group = action->property(kGroupText).toString();
+  const QString own = action->property(kUserData).toString();
+  record->user_data = own.isEmpty() ? action->property("rm_menu_user_data").toString() : own;
+  logf("menu item %s\n", qPrintable(record->name));
+  owner->post_to_self(PostedMessage{WindowSlot::Main, WM_MENU_ITEM, 0, std::move(record)});
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class MessageBox {
   // every box, answered or not, is recorded.
   static void set_next_answer(int answer);
   struct Shown {
-    QString title;  // translated
-    QString text;   // translated
+    QString title;        // translated
+    QString text;         // translated
     QStringList buttons;  // translated
   };
   static std::optional<Shown> last_shown();

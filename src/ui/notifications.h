@@ -20,9 +20,9 @@ inline constexpr char kValueChangedDown[] = "valuechangeddown";
 // Left/Right keys in an edit whose cursor is at the start/end.
 inline constexpr char kValueChangedLeft[] = "valuechangedleft";
 inline constexpr char kValueChangedRight[] = "valuechangedright";
-inline constexpr char kReturn[] = "return";        // Return/Enter in an edit
-inline constexpr char kKillFocus[] = "killfocus";  // edits, sliders, spin boxes losing the keyboard focus
-inline constexpr char kSetFocus[] = "setfocus";    // ... gaining it
+inline constexpr char kReturn[] = "return";          // Return/Enter in an edit
+inline constexpr char kKillFocus[] = "killfocus";    // edits, sliders, spin boxes losing the keyboard focus
+inline constexpr char kSetFocus[] = "setfocus";      // ... gaining it
 inline constexpr char kItemSelect[] = "itemselect";  // combo boxes and lists, on a user choice
 // A control named in watch_size() was resized; the window itself on resize.
 inline constexpr char kWindowSize[] = "windowsize";
@@ -41,11 +41,25 @@ inline constexpr char kEqualizerLpRelease[] = "equalizer_lp_release";
 namespace rm::ui {
 
 inline constexpr std::string_view kNotificationNames[] = {
-    event::kClick,          event::kSelectChanged,     event::kValueChanged,        event::kMoveValueChanged,
-    event::kValueChangedUp, event::kValueChangedDown,  event::kValueChangedLeft,    event::kValueChangedRight,
-    event::kReturn,         event::kKillFocus,         event::kSetFocus,            event::kItemSelect,
-    event::kWindowSize,     event::kEqualizerEq,       event::kEqualizerEqRelease,  event::kEqualizerHp,
-    event::kEqualizerHpRelease, event::kEqualizerLp,   event::kEqualizerLpRelease,
+    event::kClick,
+    event::kSelectChanged,
+    event::kValueChanged,
+    event::kMoveValueChanged,
+    event::kValueChangedUp,
+    event::kValueChangedDown,
+    event::kValueChangedLeft,
+    event::kValueChangedRight,
+    event::kReturn,
+    event::kKillFocus,
+    event::kSetFocus,
+    event::kItemSelect,
+    event::kWindowSize,
+    event::kEqualizerEq,
+    event::kEqualizerEqRelease,
+    event::kEqualizerHp,
+    event::kEqualizerHpRelease,
+    event::kEqualizerLp,
+    event::kEqualizerLpRelease,
 };
 
 inline bool is_notification_name(std::string_view name) {

@@ -97,8 +97,10 @@ void place_in_area(Window& window, const QRect& area) {
   const QWidget* owner = window.parentWidget();
   const QPoint centre = owner ? owner->window()->frameGeometry().center() : area.center();
   QPoint top_left = centre - QPoint(framed.width() / 2, framed.height() / 2);
-  top_left.setX(std::clamp(top_left.x(), area.left(), std::max(area.left(), area.left() + area.width() - framed.width())));
-  top_left.setY(std::clamp(top_left.y(), area.top(), std::max(area.top(), area.top() + area.height() - framed.height())));
+  top_left.setX(
+      std::clamp(top_left.x(), area.left(), std::max(area.left(), area.left() + area.width() - framed.width())));
+  top_left.setY(
+      std::clamp(top_left.y(), area.top(), std::max(area.top(), area.top() + area.height() - framed.height())));
   window.move(top_left);
 }
 

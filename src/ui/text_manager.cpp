@@ -17,7 +17,6 @@ TextManager& TextManager::instance() {
 
 void TextManager::add_language(const QString& name, const QString& file) { files_.insert(name, file); }
 
-
 bool TextManager::parse(const QByteArray& xml, QHash<QString, QString>* texts) {
   QXmlStreamReader reader(xml);
   QHash<QString, QString> parsed;

@@ -13,9 +13,7 @@ QHash<QString, WidgetFactory::Creator>& creators() {
 
 }  // namespace
 
-void WidgetFactory::add(const QString& className, Creator creator) {
-  creators().insert(className, std::move(creator));
-}
+void WidgetFactory::add(const QString& className, Creator creator) { creators().insert(className, std::move(creator)); }
 
 bool WidgetFactory::has(const QString& className) { return creators().contains(className); }
 

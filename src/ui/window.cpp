@@ -111,8 +111,7 @@ bool Window::add_row(const QString& container, const QString& rowLayout, int ind
   return append_into(container, rowLayout, direction, [index](QWidget* row) { fill_row_index(row, index); });
 }
 
-bool Window::add_cell(const QString& container, const QString& cellLayout, int first, int second,
-                      Direction direction) {
+bool Window::add_cell(const QString& container, const QString& cellLayout, int first, int second, Direction direction) {
   return append_into(container, cellLayout, direction,
                      [first, second](QWidget* cell) { fill_cell_index(cell, first, second); });
 }
@@ -126,8 +125,8 @@ bool Window::append_into(const QString& container, const QString& layout, Direct
   }
   QLayout* host_layout = host->layout();
   if (!host_layout) {
-    auto* box = new QBoxLayout(direction == Direction::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
-                               host);
+    auto* box =
+        new QBoxLayout(direction == Direction::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, host);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     host_layout = box;
@@ -186,7 +185,8 @@ void Window::on_message(PostedMessage&) {}
 
 void Window::post_to_self(PostedMessage message) {
   auto shared = std::make_shared<PostedMessage>(std::move(message));
-  QMetaObject::invokeMethod(this, [this, shared] { on_message(*shared); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, shared] { on_message(*shared); }, Qt::QueuedConnection);
 }
 
 void Window::set_slot(WindowSlot slot) { registry::fill_slot(slot, this); }

@@ -113,12 +113,8 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w == this) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::FocusIn:
-      dispatch(w, kSetFocus);
-      break;
-    case QEvent::FocusOut:
-      dispatch(w, kKillFocus);
-      break;
+    case QEvent::FocusIn: dispatch(w, kSetFocus); break;
+    case QEvent::FocusOut: dispatch(w, kKillFocus); break;
     case QEvent::Resize:
       if (w->property("rm_watch_size").toBool()) dispatch(w, kWindowSize);
       break;
@@ -128,12 +124,8 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) break;
       switch (key->key()) {
-        case Qt::Key_Up:
-          dispatch(edit, kUp);
-          return true;
-        case Qt::Key_Down:
-          dispatch(edit, kDown);
-          return true;
+        case Qt::Key_Up: dispatch(edit, kUp); return true;
+        case Qt::Key_Down: dispatch(edit, kDown); return true;
         // Left/Right move the cursor inside the text and leave the edit only at its ends.
         case Qt::Key_Left:
           if (edit->cursorPosition() == 0 && !edit->hasSelectedText()) {
@@ -147,13 +139,11 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
             return true;
           }
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return QWidget::eventFilter(watched, event);
 }

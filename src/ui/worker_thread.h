@@ -23,8 +23,8 @@ class WorkerThread {
   // False (nothing started) while a body is still running.
   template <class R>
   bool start(QObject* guard, std::function<R(const std::atomic<bool>& stop)> body, std::function<void(R)> done) {
-    return start_erased([body = std::move(body), done = std::move(done), g = QPointer<QObject>(guard)](
-                            const std::atomic<bool>& stop) -> std::function<void()> {
+    return start_erased([body = std::move(body), done = std::move(done),
+                         g = QPointer<QObject>(guard)](const std::atomic<bool>& stop) -> std::function<void()> {
       R result = body(stop);
       return [result, done, g] {
         if (g) done(result);

@@ -34,7 +34,8 @@ uint32_t image_checksum(std::span<const uint8_t> bytes) {
 
 ImageParse parse_single_image(std::span<const uint8_t> bytes, const ImageRules& rules) {
   ImageParse parse;
-  if (bytes.size() < IMAGE_FRAMING_BYTES) return refuse(std::move(parse), ImageFault::Size, "shorter than an image's framing");
+  if (bytes.size() < IMAGE_FRAMING_BYTES)
+    return refuse(std::move(parse), ImageFault::Size, "shorter than an image's framing");
   if (bytes.size() > MAX_SINGLE_IMAGE_FILE) return refuse(std::move(parse), ImageFault::Size, "larger than 1 MiB");
   const size_t n = bytes.size() - IMAGE_FRAMING_BYTES;
   FirmwareImage& img = parse.image;
@@ -46,8 +47,10 @@ ImageParse parse_single_image(std::span<const uint8_t> bytes, const ImageRules& 
   img.stored_checksum = be32(bytes.data() + bytes.size() - 4);
   img.computed_checksum = image_checksum(bytes.first(bytes.size() - 4));
 
-  if (rules.required_fw_id >= 0 && img.fw_id != rules.required_fw_id) return refuse(std::move(parse), ImageFault::Kind, "wrong image kind");
-  if (!rules.no_check_id && img.model_id != rules.model_id) return refuse(std::move(parse), ImageFault::Model, "image for another model");
+  if (rules.required_fw_id >= 0 && img.fw_id != rules.required_fw_id)
+    return refuse(std::move(parse), ImageFault::Kind, "wrong image kind");
+  if (!rules.no_check_id && img.model_id != rules.model_id)
+    return refuse(std::move(parse), ImageFault::Model, "image for another model");
   if (!img.checksum_matches()) return refuse(std::move(parse), ImageFault::Checksum, "checksum mismatch");
   parse.status = UPG_FILE_VALID;
   parse.fault = ImageFault::None;
@@ -57,7 +60,8 @@ ImageParse parse_single_image(std::span<const uint8_t> bytes, const ImageRules& 
 MergedParse parse_merged_image(std::span<const uint8_t> bytes, uint8_t model_id, bool no_check_id) {
   if (bytes.size() > MAX_MERGED_IMAGE_FILE) return refuse(ImageFault::Size, "larger than 2 MiB");
   if (bytes.size() < 3) return refuse(ImageFault::Size, "shorter than the merged header");
-  if (bytes[0] != MERGED_HEAD_MARK && bytes[1] != MERGED_HEAD_MARK) return refuse(ImageFault::Layout, "upg FW not match");
+  if (bytes[0] != MERGED_HEAD_MARK && bytes[1] != MERGED_HEAD_MARK)
+    return refuse(ImageFault::Layout, "upg FW not match");
   const size_t parts = bytes[2];
   if (parts < 2) return refuse(ImageFault::Layout, "fewer than the two parts a merged image carries");
   if (parts > MAX_MERGED_PARTS) return refuse(ImageFault::Layout, "more parts than the size table holds");

@@ -153,9 +153,7 @@ bool FirmwareUpgrade::enter_upgrade_mode(bool erase_first) {
       command(CMD_MCU, MCU_ENTER_BL_UPG_MODE, {});
       link_.ReadReply(UPG_READ_TIMEOUT_MS);
       return true;
-    case UPG_TARGET_MCU:
-      link_.MCU_Enter_Upg_Mode();
-      return true;
+    case UPG_TARGET_MCU: link_.MCU_Enter_Upg_Mode(); return true;
     case UPG_TARGET_FLASH:
       if (erase_first) {
         // A refused erase is not fatal here: the upgrade mode decides.
@@ -164,9 +162,7 @@ bool FirmwareUpgrade::enter_upgrade_mode(bool erase_first) {
       }
       link_.MCU_Enter_Upg_Mode();
       return true;
-    default:
-      logf("unknown upg_device: 0x%0x\n", target_);
-      return false;
+    default: logf("unknown upg_device: 0x%0x\n", target_); return false;
   }
 }
 
@@ -190,7 +186,7 @@ int FirmwareUpgrade::send_start() {
                                         ? std::vector<uint8_t>(flash_head_.begin(), flash_head_.end())
                                         : std::vector<uint8_t>(mcu_head_.begin(), mcu_head_.end());
   const uint8_t cls = target_ == UPG_TARGET_FLASH ? CMD_FLASH : CMD_MCU;
-  const uint8_t sub = target_ == UPG_TARGET_FLASH ? FLASH_UPG_START
+  const uint8_t sub = target_ == UPG_TARGET_FLASH        ? FLASH_UPG_START
                       : target_ == UPG_TARGET_BOOTLOADER ? BL_UPG_START
                                                          : MCU_UPG_START;
   if (!command(cls, sub, head)) {
@@ -417,20 +413,15 @@ uint8_t FirmwareUpgrade::UpgradeStep() {
   switch (state()) {
     case UPG_SEND_BIN_DATA: {
       const bool empty = (target_ == UPG_TARGET_FLASH ? flash_image_.size() : mcu_image_.size()) == 0;
-      if (target_ == UPG_TARGET_FLASH)
-        send_next_flash_chunk();
-      else
-        send_next_mcu_block();
+      if (target_ == UPG_TARGET_FLASH) send_next_flash_chunk();
+      else send_next_mcu_block();
       // An empty image has nothing to count: it ends as soon as its finish command is out.
       if (empty && state() == UPG_FINISH) return clean_up();
       return last_progress_ = progress();
     }
     case UPG_FINISH:
-    case UPG_FAIL:
-      return clean_up();
-    default:
-      logf("UpgradeStep: no upgrade running\n");
-      return UPG_RESULT_FAILED;
+    case UPG_FAIL: return clean_up();
+    default: logf("UpgradeStep: no upgrade running\n"); return UPG_RESULT_FAILED;
   }
 }
 

@@ -7,18 +7,12 @@ namespace {
 
 FileRefusal refusal_of(ImageFault fault) {
   switch (fault) {
-    case ImageFault::None:
-      return FileRefusal::None;
-    case ImageFault::Size:
-      return FileRefusal::Size;
-    case ImageFault::Layout:
-      return FileRefusal::Layout;
-    case ImageFault::Kind:
-      return FileRefusal::Kind;
-    case ImageFault::Model:
-      return FileRefusal::Model;
-    case ImageFault::Checksum:
-      return FileRefusal::Checksum;
+    case ImageFault::None: return FileRefusal::None;
+    case ImageFault::Size: return FileRefusal::Size;
+    case ImageFault::Layout: return FileRefusal::Layout;
+    case ImageFault::Kind: return FileRefusal::Kind;
+    case ImageFault::Model: return FileRefusal::Model;
+    case ImageFault::Checksum: return FileRefusal::Checksum;
   }
   return FileRefusal::Layout;
 }
@@ -66,24 +60,15 @@ FileVerdict check_image_file(const std::filesystem::path& path, uint8_t model_id
 
 const char* refusal_text_key(FileRefusal refusal) {
   switch (refusal) {
-    case FileRefusal::None:
-      return "";
-    case FileRefusal::Name:
-      return "upgrade_refused_name";
-    case FileRefusal::DownloadTool:
-      return "update_download_tool";
-    case FileRefusal::Open:
-      return "upgrade_refused_open";
-    case FileRefusal::Size:
-      return "upgrade_refused_size";
-    case FileRefusal::Layout:
-      return "upgrade_refused_layout";
-    case FileRefusal::Kind:
-      return "upgrade_refused_kind";
-    case FileRefusal::Model:
-      return "upgrade_refused_model";
-    case FileRefusal::Checksum:
-      return "upgrade_refused_checksum";
+    case FileRefusal::None: return "";
+    case FileRefusal::Name: return "upgrade_refused_name";
+    case FileRefusal::DownloadTool: return "update_download_tool";
+    case FileRefusal::Open: return "upgrade_refused_open";
+    case FileRefusal::Size: return "upgrade_refused_size";
+    case FileRefusal::Layout: return "upgrade_refused_layout";
+    case FileRefusal::Kind: return "upgrade_refused_kind";
+    case FileRefusal::Model: return "upgrade_refused_model";
+    case FileRefusal::Checksum: return "upgrade_refused_checksum";
   }
   return "load_fw_fail";
 }

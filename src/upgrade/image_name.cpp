@@ -14,8 +14,8 @@ ImageFileKind recognise_image_name(std::string_view path) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   static constexpr std::pair<const char*, ImageFileKind> kNames[] = {
-      {"BL_UPG.BIN", ImageFileKind::Bootloader}, {"FLASH_UPG.BIN", ImageFileKind::Flash},
-      {"MCU_UPG.BIN", ImageFileKind::Mcu},       {"UPG_FW.BIN", ImageFileKind::Merged},
+      {"BL_UPG.BIN", ImageFileKind::Bootloader},     {"FLASH_UPG.BIN", ImageFileKind::Flash},
+      {"MCU_UPG.BIN", ImageFileKind::Mcu},           {"UPG_FW.BIN", ImageFileKind::Merged},
       {"DOWNLOAD.BAT", ImageFileKind::DownloadTool},
   };
   for (const auto& [name, kind] : kNames)

@@ -25,9 +25,7 @@ std::optional<PrivateTempDir> PrivateTempDir::create() {
   return PrivateTempDir(std::filesystem::path(pattern));
 }
 
-PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::move(other.path_)) {
-  other.path_.clear();
-}
+PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
 
 PrivateTempDir::~PrivateTempDir() {
   if (path_.empty()) return;

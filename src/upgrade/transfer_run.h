@@ -19,9 +19,9 @@ namespace rm::upgrade {
 enum class TransferAnnounce { None, Mcu, Dsp };
 
 struct TransferOutcome {
-  int start_status = UPG_START_FAIL;  // what UpgradeStart returned
-  uint8_t result = UPG_RESULT_FAILED; // UPG_RESULT_FINISHED or UPG_RESULT_FAILED
-  bool stopped = false;               // the stop flag ended the loop first
+  int start_status = UPG_START_FAIL;   // what UpgradeStart returned
+  uint8_t result = UPG_RESULT_FAILED;  // UPG_RESULT_FINISHED or UPG_RESULT_FAILED
+  bool stopped = false;                // the stop flag ended the loop first
 };
 
 // Runs on the caller's thread. The stop flag is read between steps; a stopped transfer is dropped

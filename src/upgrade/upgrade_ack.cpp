@@ -39,15 +39,12 @@ void mcu_ack(const AckEffects& e, uint8_t sub, uint8_t p0) {
       }
       return;
     case MCU_UPG_DATA:
-    case BL_UPG_DATA:
-      data_ack(e, p0, "MCU ");
-      return;
+    case BL_UPG_DATA: data_ack(e, p0, "MCU "); return;
     case MCU_UPG_FINISH:
     case BL_UPG_FINISH:
       if (p0 == ACK_READY && e.state.load() == UPG_FINISH) logf("MCU UPG_FINISH: ACK_READY\n\n");
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -71,14 +68,11 @@ void flash_ack(const AckEffects& e, uint8_t sub, uint8_t p0) {
         logf("FLASH UPG_START: ACK_NOT_READY\n\n");
       }
       return;
-    case FLASH_UPG_DATA:
-      data_ack(e, p0, "");
-      return;
+    case FLASH_UPG_DATA: data_ack(e, p0, ""); return;
     case FLASH_UPG_FINISH:
       if (p0 == ACK_READY && e.state.load() == UPG_FINISH) logf("UPG_FINISH: ACK_READY\n");
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -9,8 +9,8 @@
 namespace rm::upgrade {
 
 struct AckEffects {
-  std::atomic<int32_t>& state;         // the link's upgrade state
-  std::atomic<bool>& wait_further;     // set by an ACK_NOT_READY to a data block
+  std::atomic<int32_t>& state;      // the link's upgrade state
+  std::atomic<bool>& wait_further;  // set by an ACK_NOT_READY to a data block
 };
 
 // One reply to an upgrade subcommand (MCU 0x01-0x04, 0xA0-0xA3; flash 0x02-0x05). Replies with an

@@ -106,7 +106,7 @@ class BackupCallers : public AppTest {
     EXPECT_TRUE(WriteWholeFile(WholeContentOf(window_->manager()), file.toStdString()).ok());
     window_->manager().SetSceneName(1, name.value_or(std::string()));
     ui::FileDialog::set_next_file(file);
-    ui::MessageBox::set_next_answer(1);         // load the whole configuration?
+    ui::MessageBox::set_next_answer(1);            // load the whole configuration?
     ui::MessageBox::set_next_answer(yes ? 1 : 0);  // the backup failed (a notice: it stops either way)
     menu_item("scene_item_load_whole");
     EXPECT_TRUE(answered(2));
@@ -128,8 +128,8 @@ class BackupCallers : public AppTest {
   bool firmware_transfer(bool yes) {
     const upgrade::test::Bytes image = upgrade::test::mcu_image(2000, {1, 28, 0, 0});
     const std::string path = QDir::current().filePath(QStringLiteral("RM-2260QPRO_MCU_UPG.bin")).toStdString();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     bool went_on = false;
     ui::Window::set_modal_hook([&](ui::Window& w) {
       auto* window = dynamic_cast<dialogs::CUpdateFwWnd*>(&w);
@@ -141,9 +141,11 @@ class BackupCallers : public AppTest {
       EXPECT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() >= 1; }));
       // A transfer that goes on starts at once; the step does not wait for its end.
       went_on = pump_until([&] {
-        return amp_->with_device([](sim::AmpDevice& d) { return d.last_transfer().kind != sim::ImageKind::None; }) ||
-               (!window->busy() && !yes);
-      }) && amp_->with_device([](sim::AmpDevice& d) { return d.last_transfer().kind != sim::ImageKind::None; });
+                  return amp_->with_device([](sim::AmpDevice& d) {
+                    return d.last_transfer().kind != sim::ImageKind::None;
+                  }) || (!window->busy() && !yes);
+                }) &&
+                amp_->with_device([](sim::AmpDevice& d) { return d.last_transfer().kind != sim::ImageKind::None; });
       EXPECT_TRUE(pump_until([&] { return !window->busy(); }));
       if (!went_on) click(*window, "cancel_btn");
       return 0;

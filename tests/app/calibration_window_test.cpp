@@ -76,7 +76,9 @@ class CalibrationWindowTest : public AppTest {
     ASSERT_TRUE(pump_until([&] { return !w.busy(); }));
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  void click(AutoCalWindow& w, const char* name) { w.send_notification(w.find(QLatin1String(name)), QStringLiteral("click")); }
+  void click(AutoCalWindow& w, const char* name) {
+    w.send_notification(w.find(QLatin1String(name)), QStringLiteral("click"));
+  }
   // Starts an EQ correction of output 1 (answering the notice of where the backup is) and runs it to its end.
   void run_to_end(AutoCalWindow& w) {
     ui::Control eq = w.control(QStringLiteral("irc_eq"));

@@ -26,7 +26,9 @@
 namespace rm::app::test {
 namespace {
 
-QString tr(const char* key) { return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key))); }
+QString tr(const char* key) {
+  return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key)));
+}
 
 sim::AmpOptions fast_amp() {
   sim::AmpOptions o;
@@ -47,9 +49,7 @@ class ConnectionWindowTest : public AppTest {
                    const std::function<void(DeviceLink&)>& seed = nullptr, const sim::FaultPlan& faults = {}) {
     auto backend = DeviceBackend::virtual_amplifier(clock, options);
     amp_ = backend->amplifier();
-    if (seed) {
-      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock, seed));
-    }
+    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock, seed)); }
     amp_->set_faults(faults);
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
@@ -67,7 +67,8 @@ class ConnectionWindowTest : public AppTest {
     });
   }
   bool reaches(ConnectButton state) {
-    return pump_until([&] { return window_->connect_button_state() == state && !window_->controller().WorkerRunning(); });
+    return pump_until(
+        [&] { return window_->connect_button_state() == state && !window_->controller().WorkerRunning(); });
   }
 
   void expect_button(ConnectButton state) {
@@ -88,9 +89,7 @@ class ConnectionWindowTest : public AppTest {
         EXPECT_TRUE(button.enabled());
         EXPECT_TRUE(window_->link().is_open());
         break;
-      case ConnectButton::Connecting:
-        EXPECT_EQ(button.text(), tr("btn_connecting"));
-        break;
+      case ConnectButton::Connecting: EXPECT_EQ(button.text(), tr("btn_connecting")); break;
     }
   }
 
@@ -145,9 +144,7 @@ TEST_F(ConnectionWindowTest, ShowsTheAmplifierValuesAfterConnecting) {
       {"edit_ch_delay_3", QString::fromStdString(FormatDelay(kDelayMs, DelayUnit::kMilliseconds))},
       {"btn_amp_onoff", tr("amp_off")},
   };
-  for (const auto& c : texts) {
-    EXPECT_EQ(window_->control(QLatin1String(c.control)).text(), c.text) << c.control;
-  }
+  for (const auto& c : texts) { EXPECT_EQ(window_->control(QLatin1String(c.control)).text(), c.text) << c.control; }
   const struct {
     const char* control;
     int value;
@@ -155,9 +152,7 @@ TEST_F(ConnectionWindowTest, ShowsTheAmplifierValuesAfterConnecting) {
       {"slider_main_volume", volume_position},
       {"slider_ch_delay_3", DelayToSliderMicroseconds(kDelayMs)},
   };
-  for (const auto& c : values) {
-    EXPECT_EQ(window_->control(QLatin1String(c.control)).value(), c.value) << c.control;
-  }
+  for (const auto& c : values) { EXPECT_EQ(window_->control(QLatin1String(c.control)).value(), c.value) << c.control; }
   EXPECT_EQ(window_->control(QStringLiteral("btn_amp_onoff")).text_color(), 0xFFFF0000u);
   EXPECT_FALSE(window_->control(QStringLiteral("btn_amp_onoff")).selected());
 }
@@ -217,8 +212,14 @@ TEST_F(ConnectionWindowTest, MessagesFillInTheReportedNumbers) {
     std::function<QString()> expected;
   } cases[] = {
       {"wrong model", 93, 1, 28, [] { return tr("device_not_match") + QStringLiteral(" 93"); }},
-      {"newer firmware", 94, 1, 29, [&] { return filled("dsp_fw_new_tips", {1, 29}); }},
-      {"newer major version", 94, 2, 0, [&] { return filled("dsp_fw_new_tips", {2, 0}); }},
+      {"newer firmware", 94, 1, 29,
+       [&] {
+         return filled("dsp_fw_new_tips", {1, 29});
+       }},
+      {"newer major version", 94, 2, 0,
+       [&] {
+         return filled("dsp_fw_new_tips", {2, 0});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,7 +230,8 @@ TEST_F(ConnectionWindowTest, MessagesFillInTheReportedNumbers) {
     options.master_version = c.master;
     options.slave_version = c.slave;
     open_window(clock_, options);
-    ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() == 1 && !window_->controller().WorkerRunning(); }));
+    ASSERT_TRUE(
+        pump_until([&] { return ui::MessageBox::shown_count() == 1 && !window_->controller().WorkerRunning(); }));
     EXPECT_EQ(ui::MessageBox::last_shown()->text.toStdString(), c.expected().toStdString());
     window_.reset();
   }

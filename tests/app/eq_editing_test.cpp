@@ -85,7 +85,9 @@ class EqEditingTest : public AppTest {
     });
   }
   // Everything sent so far has reached the amplifier.
-  void drain() { ASSERT_TRUE(pump_until([&] { return window_->link().idle(); })); }
+  void drain() {
+    ASSERT_TRUE(pump_until([&] { return window_->link().idle(); }));
+  }
 
   QWidget* find(const QString& name) { return window_->find(name); }
   void type_into(const QString& name, const QString& text, const char* event) {

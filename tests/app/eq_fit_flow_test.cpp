@@ -140,7 +140,8 @@ TEST_F(EqFitFlowTest, AFittedMeasurementIsAppliedReadBackShownAndUndoneAsOneStep
     EXPECT_EQ(amp_band(kOutput, b).first, want.freq) << b;
     EXPECT_NEAR(amp_band(kOutput, b).second, want.eqGain, 1e-6) << b;
   }
-  for (size_t b = fitted.bands.size(); b < slots.size(); ++b) EXPECT_NEAR(amp_band(kOutput, int(b)).second, 0.0, 1e-6) << b;
+  for (size_t b = fitted.bands.size(); b < slots.size(); ++b)
+    EXPECT_NEAR(amp_band(kOutput, int(b)).second, 0.0, 1e-6) << b;
   EXPECT_EQ(window_->history().history().Steps().size(), steps_before + 1);
 
   // The curve shows the measurement and the prediction with the fitted bands, the measurement's

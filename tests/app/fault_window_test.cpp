@@ -93,7 +93,8 @@ TEST_F(FaultWindowTest, AnEditTheAmplifierDidNotTakeIsNamedAndReadBack) {
     const int boxes = ui::MessageBox::shown_count();
     window_->control(QStringLiteral("edit_ch_volume_2")).set_text(QStringLiteral("-6"));
     window_->send_notification(window_->find(QStringLiteral("edit_ch_volume_2")), QStringLiteral("return"));
-    ASSERT_TRUE(pump_until([&] { return ui::MessageBox::shown_count() > boxes && connected_and_idle() && !loading(); }));
+    ASSERT_TRUE(
+        pump_until([&] { return ui::MessageBox::shown_count() > boxes && connected_and_idle() && !loading(); }));
     EXPECT_TRUE(last_box_starts_with(tr("${settings_not_taken}")));
     EXPECT_TRUE(ui::MessageBox::last_shown()->text.contains(tr("${read_trims}")));
     const float now = window_->manager().LiveProfile().outputs.at(2)->gain;

@@ -29,8 +29,7 @@ TEST_F(LanguageTest, ConfiguredLanSelectsItsLanguage) {
   const struct {
     const char* lan;  // nullptr: no configuration file
     const char* language;
-  } cases[] = {{"0", "en"},  {"1", "cn_zh"}, {"2", "ru"},          {"7", "en"},
-               {"-1", "en"}, {"x", "cn_zh"}, {nullptr, "cn_zh"}};
+  } cases[] = {{"0", "en"}, {"1", "cn_zh"}, {"2", "ru"}, {"7", "en"}, {"-1", "en"}, {"x", "cn_zh"}, {nullptr, "cn_zh"}};
   for (const auto& c : cases) {
     QFile::remove(AppConfig::path());
     if (c.lan) write_lan(c.lan);
@@ -116,9 +115,12 @@ TEST_F(LanguageTest, MenuItemsNameTheirLanguages) {
     const char* current;
     const char* chosen;
   } cases[] = {
-      {"option_item_language", "en", "cn_zh"},    {"option_item_language", "cn_zh", "en"},
-      {"option_item_language", "ru", "en"},       {"option_item_language_en", "ru", "en"},
-      {"option_item_language_cn", "en", "cn_zh"}, {"option_item_language_ru", "en", "ru"},
+      {"option_item_language", "en", "cn_zh"},
+      {"option_item_language", "cn_zh", "en"},
+      {"option_item_language", "ru", "en"},
+      {"option_item_language_en", "ru", "en"},
+      {"option_item_language_cn", "en", "cn_zh"},
+      {"option_item_language_ru", "en", "ru"},
       {"option_item_about", "en", ""},
   };
   for (const auto& c : cases) {
@@ -134,9 +136,7 @@ TEST_F(LanguageTest, SettingsMapToLanguages) {
   } cases[] = {{0, "en"}, {1, "cn_zh"}, {2, "ru"}, {3, ""}, {-1, ""}, {7, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(language_for_setting(c.setting).toStdString(), c.name) << c.setting;
-    if (*c.name) {
-      EXPECT_EQ(setting_for_language(QLatin1String(c.name)), QString::number(c.setting));
-    }
+    if (*c.name) { EXPECT_EQ(setting_for_language(QLatin1String(c.name)), QString::number(c.setting)); }
   }
 }
 

@@ -41,9 +41,7 @@ TEST_F(LiveProfileViewTest, BandRowsFollowTheCurrentOutputsBandCount) {
     for (int band = 0; band < 21; ++band) {
       const bool used = band < c.bands;
       EXPECT_EQ(window.control(QStringLiteral("eq_container_%d"), band).enabled(), used) << c.channel << " " << band;
-      if (!used) {
-        EXPECT_EQ(window.control(QStringLiteral("eq_freq_%d"), band).text(), QStringLiteral("0"));
-      }
+      if (!used) { EXPECT_EQ(window.control(QStringLiteral("eq_freq_%d"), band).text(), QStringLiteral("0")); }
     }
     EXPECT_EQ(window.control(QStringLiteral("eq_freq_%d"), c.bands - 1).text(), QLatin1String(c.last_freq));
     EXPECT_EQ(window.control(QStringLiteral("eq_freq_0")).text(), QStringLiteral("20"));

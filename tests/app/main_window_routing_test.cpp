@@ -212,7 +212,7 @@ TEST_F(MainWindowRoutingTest, EveryRoutedPatternNamesAControlOfTheScreen) {
       const QString name = w->objectName();
       const QString row_pattern = w->property("rm_pattern").toString();
       if (pattern.endsWith(QLatin1Char('*')) ? name.startsWith(pattern.chopped(1))
-                                              : (name == pattern || row_pattern == pattern)) {
+                                             : (name == pattern || row_pattern == pattern)) {
         found = true;
         break;
       }
@@ -243,8 +243,9 @@ TEST_F(MainWindowRoutingTest, RoutesWithoutAHandlerAreListed) {
   std::cout << unhandled.size() << " routes without a handler:\n";
   for (const QString& line : unhandled) std::cout << "  " << line.toStdString() << "\n";
   for (const NotifyRoute& route : window_->notify_routes()) {
-    const QString line = QStringLiteral("%1 %2: %3").arg(QLatin1String(route.pattern), QLatin1String(route.event),
-                                                         QLatin1String(route.operation));
+    const QString line =
+        QStringLiteral("%1 %2: %3")
+            .arg(QLatin1String(route.pattern), QLatin1String(route.event), QLatin1String(route.operation));
     EXPECT_EQ(unhandled.contains(line), !route.handler) << line.toStdString();
   }
   for (const MenuRoute& route : window_->menu_routes()) {
@@ -386,13 +387,20 @@ TEST_F(MainWindowRoutingTest, PostedMessagesReachTheirOperations) {
     uint32_t id;
     const char* operation;
   } cases[] = {
-      {WM_READ_DSP_VALUE, "ReadDspValueCallback"},   {WM_READ_MCU_VALUE, "ReadMcuValueCallback"},
-      {WM_READ_SCENE_VALUE, "ReadSenceValueCallback"}, {WM_READ_KTV_VALUE, "ReadKtvValueCallback"},
-      {WM_DEVICE_STATUS_ABNORMAL, "device status abnormal"}, {WM_DEVICE_REBOOT, "device reboot"},
-      {WM_CONNECT_FAIL, "connect fail"},             {WM_CONNECT_DONE, "FinishConnect"},
-      {WM_DISCONNECT, "Disconnect"},                 {WM_FORCE_UPDATE, "forced firmware upgrade"},
-      {WM_DSP_FW_NEWER, "firmware newer notice"},    {WM_SHOW_LOADING, "show loading window"},
-      {WM_CLOSE_LOADING, "close loading window"},   {WM_PUSH_INCOMPLETE, "push not taken: re-read"},
+      {WM_READ_DSP_VALUE, "ReadDspValueCallback"},
+      {WM_READ_MCU_VALUE, "ReadMcuValueCallback"},
+      {WM_READ_SCENE_VALUE, "ReadSenceValueCallback"},
+      {WM_READ_KTV_VALUE, "ReadKtvValueCallback"},
+      {WM_DEVICE_STATUS_ABNORMAL, "device status abnormal"},
+      {WM_DEVICE_REBOOT, "device reboot"},
+      {WM_CONNECT_FAIL, "connect fail"},
+      {WM_CONNECT_DONE, "FinishConnect"},
+      {WM_DISCONNECT, "Disconnect"},
+      {WM_FORCE_UPDATE, "forced firmware upgrade"},
+      {WM_DSP_FW_NEWER, "firmware newer notice"},
+      {WM_SHOW_LOADING, "show loading window"},
+      {WM_CLOSE_LOADING, "close loading window"},
+      {WM_PUSH_INCOMPLETE, "push not taken: re-read"},
       {WM_QUEUED_NOT_TAKEN, "edits not taken: named, re-read"},
   };
   for (const auto& c : cases) {
@@ -413,7 +421,8 @@ TEST_F(MainWindowRoutingTest, NewerFirmwareNoticeNamesTheHandshakeVersions) {
   ASSERT_TRUE(shown.has_value());
   const QString text = ui::TextManager::instance().translate(QStringLiteral("${dsp_fw_new_tips}"));
   ASSERT_TRUE(text.contains(QLatin1String("%d")));
-  EXPECT_EQ(shown->text, QString(text).replace(text.indexOf(QLatin1String("%d")), 2, QStringLiteral("1"))
+  EXPECT_EQ(shown->text, QString(text)
+                             .replace(text.indexOf(QLatin1String("%d")), 2, QStringLiteral("1"))
                              .replace(QLatin1String("%d"), QStringLiteral("29")));
 }
 

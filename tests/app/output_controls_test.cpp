@@ -115,7 +115,8 @@ TEST_F(OutputControlsTest, SystemSwitchesReachTheAmplifier) {
     click("option_input_noise");
     const bool open = window_->control(QStringLiteral("option_input_noise")).selected();
     EXPECT_TRUE(pump_until([&] { return amp_scalar(DSP_INPUT_THRESHOLD) == (open ? 196 : 156); }));
-    EXPECT_EQ(window_->control(QStringLiteral("option_input_noise")).text(), tr(open ? "${noise_open}" : "${noise_close}"));
+    EXPECT_EQ(window_->control(QStringLiteral("option_input_noise")).text(),
+              tr(open ? "${noise_open}" : "${noise_close}"));
   }
   click("option_dsp_onoff");
   const bool on = window_->control(QStringLiteral("option_dsp_onoff")).selected();
@@ -275,9 +276,7 @@ TEST_F(OutputControlsTest, GroupsBridgeAndCentimetresAreShown) {
   EXPECT_EQ(window_->control(QStringLiteral("edit_ch_delay_2")).text(), QStringLiteral("120 cm"));
   EXPECT_FALSE(window_->control(QStringLiteral("btn_link_output")).enabled());
   const QString path = qEnvironmentVariable("RM2260_SCREENSHOT");
-  if (!path.isEmpty()) {
-    EXPECT_TRUE(window_->grab().save(path, "PNG"));
-  }
+  if (!path.isEmpty()) { EXPECT_TRUE(window_->grab().save(path, "PNG")); }
 }
 
 }  // namespace

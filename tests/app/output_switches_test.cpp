@@ -160,7 +160,8 @@ TEST_F(OutputSwitchesTest, RefreshSendsSwitchesAndBridgesThroughTheirRoutines) {
   p.synchronizeGroup.set(6, 4);
   window_->RefreshFromModel();
   EXPECT_TRUE(pump_until([&] { return amp_entry(DSP_MUTE_CH, 1) == 1 && amp_entry(DSP_PHASE_CH, 8) == 1; }));
-  EXPECT_TRUE(pump_until([&] { return amp_->with_device([](sim::AmpDevice& d) { return d.live().bridge.at(2); }) == 1; }));
+  EXPECT_TRUE(
+      pump_until([&] { return amp_->with_device([](sim::AmpDevice& d) { return d.live().bridge.at(2); }) == 1; }));
   EXPECT_TRUE(window_->control(QStringLiteral("bridge_checkbox_2")).selected());
   EXPECT_TRUE(window_->control(QStringLiteral("ch_synchronize_6")).selected());
   EXPECT_EQ(window_->control(QStringLiteral("ch_synchronize_6")).text_color(), 0xFFFF0000u);

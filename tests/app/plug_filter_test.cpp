@@ -24,9 +24,7 @@ TEST(PlugFilter, RecognisesOnlyTheAmplifierOnUsb) {
       {"0003::00005750", false},
       {"", false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_amplifier_hid_id(QLatin1String(c.hid_id)), c.amplifier) << c.hid_id;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(is_amplifier_hid_id(QLatin1String(c.hid_id)), c.amplifier) << c.hid_id; }
   const auto parsed = parse_hid_id(QStringLiteral("0003:00000483:00005750"));
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->bus, 3u);
@@ -44,7 +42,7 @@ TEST(PlugFilter, FollowsTheAmplifierNodesThroughArrivalAndRemoval) {
     QString hid_id;
     bool accepted;
   } steps[] = {
-      {Present, "/sys/hidraw/hidraw0", amp, false},     // plugged in before start
+      {Present, "/sys/hidraw/hidraw0", amp, false},  // plugged in before start
       {Present, "/sys/hidraw/hidraw1", mouse, false},
       {Remove, "/sys/hidraw/hidraw1", QString(), false},  // the mouse leaves: not ours
       {Remove, "/sys/hidraw/hidraw0", QString(), true},   // parent gone, node remembered
@@ -53,22 +51,16 @@ TEST(PlugFilter, FollowsTheAmplifierNodesThroughArrivalAndRemoval) {
       {Add, "/sys/hidraw/hidraw3", amp, true},
       {Remove, "/sys/hidraw/hidraw2", QString(), false},
       {Remove, "/sys/hidraw/hidraw3", QString(), true},
-      {Remove, "/sys/hidraw/hidraw4", amp, true},       // parent still readable at removal
+      {Remove, "/sys/hidraw/hidraw4", amp, true},  // parent still readable at removal
   };
   AmpNodeFilter filter;
   for (const auto& s : steps) {
     const QString node = QLatin1String(s.node);
     bool accepted = false;
     switch (s.kind) {
-      case Present:
-        filter.note_present(node, s.hid_id);
-        break;
-      case Add:
-        accepted = filter.accept_arrival(node, s.hid_id);
-        break;
-      case Remove:
-        accepted = filter.accept_removal(node, s.hid_id);
-        break;
+      case Present: filter.note_present(node, s.hid_id); break;
+      case Add: accepted = filter.accept_arrival(node, s.hid_id); break;
+      case Remove: accepted = filter.accept_removal(node, s.hid_id); break;
     }
     EXPECT_EQ(accepted, s.accepted) << s.node << " step " << static_cast<int>(s.kind);
   }

@@ -188,7 +188,8 @@ TEST_F(ProgramTest, TheVirtualAmplifiersStateIsLoadedAtStartAndSavedAtTheEnd) {
   // The end of a run with a window: the screenshot run ends through the event loop.
   seed();
   QByteArray err;
-  ASSERT_EQ(run({"--virtual-amp", "--state", state, "--screenshot", work_.filePath(QStringLiteral("shot.png"))}, &err), 0)
+  ASSERT_EQ(run({"--virtual-amp", "--state", state, "--screenshot", work_.filePath(QStringLiteral("shot.png"))}, &err),
+            0)
       << err.toStdString();
   EXPECT_TRUE(saved_again());
 

@@ -34,7 +34,9 @@ namespace {
 constexpr int kTweeter = 4;
 constexpr const char* kTweeterRole = "output_menu_center_high_freq";
 
-QString tr(const char* key) { return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key))); }
+QString tr(const char* key) {
+  return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key)));
+}
 
 class ProtectionWindowTest : public AppTest {
  protected:
@@ -51,9 +53,7 @@ class ProtectionWindowTest : public AppTest {
     options.report_delay_ms = 0;
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
-    if (seed) {
-      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed));
-    }
+    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed)); }
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
@@ -71,7 +71,9 @@ class ProtectionWindowTest : public AppTest {
       return condition();
     });
   }
-  void drain() { ASSERT_TRUE(pump_until([&] { return window_->link().idle(); })); }
+  void drain() {
+    ASSERT_TRUE(pump_until([&] { return window_->link().idle(); }));
+  }
   void notify(const QString& name, const char* event) {
     QWidget* w = window_->find(name);
     ASSERT_NE(w, nullptr) << name.toStdString();
@@ -176,11 +178,10 @@ TEST_F(ProtectionWindowTest, UndoAndTheAbSwapToATuneBelowTheFloorAreHeld) {
     bool said;
   };
   const Step steps[] = {
-      {"btn_ab", 1500, true},     // to B, stored at 50 Hz
-      {"btn_ab", 3000, false},    // back to A
-      {"btn_undo", 1500, false},  // the swap to B is undone: B as it was played
-      {"btn_undo", 3000, false},
-      {"btn_undo", 1500, true},   // the edit before A was stored: from 50 Hz
+      {"btn_ab", 1500, true},                               // to B, stored at 50 Hz
+      {"btn_ab", 3000, false},                              // back to A
+      {"btn_undo", 1500, false},                            // the swap to B is undone: B as it was played
+      {"btn_undo", 3000, false}, {"btn_undo", 1500, true},  // the edit before A was stored: from 50 Hz
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.control);
@@ -193,7 +194,8 @@ TEST_F(ProtectionWindowTest, UndoAndTheAbSwapToATuneBelowTheFloorAreHeld) {
     EXPECT_TRUE(hp_text().startsWith(QString::number(s.held))) << hp_text().toStdString();
     EXPECT_EQ(ui::MessageBox::shown_count(), before + (s.said ? 1 : 0));
     if (s.said) {
-      EXPECT_TRUE(last_text().contains(QStringLiteral("output 5 is a tweeter: its high-pass stays at or above 1500 Hz")))
+      EXPECT_TRUE(
+          last_text().contains(QStringLiteral("output 5 is a tweeter: its high-pass stays at or above 1500 Hz")))
           << last_text().toStdString();
     }
   }

@@ -84,7 +84,9 @@ class RemoteWindowTest : public AppTest {
   void send(const char* json) { socket_->sendTextMessage(QString::fromLatin1(json)); }
 
   int amp_main_volume() {
-    return amp_->with_device([](sim::AmpDevice& d) { return static_cast<int>(static_cast<int8_t>(d.settings().scalar(1, DSP_VOLUME).at(0))); });
+    return amp_->with_device([](sim::AmpDevice& d) {
+      return static_cast<int>(static_cast<int8_t>(d.settings().scalar(1, DSP_VOLUME).at(0)));
+    });
   }
   double amp_band_gain(int c, int b) {
     return amp_->with_device([&](sim::AmpDevice& d) {
@@ -172,7 +174,8 @@ TEST_F(RemoteWindowTest, ScenesLoadAndTunesSwapFromThePage) {
   ASSERT_TRUE(pump_until([&] { return last_state_.value(QLatin1String("ab_available")).toBool(); }));
   send(R"({"op":"ab_swap"})");
   EXPECT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) + 9.0) < 0.05; })) << amp_band_gain(0, 4);
-  EXPECT_TRUE(pump_until([&] { return last_state_.value(QLatin1String("ab_playing")).toString() == QLatin1String("A"); }));
+  EXPECT_TRUE(
+      pump_until([&] { return last_state_.value(QLatin1String("ab_playing")).toString() == QLatin1String("A"); }));
 }
 
 }  // namespace

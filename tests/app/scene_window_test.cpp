@@ -156,11 +156,11 @@ class SceneWindowTest : public AppTest {
 struct SaveCase {
   const char* name;
   int row;
-  std::vector<int> answers;          // message boxes, in order
-  std::optional<QString> entered;    // the name entry
-  std::string device_name;           // slot row+1 on the amplifier afterwards
-  QString row_text;                  // its row afterwards
-  QString last_box_key;              // the last message box shown
+  std::vector<int> answers;        // message boxes, in order
+  std::optional<QString> entered;  // the name entry
+  std::string device_name;         // slot row+1 on the amplifier afterwards
+  QString row_text;                // its row afterwards
+  QString last_box_key;            // the last message box shown
   bool saved;
 };
 
@@ -189,23 +189,52 @@ TEST_P(SceneSave, AsksSendsAndRefusesAsTheSlotsRequire) {
   else EXPECT_NE(window_->manager().Device().currentSceneId, c.row + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, SceneSave,
-    ::testing::Values(
-        // An empty slot is not asked about; the acknowledgement brings the saved notice.
-        SaveCase{"EmptySlot", 2, {1}, QStringLiteral("Road trip"), "Road trip", QStringLiteral("Road trip"),
-                 QStringLiteral("save_scene_ok"), true},
-        // A named slot is asked about first; Cancel ends there.
-        SaveCase{"NamedSlotCancelled", 1, {0}, std::nullopt, "Old", QStringLiteral("Old"),
-                 QStringLiteral("save_scene_overwrite"), false},
-        SaveCase{"NamedSlotOverwritten", 1, {1, 1}, QStringLiteral("New"), "New", QStringLiteral("New"),
-                 QStringLiteral("save_scene_ok"), true},
-        // The name of slot 4 into slot 3: refused, nothing sent, the slot keeps its (empty) name.
-        SaveCase{"NameOfAnotherSlot", 2, {1}, QStringLiteral("Road"), "", QString(), QStringLiteral("same_name_tips"),
-                 false},
-        SaveCase{"NotEncodable", 2, {1}, QString::fromUtf8("\xF0\x9F\x98\x80"), "", QString(),
-                 QStringLiteral("scene_name_not_encodable"), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneSave,
+                         ::testing::Values(
+                             // An empty slot is not asked about; the acknowledgement brings the saved notice.
+                             SaveCase{"EmptySlot",
+                                      2,
+                                      {1},
+                                      QStringLiteral("Road trip"),
+                                      "Road trip",
+                                      QStringLiteral("Road trip"),
+                                      QStringLiteral("save_scene_ok"),
+                                      true},
+                             // A named slot is asked about first; Cancel ends there.
+                             SaveCase{"NamedSlotCancelled",
+                                      1,
+                                      {0},
+                                      std::nullopt,
+                                      "Old",
+                                      QStringLiteral("Old"),
+                                      QStringLiteral("save_scene_overwrite"),
+                                      false},
+                             SaveCase{"NamedSlotOverwritten",
+                                      1,
+                                      {1, 1},
+                                      QStringLiteral("New"),
+                                      "New",
+                                      QStringLiteral("New"),
+                                      QStringLiteral("save_scene_ok"),
+                                      true},
+                             // The name of slot 4 into slot 3: refused, nothing sent, the slot keeps its (empty) name.
+                             SaveCase{"NameOfAnotherSlot",
+                                      2,
+                                      {1},
+                                      QStringLiteral("Road"),
+                                      "",
+                                      QString(),
+                                      QStringLiteral("same_name_tips"),
+                                      false},
+                             SaveCase{"NotEncodable",
+                                      2,
+                                      {1},
+                                      QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                      "",
+                                      QString(),
+                                      QStringLiteral("scene_name_not_encodable"),
+                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneWindowTest, LoadCopiesTheSlotIntoTheLiveSettingsAndShowsThem) {
   open_window([](DeviceLink& link) {
@@ -253,13 +282,13 @@ TEST_F(SceneWindowTest, ARefusedSaveOrDeleteLeavesTheSlotAsItWas) {
       ui::NameEntry::set_next_text(QStringLiteral("New"));
     }
     ui::MessageBox::set_next_answer(1);  // the notice that the amplifier did not take it
-    ASSERT_TRUE(with_scene_window(sub == kSave ? "scene_item_saveas_scene" : "scene_item_delete_scene",
-                                  [&](CSceneWnd& w) {
-                                    w.select_row(1);
-                                    click(w, "confirm_btn");
-                                    EXPECT_TRUE(pump_until([&] { return !w.busy(); }));
-                                    EXPECT_EQ(w.row_text(1), QStringLiteral("Old"));
-                                  }));
+    ASSERT_TRUE(
+        with_scene_window(sub == kSave ? "scene_item_saveas_scene" : "scene_item_delete_scene", [&](CSceneWnd& w) {
+          w.select_row(1);
+          click(w, "confirm_btn");
+          EXPECT_TRUE(pump_until([&] { return !w.busy(); }));
+          EXPECT_EQ(w.row_text(1), QStringLiteral("Old"));
+        }));
     EXPECT_EQ(DeviceName(*amp_, 2), "Old");
     EXPECT_EQ(QString::fromStdString(SceneSlotText(window_->manager(), 2)), QStringLiteral("Old"));
     ASSERT_TRUE(ui::MessageBox::last_shown().has_value());
@@ -397,7 +426,8 @@ TEST_F(SceneWindowTest, AutoSaveWritesAtOnceAndAnEntryLoadsItsFile) {
   // The entry names the file written at once, in the working folder.
   const QString label = entry.text();
   ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(label).hasMatch()) << label.toStdString();
-  const QString path = QDir::current().filePath(QStringLiteral("autoSave/%1.spf").arg(QString(label).remove(QLatin1Char(':'))));
+  const QString path =
+      QDir::current().filePath(QStringLiteral("autoSave/%1.spf").arg(QString(label).remove(QLatin1Char(':'))));
   EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
   // The timer's step fills the next entry.
   ASSERT_TRUE(window_->fire_timer(kAutoSaveTimer));

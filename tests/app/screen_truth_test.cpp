@@ -43,8 +43,8 @@ namespace {
 
 // The fields the amplifier holds, named, as the window and a fresh read have them. A band is
 // compared as it is sent: a disabled band plays at 0 dB, and the amplifier knows no enable flag.
-std::vector<std::string> Differences(const SceneProfile& shown, const SceneProfile& held, const DeviceState& shownDevice,
-                                     const DeviceState& heldDevice) {
+std::vector<std::string> Differences(const SceneProfile& shown, const SceneProfile& held,
+                                     const DeviceState& shownDevice, const DeviceState& heldDevice) {
   std::vector<std::string> out;
   const auto differ = [&](const std::string& what, double a, double b) {
     if (a == b) return;
@@ -105,13 +105,15 @@ std::vector<std::string> Differences(const SceneProfile& shown, const SceneProfi
     for (int i = 0; i < kMixInputSlots; ++i) {
       const std::string in = "source " + std::to_string(s) + " input " + std::to_string(i) + " ";
       differ(in + "phase", shown.inputMix.inputPhase.value_or(s, i, 0), held.inputMix.inputPhase.value_or(s, i, 0));
-      differ(in + "second source", shown.inputMix.viceSource.value_or(s, i, 0), held.inputMix.viceSource.value_or(s, i, 0));
+      differ(in + "second source", shown.inputMix.viceSource.value_or(s, i, 0),
+             held.inputMix.viceSource.value_or(s, i, 0));
       differ(in + "second channel", shown.inputMix.viceChannel.value_or(s, i, 0),
              held.inputMix.viceChannel.value_or(s, i, 0));
       differ(in + "second gain", shown.inputMix.viceGain.value_or(s, i, 0), held.inputMix.viceGain.value_or(s, i, 0));
     }
   }
-  for (int k = 0; k < kBridgePairCount; ++k) differ("bridge " + std::to_string(k), *shown.bridge.at(k), *held.bridge.at(k));
+  for (int k = 0; k < kBridgePairCount; ++k)
+    differ("bridge " + std::to_string(k), *shown.bridge.at(k), *held.bridge.at(k));
   differ("input noise threshold", shownDevice.inputThreshold, heldDevice.inputThreshold);
   differ("noise gate", shownDevice.noiseGate, heldDevice.noiseGate);
   differ("speaker impedance", shownDevice.speakerImpedance, heldDevice.speakerImpedance);
@@ -222,40 +224,113 @@ class ScreenTruthTest : public AppTest {
     int kind = pick(0, 44);
     if (kind > 35) kind = 1 + (kind - 36) % 3;
     switch (kind) {
-      case 0: what = "focus " + output; notify("ch_enable_" + output, "click"); break;
-      case 1: what = "band gain " + band; type("eq_gain_" + band, number(-18, 12, 2), "killfocus"); break;
-      case 2: what = "band Q " + band; type("eq_q_" + band, number(0.5, 9, 2), "killfocus"); break;
-      case 3: what = "band freq " + band; type("eq_freq_" + band, QString::number(pick(20, 20000)), "killfocus"); break;
-      case 4: what = "band step " + band; notify("eq_q_" + band, pick(0, 1) ? "valuechangedup" : "valuechangeddown"); break;
-      case 5: what = "band enable " + band; notify("pt_enable_" + band, "click"); break;
-      case 6: what = "output gain " + output; slide("slider_ch_volume_" + output, pick(-600, 0)); break;
-      case 7: what = "output gain typed " + output; type("edit_ch_volume_" + output, number(-60, 0, 1), "return"); break;
-      case 8: what = "delay " + output; type("edit_ch_delay_" + output, number(0, 15, 4), "return"); break;
-      case 9: what = "delay slider " + output; slide("slider_ch_delay_" + output, pick(0, 15000)); break;
-      case 10: what = "mute " + output; toggle("ch_mute_" + output, "selectchanged"); break;
-      case 11: what = "phase " + output; toggle("ch_phase_" + output, "selectchanged"); break;
-      case 12: what = "main volume"; slide("slider_main_volume", pick(0, 40)); break;
-      case 13: what = "main volume step"; notify("edit_main_volume", pick(0, 1) ? "valuechangedup" : "valuechangeddown"); break;
-      case 14: what = "crossover"; choose(pick(0, 1) ? "hp_slop" : "lp_slop", pick(0, 8)); break;
-      case 15: what = "crossover freq"; type(pick(0, 1) ? "hp_freq" : "lp_freq", QString::number(pick(20, 20000)), "return"); break;
-      case 16: what = "source"; choose("btn_input_source", pick(0, 6)); break;
+      case 0:
+        what = "focus " + output;
+        notify("ch_enable_" + output, "click");
+        break;
+      case 1:
+        what = "band gain " + band;
+        type("eq_gain_" + band, number(-18, 12, 2), "killfocus");
+        break;
+      case 2:
+        what = "band Q " + band;
+        type("eq_q_" + band, number(0.5, 9, 2), "killfocus");
+        break;
+      case 3:
+        what = "band freq " + band;
+        type("eq_freq_" + band, QString::number(pick(20, 20000)), "killfocus");
+        break;
+      case 4:
+        what = "band step " + band;
+        notify("eq_q_" + band, pick(0, 1) ? "valuechangedup" : "valuechangeddown");
+        break;
+      case 5:
+        what = "band enable " + band;
+        notify("pt_enable_" + band, "click");
+        break;
+      case 6:
+        what = "output gain " + output;
+        slide("slider_ch_volume_" + output, pick(-600, 0));
+        break;
+      case 7:
+        what = "output gain typed " + output;
+        type("edit_ch_volume_" + output, number(-60, 0, 1), "return");
+        break;
+      case 8:
+        what = "delay " + output;
+        type("edit_ch_delay_" + output, number(0, 15, 4), "return");
+        break;
+      case 9:
+        what = "delay slider " + output;
+        slide("slider_ch_delay_" + output, pick(0, 15000));
+        break;
+      case 10:
+        what = "mute " + output;
+        toggle("ch_mute_" + output, "selectchanged");
+        break;
+      case 11:
+        what = "phase " + output;
+        toggle("ch_phase_" + output, "selectchanged");
+        break;
+      case 12:
+        what = "main volume";
+        slide("slider_main_volume", pick(0, 40));
+        break;
+      case 13:
+        what = "main volume step";
+        notify("edit_main_volume", pick(0, 1) ? "valuechangedup" : "valuechangeddown");
+        break;
+      case 14:
+        what = "crossover";
+        choose(pick(0, 1) ? "hp_slop" : "lp_slop", pick(0, 8));
+        break;
+      case 15:
+        what = "crossover freq";
+        type(pick(0, 1) ? "hp_freq" : "lp_freq", QString::number(pick(20, 20000)), "return");
+        break;
+      case 16:
+        what = "source";
+        choose("btn_input_source", pick(0, 6));
+        break;
       case 17:
         what = "reset EQ";
         notify("btn_reset_eq", "click");
         break;
-      case 18: what = "bridge " + QString::number(pick(0, kBridgePairCount - 1));
+      case 18:
+        what = "bridge " + QString::number(pick(0, kBridgePairCount - 1));
         toggle("bridge_checkbox_" + what.section(' ', 1), "click");
         break;
-      case 19: what = "link copy"; notify("btn_link_output", "click"); break;
-      case 20: what = "lock"; notify("btn_lock_output", "click"); break;
-      case 21: what = "reset output"; notify("btn_reset_output", "click"); break;
-      case 22: what = "EQ bypass"; notify("btn_bypass", "click"); break;
-      case 23: what = "band type"; choose("comb_eq_type", pick(0, 3)); break;
-      case 24: what = "crossover type"; choose(pick(0, 1) ? "hp_type" : "lp_type", pick(0, 2)); break;
+      case 19:
+        what = "link copy";
+        notify("btn_link_output", "click");
+        break;
+      case 20:
+        what = "lock";
+        notify("btn_lock_output", "click");
+        break;
+      case 21:
+        what = "reset output";
+        notify("btn_reset_output", "click");
+        break;
+      case 22:
+        what = "EQ bypass";
+        notify("btn_bypass", "click");
+        break;
+      case 23:
+        what = "band type";
+        choose("comb_eq_type", pick(0, 3));
+        break;
+      case 24:
+        what = "crossover type";
+        choose(pick(0, 1) ? "hp_type" : "lp_type", pick(0, 2));
+        break;
       case 25: {
-        static const char* const kRoles[] = {"output_item_empty", "output_menu_front_left_high_freq",
-                                             "output_menu_front_left_mid_freq", "output_menu_front_right_low_freq",
-                                             "output_menu_rear_left_all_freq", "output_menu_center_high_freq",
+        static const char* const kRoles[] = {"output_item_empty",
+                                             "output_menu_front_left_high_freq",
+                                             "output_menu_front_left_mid_freq",
+                                             "output_menu_front_right_low_freq",
+                                             "output_menu_rear_left_all_freq",
+                                             "output_menu_center_high_freq",
                                              "output_menu_subwoof_left"};
         const QString role = QLatin1String(kRoles[pick(0, 6)]);
         what = "role " + output + " " + role;
@@ -263,21 +338,48 @@ class ScreenTruthTest : public AppTest {
         menu_item(role);
         break;
       }
-      case 26: what = "input " + output; toggle(QStringLiteral("option_ch_in%1_%2").arg(pick(1, 2)).arg(output), "click"); break;
-      case 27: what = "main mute"; toggle("main_mute", "selectchanged"); break;
-      case 28: what = pick(0, 1) ? "undo" : "redo"; notify(what == "undo" ? "btn_undo" : "btn_redo", "click"); break;
+      case 26:
+        what = "input " + output;
+        toggle(QStringLiteral("option_ch_in%1_%2").arg(pick(1, 2)).arg(output), "click");
+        break;
+      case 27:
+        what = "main mute";
+        toggle("main_mute", "selectchanged");
+        break;
+      case 28:
+        what = pick(0, 1) ? "undo" : "redo";
+        notify(what == "undo" ? "btn_undo" : "btn_redo", "click");
+        break;
       case 29: {
         static const char* const kAb[] = {"advance_item_store_a", "advance_item_store_b", "advance_item_ab"};
         what = QLatin1String(kAb[pick(0, 2)]);
         menu_item(what);
         break;
       }
-      case 30: what = "REW import"; rew_import(rng); break;
-      case 31: what = "compressors"; compressors(rng); break;
-      case 32: what = "mixer"; mixer(rng); break;
-      case 33: what = "noise threshold"; noise_threshold(rng); break;
-      case 34: what = "time alignment"; time_alignment(rng); break;
-      case 35: what = "device scene"; device_scene(rng); break;
+      case 30:
+        what = "REW import";
+        rew_import(rng);
+        break;
+      case 31:
+        what = "compressors";
+        compressors(rng);
+        break;
+      case 32:
+        what = "mixer";
+        mixer(rng);
+        break;
+      case 33:
+        what = "noise threshold";
+        noise_threshold(rng);
+        break;
+      case 34:
+        what = "time alignment";
+        time_alignment(rng);
+        break;
+      case 35:
+        what = "device scene";
+        device_scene(rng);
+        break;
     }
     return what.toStdString();
   }
@@ -300,7 +402,8 @@ class ScreenTruthTest : public AppTest {
       const struct {
         CompressorParam param;
         double lo, hi;
-      } kParams[] = {{CompressorParam::kThreshold, -60, 0}, {CompressorParam::kAttack, 0, 500},
+      } kParams[] = {{CompressorParam::kThreshold, -60, 0},
+                     {CompressorParam::kAttack, 0, 500},
                      {CompressorParam::kRelease, 0, 5000}};
       for (const auto& p : kParams) {
         ui::Control edit = w.edit(p.param, o);
@@ -375,7 +478,8 @@ class ScreenTruthTest : public AppTest {
   std::vector<std::string> compare_with_fresh_read() {
     const std::string state = amp_->with_device([](sim::AmpDevice& d) { return sim::AmpStateText(d); });
     sync_test::SyncRig<> fresh;
-    const std::string refused = fresh.amp.with_device([&](sim::AmpDevice& d) { return sim::RestoreAmpState(state, d); });
+    const std::string refused =
+        fresh.amp.with_device([&](sim::AmpDevice& d) { return sim::RestoreAmpState(state, d); });
     if (!refused.empty()) return {"state not restored: " + refused};
     if (!fresh.connect()) return {"fresh read failed"};
     return Differences(window_->manager().LiveProfile(), fresh.manager.LiveProfile(), window_->manager().Device(),

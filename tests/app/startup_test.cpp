@@ -67,12 +67,9 @@ TEST_F(StartupTest, HelpAndVersionAnswerWithoutAWindow) {
     QStringList args;
     QString answer;  // empty: a run with a window (or the usage error of a normal start)
   } cases[] = {
-      {{"--version"}, version},
-      {{"--virtual-amp", "--version", "--lang", "ru"}, version},
-      {{"--help"}, command_line_usage()},
-      {{"--version", "-h"}, command_line_usage()},
-      {{"--virtual-amp"}, QString()},
-      {{"--version", "--frobnicate"}, QString()},
+      {{"--version"}, version},           {{"--virtual-amp", "--version", "--lang", "ru"}, version},
+      {{"--help"}, command_line_usage()}, {{"--version", "-h"}, command_line_usage()},
+      {{"--virtual-amp"}, QString()},     {{"--version", "--frobnicate"}, QString()},
   };
   for (const auto& c : cases) {
     const CommandLine cl = parse_command_line(QStringList{QStringLiteral("rm2260-control")} + c.args);
@@ -110,7 +107,8 @@ TEST_F(StartupTest, WithTheMarkerTheLogStartsWithTheBuildIdentity) {
   QFile log(QStringLiteral("save.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(log.readAll()),
-            QStringLiteral("InitConsoleWindow OK!\nMODEL_NAME: RM-2260QPRO\nMODEL_ID: 94\nVERSION: v6.8.12\nINNER_FW: 1, 28\n"));
+            QStringLiteral(
+                "InitConsoleWindow OK!\nMODEL_NAME: RM-2260QPRO\nMODEL_ID: 94\nVERSION: v6.8.12\nINNER_FW: 1, 28\n"));
 }
 
 TEST_F(StartupTest, ConfigurationValuesRoundTrip) {
@@ -165,7 +163,7 @@ TEST_F(StartupTest, ReturnInTheEqRows) {
     int bands;
     const char* to;
   } cases[] = {
-      {"eq_freq_3", 21, "eq_q_3"}, {"eq_q_3", 21, "eq_gain_3"}, {"eq_gain_3", 21, "eq_freq_4"},
+      {"eq_freq_3", 21, "eq_q_3"},     {"eq_q_3", 21, "eq_gain_3"},     {"eq_gain_3", 21, "eq_freq_4"},
       {"eq_gain_10", 11, "eq_freq_0"}, {"eq_gain_20", 21, "eq_freq_0"}, {"hp_freq", 21, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(next_on_return(QLatin1String(c.from), c.bands).toStdString(), c.to) << c.from;

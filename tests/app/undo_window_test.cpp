@@ -77,9 +77,7 @@ class UndoWindowTest : public AppTest {
   // The program ends and starts again on the state file's amplifier, which kept its settings or
   // lost them.
   void restart(bool amplifier_kept_its_settings, const std::function<void()>& while_closed = {}) {
-    if (amplifier_kept_its_settings) {
-      ASSERT_TRUE(window_->save_virtual_state());
-    }
+    if (amplifier_kept_its_settings) { ASSERT_TRUE(window_->save_virtual_state()); }
     if (window_->history().unsaved()) ui::MessageBox::set_next_answer(2);  // leave without saving to a scene
     ASSERT_TRUE(window_->close());
     shown_after_close_ = ui::MessageBox::shown_count();
@@ -358,7 +356,8 @@ TEST_F(UndoWindowTest, WindowAndClientAgreeOnUnsavedChanges) {
   ui::MessageBox::set_next_answer(1);  // "File saved."
   ui::MenuItemRecord item;
   item.name = QStringLiteral("scene_item_save_file");
-  window_->post_to_self(PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::make_unique<ui::MenuItemRecord>(item)});
+  window_->post_to_self(
+      PostedMessage{WindowSlot::Main, ui::WM_MENU_ITEM, 0, std::make_unique<ui::MenuItemRecord>(item)});
   ASSERT_TRUE(pump_until([&] { return !marked(); }));
   between_runs([&] { EXPECT_EQ(client_says(), "no"); });
   EXPECT_FALSE(marked());

@@ -113,9 +113,7 @@ class UpgradeWindowTest : public AppTest {
                    const std::function<void(DeviceLink&)>& seed = nullptr) {
     auto backend = DeviceBackend::virtual_amplifier(clock_, options);
     amp_ = backend->amplifier();
-    if (seed) {
-      ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed));
-    }
+    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed)); }
     MainWindowOptions window_options;
     window_options.language = QLatin1String(language);
     window_options.dpi = 96;
@@ -157,8 +155,8 @@ class UpgradeWindowTest : public AppTest {
 
   QString image_file(const QString& name, const Bytes& bytes) {
     const QString path = QDir(work_.path()).filePath(name);
-    std::ofstream(path.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -197,7 +195,9 @@ class UpgradeWindowTest : public AppTest {
   std::optional<FirmwareImages> images_;
 };
 
-QByteArray bytes(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())); }
+QByteArray bytes(const Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
 
 // The path of the last "backup written to" line, empty when none.
 std::string BackupPath(const std::string& log) {
@@ -237,8 +237,9 @@ TEST_P(ManualUpgrade, McuThenDspReachTheAmplifierAfterABackup) {
       auto* window = dynamic_cast<CUpdateFwWnd*>(&w);
       if (!window) return 0;
       ++opened;
-      manual_transfer(*window, path,
-                      QStringLiteral("update_fw_%1_%2").arg(is_mcu ? QLatin1String("mcu") : QLatin1String("dsp"), language));
+      manual_transfer(
+          *window, path,
+          QStringLiteral("update_fw_%1_%2").arg(is_mcu ? QLatin1String("mcu") : QLatin1String("dsp"), language));
       return window->modal_result();
     });
     menu_item("option_item_firmware_upgrade");
@@ -262,7 +263,8 @@ TEST_P(ManualUpgrade, McuThenDspReachTheAmplifierAfterABackup) {
   const size_t first_backup = text.find("backup written to");
   ASSERT_NE(first_backup, std::string::npos);
   EXPECT_LT(first_backup, text.find("before MCUUpgParsingFile"));
-  EXPECT_LT(text.find("backup written to", text.find("before MCUUpgParsingFile")), text.find("before FlashUpgParsingFile"));
+  EXPECT_LT(text.find("backup written to", text.find("before MCUUpgParsingFile")),
+            text.find("before FlashUpgParsingFile"));
   EXPECT_TRUE(std::filesystem::exists(BackupPath(text)));
 }
 
@@ -321,20 +323,21 @@ TEST_P(ManualRefusals, EndAtOnceWithTheirReasonWithoutABackupAndSendNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ManualRefusals,
-    ::testing::Values(RefusedFile{"DownloadTool", "DOWNLOAD.BAT", Bytes{'@', 'e', 'c', 'h', 'o'}, "update_download_tool"},
-                      RefusedFile{"UnknownName", "firmware.bin", mcu_image(64), "upgrade_refused_name"},
-                      RefusedFile{"OtherModel", "RM-2260QPRO_MCU_UPG.bin",
-                                  upgrade::build_single_image(upgrade::FW_ID_MCU, 0x5D, {}, Bytes(64, 1), {}),
-                                  "upgrade_refused_model"},
-                      RefusedFile{"DspImageUnderMcuName", "RM-2260QPRO_MCU_UPG.bin", dsp_image(64), "upgrade_refused_kind"},
-                      RefusedFile{"Damaged", "RM-2260QPRO_FLASH_UPG.bin",
-                                  [] {
-                                    Bytes b = dsp_image(64);
-                                    b[20] ^= 0x40;
-                                    return b;
-                                  }(),
-                                  "upgrade_refused_checksum"},
-                      RefusedFile{"TooShort", "RM-2260QPRO_MCU_UPG.bin", Bytes{1, 0x5E, 0, 0}, "upgrade_refused_size"}),
+    ::testing::Values(
+        RefusedFile{"DownloadTool", "DOWNLOAD.BAT", Bytes{'@', 'e', 'c', 'h', 'o'}, "update_download_tool"},
+        RefusedFile{"UnknownName", "firmware.bin", mcu_image(64), "upgrade_refused_name"},
+        RefusedFile{"OtherModel", "RM-2260QPRO_MCU_UPG.bin",
+                    upgrade::build_single_image(upgrade::FW_ID_MCU, 0x5D, {}, Bytes(64, 1), {}),
+                    "upgrade_refused_model"},
+        RefusedFile{"DspImageUnderMcuName", "RM-2260QPRO_MCU_UPG.bin", dsp_image(64), "upgrade_refused_kind"},
+        RefusedFile{"Damaged", "RM-2260QPRO_FLASH_UPG.bin",
+                    [] {
+                      Bytes b = dsp_image(64);
+                      b[20] ^= 0x40;
+                      return b;
+                    }(),
+                    "upgrade_refused_checksum"},
+        RefusedFile{"TooShort", "RM-2260QPRO_MCU_UPG.bin", Bytes{1, 0x5E, 0, 0}, "upgrade_refused_size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------- forced
@@ -360,7 +363,8 @@ TEST_P(ForcedUpgrade, McuDspAndFactoryResetFromTheVersionPrompt) {
     EXPECT_EQ(mcu_file.filename(), "MCU_UPG.bin");
     EXPECT_EQ(std::filesystem::path(window->control(QStringLiteral("flash_file")).text().toStdString()).filename(),
               "FLASH_UPG.bin");
-    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     window->control(QStringLiteral("check_box_facotry")).set_selected(true);
     click(*window, "update_btn");
     for (const char* name : {"update_btn", "cancel_btn", "closebtn"}) EXPECT_FALSE(enabled(*window, name)) << name;
@@ -599,7 +603,9 @@ TEST_F(UpgradeWindowTest, BootloaderHandshakeOpensTheManualWindowWhichSkipsTheBa
   ASSERT_TRUE(pump_until([&] { return opened == 1 && window_->connect_button_state() == ConnectButton::Connected; }));
   ASSERT_TRUE(connected_and_idle());
   EXPECT_EQ(window_->manager().LiveProfile().slaveVersion, 28);
-  EXPECT_TRUE(pump_until([&] { return ui::MessageBox::last_shown()->text == tr_filled("update_done_version", {1, 28}); }));
+  EXPECT_TRUE(pump_until([&] {
+    return ui::MessageBox::last_shown()->text == tr_filled("update_done_version", {1, 28});
+  }));
   const std::string text = log.text();
   EXPECT_NE(text.find("backup skipped: the amplifier answers from its bootloader"), std::string::npos);
   EXPECT_EQ(text.find("backup written to"), std::string::npos);
@@ -662,7 +668,8 @@ class PrepareErrors : public UpgradeWindowTest, public ::testing::WithParamInter
 
 TEST_P(PrepareErrors, StopTheForceUpdateWithTheirNumber) {
   const PrepareCase& c = GetParam();
-  images_ = FirmwareImages{c.mcu_empty ? QByteArray() : bytes(mcu_image(64)), c.mcu_empty ? bytes(dsp_image(64)) : QByteArray()};
+  images_ = FirmwareImages{c.mcu_empty ? QByteArray() : bytes(mcu_image(64)),
+                           c.mcu_empty ? bytes(dsp_image(64)) : QByteArray()};
   ui::MessageBox::set_next_answer(1);  // "${update_tips}"
   ui::MessageBox::set_next_answer(1);  // the error
   int windows = 0;

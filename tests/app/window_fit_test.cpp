@@ -104,61 +104,53 @@ std::unique_ptr<ui::Window> mixer(CMainWnd& main, int source) {
 
 std::vector<WindowRow> window_rows() {
   static AppConfigStore store;
-  auto upgrade_context = [](CMainWnd& main) { return dialogs::UpgradeContext{&main.link(), &main.firmware_upgrade(), {}}; };
+  auto upgrade_context = [](CMainWnd& main) {
+    return dialogs::UpgradeContext{&main.link(), &main.firmware_upgrade(), {}};
+  };
   return {
-      {"scenes",
-       built([](CMainWnd& main, const char*) {
+      {"scenes", built([](CMainWnd& main, const char*) {
          return opened(std::make_unique<dialogs::CSceneWnd>(&main, main.manager(), main.link(), main,
                                                             dialogs::SceneMode::SaveAs));
        })},
       {"mixer, 2 inputs", built([](CMainWnd& main, const char*) { return mixer(main, kTwoInputs); })},
       {"mixer, 8 inputs", built([](CMainWnd& main, const char*) { return mixer(main, kEightInputs); })},
-      {"compressors",
-       built([](CMainWnd& main, const char*) {
+      {"compressors", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::CompressorsWindow>(&main, main.manager(), main.link());
        })},
-      {"noise threshold",
-       built([](CMainWnd& main, const char*) {
+      {"noise threshold", built([](CMainWnd& main, const char*) {
          main.manager().LiveProfile().currentSource = kEightInputs;
          return std::make_unique<dialogs::NoiseThresholdWindow>(&main, main.manager(), main.link());
        })},
-      {"preferences",
-       built([](CMainWnd& main, const char*) {
+      {"preferences", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::PreferenceWindow>(&main, main.manager(), main.link(), store);
        })},
-      {"debug memory",
-       built([](CMainWnd& main, const char*) { return std::make_unique<dialogs::MemWrWindow>(&main, main.link(), store); })},
-      {"calibration",
-       built([](CMainWnd& main, const char*) {
+      {"debug memory", built([](CMainWnd& main, const char*) {
+         return std::make_unique<dialogs::MemWrWindow>(&main, main.link(), store);
+       })},
+      {"calibration", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::AutoCalWindow>(&main, main.manager(), main.link());
        })},
-      {"manual upgrade",
-       built([upgrade_context](CMainWnd& main, const char*) {
+      {"manual upgrade", built([upgrade_context](CMainWnd& main, const char*) {
          auto w = std::make_unique<dialogs::CUpdateFwWnd>(&main, upgrade_context(main));
          if (!w->open()) return std::unique_ptr<ui::Window>();
          w->set_path(QStringLiteral("/home/user/RM-2260QPRO_MCU_UPG.bin"));
          return std::unique_ptr<ui::Window>(std::move(w));
        })},
-      {"force update",
-       built([upgrade_context](CMainWnd& main, const char*) {
-         return opened(std::make_unique<dialogs::CForceUpdateWnd>(&main, upgrade_context(main),
-                                                                  QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"),
-                                                                  QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin")));
+      {"force update", built([upgrade_context](CMainWnd& main, const char*) {
+         return opened(std::make_unique<dialogs::CForceUpdateWnd>(
+             &main, upgrade_context(main), QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"),
+             QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin")));
        })},
-      {"EQ fit",
-       built([](CMainWnd& main, const char*) {
+      {"EQ fit", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::EqFitWindow>(&main, main.manager(), main.link(), 0, std::nullopt, QString());
        })},
-      {"edit history",
-       built([](CMainWnd& main, const char*) {
+      {"edit history", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::HistoryWindow>(&main, main.history().history());
        })},
-      {"protection rules",
-       built([](CMainWnd& main, const char*) {
+      {"protection rules", built([](CMainWnd& main, const char*) {
          return std::make_unique<dialogs::ProtectionRulesWindow>(&main, main.manager().Protection(), store, 4, 19);
        })},
-      {"about",
-       built([](CMainWnd& main, const char*) {
+      {"about", built([](CMainWnd& main, const char*) {
          return std::unique_ptr<ui::Window>(std::make_unique<AboutWindow>(&main, std::pair{1, 28}));
        })},
       {"message box, longest text",
@@ -220,7 +212,8 @@ TEST_F(WindowFitTest, EveryWindowFitsEveryScreenInEveryLanguageAndScale) {
     std::map<int, std::set<const Screen*>> screens_at;
     for (const int percent : kScales) {
       for (const Screen& screen : kScreens) {
-        screens_at[ui::window_dpi_for_area(ui::percent_to_dpi(percent), main_at_96, available(screen).size())].insert(&screen);
+        screens_at[ui::window_dpi_for_area(ui::percent_to_dpi(percent), main_at_96, available(screen).size())].insert(
+            &screen);
       }
     }
     for (const auto& scale : screens_at) {

@@ -32,8 +32,7 @@ TEST_P(ManualWait, EndsWhenTrueOrAtTheDeadline) {
   ManualClock clock;
   const int64_t start = clock.now_ms();
   const bool result = clock.wait_for(
-      [&] { return c.becomes_true_after_ms >= 0 && clock.now_ms() - start >= c.becomes_true_after_ms; },
-      c.timeout_ms);
+      [&] { return c.becomes_true_after_ms >= 0 && clock.now_ms() - start >= c.becomes_true_after_ms; }, c.timeout_ms);
   EXPECT_EQ(result, c.expect_result);
   const int64_t waited = clock.now_ms() - start;
   if (c.expect_result) {

@@ -19,8 +19,14 @@ TEST(PrintableText, ControlsAndBrokenBytesAreEscapedPrintableTextIsKept) {
       {"a colour escape", "\x1b[31mRed\x1b[0m", "\\e[31mRed\\e[0m"},
       {"bell, tab, line breaks", "a\x07\tb\r\nc", "a\\x07\\tb\\r\\nc"},
       {"DEL and NUL", std::string("x\x7f\0y", 4), "x\\x7F\\x00y"},
-      {"C1 CSI as UTF-8", "\xc2\x9b" "2J", "\\u009B2J"},
-      {"8-bit CSI byte", "\x9b" "2J", "\\x9B2J"},
+      {"C1 CSI as UTF-8",
+       "\xc2\x9b"
+       "2J",
+       "\\u009B2J"},
+      {"8-bit CSI byte",
+       "\x9b"
+       "2J",
+       "\\x9B2J"},
       {"truncated sequence", "ab\xe5\x9c", "ab\\xE5\\x9C"},
       {"overlong slash", "\xc0\xaf", "\\xC0\\xAF"},
       {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},

@@ -92,8 +92,8 @@ TEST_F(SafeWrite, TemporaryFilesOfAKilledWriterAreRemovedThoseOfALiveOneKept) {
   // A writer that no longer runs (a process id above the kernel's limit), one that still runs (this
   // process), and another file's leftover, which is not this write's business.
   const std::string live = ".scene.spf.tmp-" + std::to_string(::getpid()) + "-0-1";
-  for (const std::string& name : {std::string(".scene.spf.tmp-99999999-3-42"), live,
-                                 std::string(".other.spf.tmp-99999999-0-1")}) {
+  for (const std::string& name :
+       {std::string(".scene.spf.tmp-99999999-3-42"), live, std::string(".other.spf.tmp-99999999-0-1")}) {
     std::ofstream(dir_ / name) << "half a file";
   }
   ASSERT_TRUE(WriteFileSafely(target_, "new").ok);
@@ -110,12 +110,9 @@ TEST_F(SafeWrite, AFailureAtAnyStepLeavesTheOldFileIntact) {
     size_t bytesFirst;
   };
   const Case cases[] = {
-      {"no temporary file", WriteStep::Create, EACCES, 0},
-      {"disk full half-way", WriteStep::Write, ENOSPC, 5000},
-      {"write error at once", WriteStep::Write, EIO, 0},
-      {"flush fails", WriteStep::Flush, EIO, 0},
-      {"close fails", WriteStep::Close, EIO, 0},
-      {"rename fails", WriteStep::Replace, EXDEV, 0},
+      {"no temporary file", WriteStep::Create, EACCES, 0}, {"disk full half-way", WriteStep::Write, ENOSPC, 5000},
+      {"write error at once", WriteStep::Write, EIO, 0},   {"flush fails", WriteStep::Flush, EIO, 0},
+      {"close fails", WriteStep::Close, EIO, 0},           {"rename fails", WriteStep::Replace, EXDEV, 0},
   };
   const std::string old = "{\"model\":94} previous preset";
   const std::string fresh(20000, 'n');

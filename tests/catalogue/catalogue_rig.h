@@ -12,7 +12,6 @@
 
 namespace rm::test {
 
-
 inline std::string to_hex(const Bytes& bytes) {
   std::string out;
   char item[4];

@@ -52,7 +52,8 @@ TEST_P(ReadTimeout, ReadsOneReplyWithItsTimeout) {
   const TimeoutCase& c = GetParam();
   CatalogueRig<SteppedClock> rig;
   // Sent, and no reply within the time-out (as seen by the calling thread).
-  auto call = std::async(std::launch::async, [&] { return c.call(*rig.link) && rig.link->last_reply() == ReplyStatus::None; });
+  auto call =
+      std::async(std::launch::async, [&] { return c.call(*rig.link) && rig.link->last_reply() == ReplyStatus::None; });
   ASSERT_TRUE(rig.transport.wait_for_readers(1));
   rig.clock.advance(c.timeout_ms - 1);
   EXPECT_EQ(call.wait_for(50ms), std::future_status::timeout);
@@ -111,13 +112,25 @@ struct QueuedCase {
 const QueuedCase kQueued[] = {
     {"speaker_block", [](DeviceLink& l, bool d) { return l.CS_Auto_Setting_Ctrl(kBlock, d); }, CMD_DSP, 61, OP_SET,
      test::Bytes(kBlock.begin(), kBlock.end())},
-    {"input_threshold_request", [](DeviceLink& l, bool d) { return l.Get_Input_Threshold(0, 3, d); }, CMD_DSP, 38,
-     OP_GET, {0, 3}},
-    {"input_noise_request", [](DeviceLink& l, bool d) { return l.Get_Input_Noise(0, 7, d); }, CMD_DSP, 39, OP_GET,
+    {"input_threshold_request",
+     [](DeviceLink& l, bool d) { return l.Get_Input_Threshold(0, 3, d); },
+     CMD_DSP,
+     38,
+     OP_GET,
+     {0, 3}},
+    {"input_noise_request",
+     [](DeviceLink& l, bool d) { return l.Get_Input_Noise(0, 7, d); },
+     CMD_DSP,
+     39,
+     OP_GET,
      {0, 7}},
     {"device_info_request", [](DeviceLink& l, bool d) { return l.Get_Device_Info(d); }, CMD_MCU, 0x41, OP_GET, {}},
-    {"ktv_setter", [](DeviceLink& l, bool d) { return l.KTV_Ctrl(KtvEffect::EchoDelay, 300, d); }, CMD_KTV, 5,
-     OP_SET, {0x01, 0x2C}},
+    {"ktv_setter",
+     [](DeviceLink& l, bool d) { return l.KTV_Ctrl(KtvEffect::EchoDelay, 300, d); },
+     CMD_KTV,
+     5,
+     OP_SET,
+     {0x01, 0x2C}},
 };
 
 class DirectFlag : public ::testing::TestWithParam<QueuedCase> {};

@@ -54,9 +54,19 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {0, "DSP_SOURCE_CONFIG"}, {30, "DSP_IRC_SEL_TEST_MODULE"}, {31, "31"}, {32, "DSP_INPUT_TRIM_CH"},
-    {40, "DSP_INPUT_MIX_CH_TRIM2"}, {41, "41"}, {47, "47"}, {48, "DSP_CH_TRIM_LINK"}, {71, "DSP_CROSS_SOURCE_MIX"},
-    {72, "0x48"}, {73, "DSP_COMPRESSOR_ON_CH"}, {76, "DSP_OUPUT_BRIDGE"}, {77, "DSP_CROSS_SOURCE_MIX_CS47048"},
+    {0, "DSP_SOURCE_CONFIG"},
+    {30, "DSP_IRC_SEL_TEST_MODULE"},
+    {31, "31"},
+    {32, "DSP_INPUT_TRIM_CH"},
+    {40, "DSP_INPUT_MIX_CH_TRIM2"},
+    {41, "41"},
+    {47, "47"},
+    {48, "DSP_CH_TRIM_LINK"},
+    {71, "DSP_CROSS_SOURCE_MIX"},
+    {72, "0x48"},
+    {73, "DSP_COMPRESSOR_ON_CH"},
+    {76, "DSP_OUPUT_BRIDGE"},
+    {77, "DSP_CROSS_SOURCE_MIX_CS47048"},
     {78, "DSP_NOISE_GATE"},
 };
 
@@ -71,8 +81,14 @@ struct LogNameCase {
 };
 
 const LogNameCase kLogNames[] = {
-    {0, "DSP_SOURCE_CONFIG"}, {31, "31"}, {77, "DSP_CROSS_SOURCE_MIX_CS47048"}, {78, nullptr}, {79, nullptr},
-    {0x83, "DSP_MIX_TYPE2"},  {0x84, nullptr}, {255, nullptr},
+    {0, "DSP_SOURCE_CONFIG"},
+    {31, "31"},
+    {77, "DSP_CROSS_SOURCE_MIX_CS47048"},
+    {78, nullptr},
+    {79, nullptr},
+    {0x83, "DSP_MIX_TYPE2"},
+    {0x84, nullptr},
+    {255, nullptr},
 };
 
 TEST(DspSubcommandNames, LogNamesStopBeforeTheLastEntry) {

@@ -50,9 +50,7 @@ TEST(PasswordLog, NoFormOfThePasswordIsLogged) {
   const std::vector<Case> cases = {
       {"set, acknowledged", {test::hex("AA 55 04 03 0D EE 0A F4")}, true},
       {"request, reply in one report", {reply}, false},
-      {"request, reply split over two reports",
-       {head, test::Bytes(reply.begin() + half, reply.end())},
-       false},
+      {"request, reply split over two reports", {head, test::Bytes(reply.begin() + half, reply.end())}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -219,9 +219,7 @@ const DecodeCase kCases[] = {
        ASSERT_TRUE(r);
        EXPECT_EQ(r->first, 4u);
        EXPECT_EQ(r->last, 5u);
-       for (size_t c = 0; c < r->values.size(); ++c) {
-         EXPECT_EQ(r->values[c], c == 4 ? -3 : c == 5 ? 3 : 0) << c;
-       }
+       for (size_t c = 0; c < r->values.size(); ++c) { EXPECT_EQ(r->values[c], c == 4 ? -3 : c == 5 ? 3 : 0) << c; }
      }},
     {"block_clipped_at_16_channels", CMD_DSP, "21 DD 00 01 0E 11 01 02 03 04",
      [](const Messages& m, LinkCore&) {
@@ -515,10 +513,14 @@ const LogCase kLogCases[] = {
     {"dsp_mix_type2", CMD_DSP, "83 DD 00 00 01", {"OP(dd), DSP_MIX_TYPE2\n"}},
     {"dsp_unsupported", CMD_DSP, "25 DD 00", {"DSP_INPUT_MIX_CH_PHASE\n", "!!! NOT SUPPORT MSG\n"}},
     {"dsp_volume_ack", CMD_DSP, "02 EE 0A", {"DSP_VOLUME OP_ACK\n"}},
-    {"source_config", CMD_DSP, "00 DD 02 51 53",
+    {"source_config",
+     CMD_DSP,
+     "00 DD 02 51 53",
      {"DSP_SOURCE_CONFIG update total source=2 -->\n", "source0 = 81\n", "source1 = 83\n"}},
     {"calibration_fail", CMD_DSP, "13 DD 0B 00 00 00 02", {"IRC_RET_TEST_FAIL->IRC_FAIL_NO_SPEAKER\n"}},
-    {"handshake", CMD_MCU, "08 DD 00 5E 01 1C",
+    {"handshake",
+     CMD_MCU,
+     "08 DD 00 5E 01 1C",
      {"MCU_HANDSHAKE\n", "model = 94, master verion = 1, slave verion = 28\n"}},
     {"flash_version", CMD_MCU, "0B DD 01 02 03 04", {"flashver = 01020304\n"}},
     {"ping", CMD_MCU, "93 DD", {"\nMCU_PING\n", "\n post WM_READ_MCU_VALUE + MCU_PING\n"}},

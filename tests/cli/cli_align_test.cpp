@@ -62,9 +62,10 @@ TEST(CliSum, SumColumnsFollowTheOutputsGainPolarityAndDelay) {
 
 TEST(CliSum, RefusesFewerThanTwoOutputsOutputsOutsideTheRangeAndRewText) {
   CliRig rig;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"curve", "--sum", "1"}, {"curve", "--sum", "2,2"}, {"curve", "--sum", "1,11"},
-        {"curve", "--sum", "1,2", "--output", "1", "--format", "rew"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"curve", "--sum", "1"},
+                                               {"curve", "--sum", "2,2"},
+                                               {"curve", "--sum", "1,11"},
+                                               {"curve", "--sum", "1,2", "--output", "1", "--format", "rew"}}) {
     EXPECT_EQ(rig.Amp(args).code, 2) << args[2];
   }
 }

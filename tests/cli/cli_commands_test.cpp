@@ -89,9 +89,7 @@ TEST(CliCommands, DumpLoadDumpGivesTheSameFile) {
     ASSERT_EQ(rig.Amp({"dump", first}).code, 0);
     // Everything changed, then the file pushed back.
     ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-40", "output.5.hp.freq", "900", "output.1.band.4.gain", "5"}).code, 0);
-    if (ext == ".wpf") {
-      ASSERT_EQ(rig.Amp({"--no-backup", "scene", "delete", "4"}).code, 0);
-    }
+    if (ext == ".wpf") { ASSERT_EQ(rig.Amp({"--no-backup", "scene", "delete", "4"}).code, 0); }
     const CliResult load = rig.Amp({"--no-backup", "load", first});
     ASSERT_EQ(load.code, 0) << load.err;
     ASSERT_EQ(rig.Amp({"dump", second}).code, 0);
@@ -172,8 +170,8 @@ TEST(CliCommands, CurveIsTheModelsCurveFromAFileOrTheAmplifier) {
 
 TEST(CliCommands, EqTextGoesOutAndComesBackIntoAnotherOutput) {
   CliRig rig;
-  ASSERT_EQ(rig.Amp({"set", "output.1.band.3.gain", "-4", "output.1.band.3.freq", "200", "output.1.band.3.q", "2"}).code,
-            0);
+  ASSERT_EQ(
+      rig.Amp({"set", "output.1.band.3.gain", "-4", "output.1.band.3.freq", "200", "output.1.band.3.q", "2"}).code, 0);
   const std::string text = rig.path("eq.txt").string();
   ASSERT_EQ(rig.Amp({"eq", "export", "1", text}).code, 0);
   EXPECT_NE(rm::test::read_file(text).find("Filter  3: ON  PK"), std::string::npos) << rm::test::read_file(text);

@@ -95,16 +95,16 @@ TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
     const char* name;
     std::function<sim::FaultPlan(FaultRig&)> plan;
     int code;
-    const char* says;   // on stderr
+    const char* says;  // on stderr
     bool amplifierTookIt;
   };
   const Case cases[] = {
       {"refused NOT_READY", [](FaultRig&) { return OnTrimSetter(&sim::FaultPlan::not_ready); }, 1,
        "did not take output.3.gain (refused: not ready)", false},
-      {"applied but never answered", [](FaultRig&) { return OnTrimSetter(&sim::FaultPlan::drop_reply); },
-       1, "did not take output.3.gain (no answer)", true},
-      {"answered with another op type",
-       [](FaultRig&) { return OnTrimSetter(&sim::FaultPlan::wrong_op_type); }, 0, "", true},
+      {"applied but never answered", [](FaultRig&) { return OnTrimSetter(&sim::FaultPlan::drop_reply); }, 1,
+       "did not take output.3.gain (no answer)", true},
+      {"answered with another op type", [](FaultRig&) { return OnTrimSetter(&sim::FaultPlan::wrong_op_type); }, 0, "",
+       true},
       {"unplugged at the change",
        [](FaultRig& rig) {
          sim::FaultPlan plan;
@@ -124,13 +124,9 @@ TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
     rm::test::LogCapture log;
     const CliResult r = rig.With(plan, {"set", "output.3.gain", "-6"});
     EXPECT_EQ(r.code, c.code) << r.err;
-    if (*c.says) {
-      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
+    if (*c.says) { EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err; }
     EXPECT_EQ(rig.Trim(2) != before, c.amplifierTookIt);
-    if (c.code == 0) {
-      EXPECT_EQ(r.out, "output.3.gain = -6.0\n");
-    }
+    if (c.code == 0) { EXPECT_EQ(r.out, "output.3.gain = -6.0\n"); }
     // A value printed is one read back from the amplifier, never the edit the model holds.
     if (c.code != 0 && !r.out.empty()) {
       EXPECT_EQ(r.out, c.amplifierTookIt ? std::string("output.3.gain = -6.0\n") : "output.3.gain = " + clean.out);
@@ -149,13 +145,13 @@ TEST(CliFaults, AChangeIsReportedDoneOnlyWhenTheAmplifierTookIt) {
 
 TEST(CliFaults, JsonOfARefusedChangeIsNotOkAndCarriesTheAmplifiersValue) {
   FaultRig rig;
-  const CliResult r =
-      rig.With(OnTrimSetter(&sim::FaultPlan::not_ready), {"--json", "set", "output.3.gain", "-6"});
+  const CliResult r = rig.With(OnTrimSetter(&sim::FaultPlan::not_ready), {"--json", "set", "output.3.gain", "-6"});
   EXPECT_EQ(r.code, 1);
   cJSON* doc = cJSON_Parse(r.out.c_str());
   ASSERT_NE(doc, nullptr) << r.out;
   EXPECT_TRUE(cJSON_IsFalse(cJSON_GetObjectItemCaseSensitive(doc, "ok")));
-  const cJSON* gain = cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(doc, "settings"), "output.3.gain");
+  const cJSON* gain =
+      cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(doc, "settings"), "output.3.gain");
   ASSERT_TRUE(cJSON_IsNumber(gain)) << r.out;
   EXPECT_NE(cJSON_GetNumberValue(gain), -6.0);
   cJSON_Delete(doc);

@@ -99,7 +99,8 @@ TEST(CliHistory, InfoMarksChangesNotSavedToASceneOrAFile) {
     const CliResult text = rig.Amp({"info"});
     EXPECT_EQ(text.code, 0) << text.err;
     const size_t at = text.out.find("unsaved changes: ");
-    const std::string said = at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
+    const std::string said =
+        at == std::string::npos ? "?" : text.out.substr(at + 17, text.out.find('\n', at) - at - 17);
     if (json) {
       const CliResult doc_text = rig.Amp({"--json", "info"});
       cJSON* doc = cJSON_Parse(doc_text.out.c_str());

@@ -25,18 +25,23 @@ TEST(CliProtection, RefusesWhatBreaksARuleAndSendsNothing) {
     const char* sentence;
   };
   const Case cases[] = {
-      {"high-pass below the floor", {"set", "output.1.gain", "-3", "output.5.hp.freq", "120"},
+      {"high-pass below the floor",
+       {"set", "output.1.gain", "-3", "output.5.hp.freq", "120"},
        "output 5 is a tweeter: its high-pass stays at or above 1500 Hz"},
-      {"high-pass off", {"set", "output.5.hp.slope", "0"},
+      {"high-pass off",
+       {"set", "output.5.hp.slope", "0"},
        "output 5 is a tweeter: its high-pass stays at 12 dB/oct or steeper"},
-      {"band boost", {"set", "output.2.band.3.gain", "8"},
+      {"band boost",
+       {"set", "output.2.band.3.gain", "8"},
        "output 2 is a full-range speaker: its EQ boosts by at most +6.0 dB (band 3)"},
-      {"REW boost", {"eq", "import", "5", "boost.txt"},
+      {"REW boost",
+       {"eq", "import", "5", "boost.txt"},
        "output 5 is a tweeter: its EQ boosts by at most +6.0 dB (band 1)"},
       {"scene file", {"load", "low.spf"}, "output 5 is a tweeter: its high-pass stays at or above 1500 Hz"},
       // The step before the last set the tweeter to 80 Hz, with the protection off.
       {"undo", {"undo"}, "output 5 is a tweeter: its high-pass stays at or above 1500 Hz"},
-      {"fitted EQ", {"eq", "fit", "5", "dip.txt", "--max-boost", "12", "--range", "4000:20000"},
+      {"fitted EQ",
+       {"eq", "fit", "5", "dip.txt", "--max-boost", "12", "--range", "4000:20000"},
        "output 5 is a tweeter: its EQ boosts by at most +6.0 dB"},
   };
   for (const Case& c : cases) {
@@ -88,8 +93,7 @@ TEST(CliProtection, CompliantChangesPassAndOwnRulesAreRead) {
   rig.Settings("protect_ch1_own=1\nprotect_ch1_off=3\nprotect_ch1_gain_cap=-100\n");
   const CliResult capped = rig.Amp({"set", "output.2.gain", "-6"});
   EXPECT_EQ(capped.code, 2);
-  EXPECT_NE(capped.err.find("output 2 is a full-range speaker: its gain stays at or below -10.0 dB"),
-            std::string::npos)
+  EXPECT_NE(capped.err.find("output 2 is a full-range speaker: its gain stays at or below -10.0 dB"), std::string::npos)
       << capped.err;
   EXPECT_EQ(rig.Amp({"set", "output.2.band.3.gain", "11"}).code, 0);
   // A damaged entry is said, and the output keeps its role's rules.

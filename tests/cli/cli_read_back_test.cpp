@@ -25,7 +25,8 @@ class DriftingAmp final : private AmpHolder, public ForwardingTransport {
     const CommandRow& set = command_row(CommandId::EQ_Ctrl);
     const CommandRow& get = command_row(CommandId::Get_EQ);
     if (length > 6 && data[4] == set.cls && data[5] == set.subcmd && data[6] == set.optype) bands_sent_ = true;
-    if (length > 6 && bands_sent_ && !drifted_ && data[4] == get.cls && data[5] == get.subcmd && data[6] == get.optype) {
+    if (length > 6 && bands_sent_ && !drifted_ && data[4] == get.cls && data[5] == get.subcmd &&
+        data[6] == get.optype) {
       drifted_ = true;
       amp->with_device([](sim::AmpDevice& d) { d.live().eq_band(2, 4)[4] += 1; });
     }
@@ -82,7 +83,8 @@ TEST(CliReadBack, WhatTheAmplifierTookAsSentPassesTheReadBack) {
   // The virtual amplifier's factory tweeter breaks the default driver protection; its own tests cover it.
   rig.ProtectionOff();
   const std::string scene = rig.path("scene.spf").string();
-  ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-6", "output.4.band.2.gain", "3.5", "output.1.delay.ms", "1.25"}).code, 0);
+  ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-6", "output.4.band.2.gain", "3.5", "output.1.delay.ms", "1.25"}).code,
+            0);
   ASSERT_EQ(rig.Amp({"dump", scene}).code, 0);
   ASSERT_EQ(rig.Amp({"set", "output.2.gain", "-20"}).code, 0);
   const CliResult loaded = rig.Amp({"load", scene});

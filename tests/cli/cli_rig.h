@@ -59,7 +59,9 @@ class CliRig {
   // The window's settings file as the client reads it, from its lines under [config].
   void Settings(const std::string& configLines) {
     const std::string text = "[config]\n" + configLines;
-    env_.settings = [text] { return std::unique_ptr<ConfigStore>(std::make_unique<SettingsFileStore>(SettingsFileStore::FromText(text))); };
+    env_.settings = [text] {
+      return std::unique_ptr<ConfigStore>(std::make_unique<SettingsFileStore>(SettingsFileStore::FromText(text)));
+    };
   }
   // For cases about other things: the factory state's tweeter high-pass (6 dB/oct) would be refused.
   void ProtectionOff() { Settings("protect_on=0\n"); }

@@ -17,12 +17,24 @@ TEST(CliServe, ListenIsAnIpv4AddressAndAPort) {
     bool ok;
   };
   const Case cases[] = {
-      {"127.0.0.1:8260", true},   {"10.0.0.1:1", true},       {"192.168.1.20:65535", true},
-      {"127.0.0.1", false},       {"127.0.0.1:", false},      {"127.0.0.1:0", false},
-      {"127.0.0.1:65536", false}, {"127.0.0.1:80a", false},   {"127.0.0.256:8260", false},
-      {"127.0.0:8260", false},    {"1.2.3.4.5:8260", false},  {"localhost:8260", false},
-      {":8260", false},           {"127.0.0.1:-1", false},    {"127.0.0.1:8260; rm -rf /", false},
-      {"[::1]:8260", false},      {"", false},                {"1..2.3:8260", false},
+      {"127.0.0.1:8260", true},
+      {"10.0.0.1:1", true},
+      {"192.168.1.20:65535", true},
+      {"127.0.0.1", false},
+      {"127.0.0.1:", false},
+      {"127.0.0.1:0", false},
+      {"127.0.0.1:65536", false},
+      {"127.0.0.1:80a", false},
+      {"127.0.0.256:8260", false},
+      {"127.0.0:8260", false},
+      {"1.2.3.4.5:8260", false},
+      {"localhost:8260", false},
+      {":8260", false},
+      {"127.0.0.1:-1", false},
+      {"127.0.0.1:8260; rm -rf /", false},
+      {"[::1]:8260", false},
+      {"", false},
+      {"1..2.3:8260", false},
       {"0.0.0.0:8260", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckListen(c.listen).empty(), c.ok) << c.listen;
@@ -49,8 +61,8 @@ TEST(CliServe, HandsTheWindowProgramAnArgumentVectorWithTheAmplifierOptions) {
 
   r = rig.Run({"--virtual-amp", "--state", rig.state().string(), "serve", "--listen", "127.0.0.1:8300"});
   EXPECT_EQ(r.code, kExitNoAmplifier);  // the hand-over returned: it failed
-  const std::vector<std::string> want{(bin / kWindowProgram).string(), "--virtual-amp", "--state", rig.state().string(),
-                                      "--serve", "127.0.0.1:8300"};
+  const std::vector<std::string> want{
+      (bin / kWindowProgram).string(), "--virtual-amp", "--state", rig.state().string(), "--serve", "127.0.0.1:8300"};
   EXPECT_EQ(started, want);
   r = rig.Run({"--virtual-amp", "serve"});
   EXPECT_EQ(started.back(), kDefaultListen);

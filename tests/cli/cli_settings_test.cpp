@@ -15,8 +15,8 @@ namespace rm::cli::test {
 namespace {
 
 struct SetCase {
-  std::vector<std::string> set;                              // NAME VALUE ...
-  std::vector<std::pair<std::string, std::string>> expect;   // read back by a later run
+  std::vector<std::string> set;                             // NAME VALUE ...
+  std::vector<std::pair<std::string, std::string>> expect;  // read back by a later run
 };
 
 TEST(CliSettings, EachKindOfSettingReachesTheAmplifierAndReadsBack) {
@@ -111,25 +111,25 @@ TEST(CliSettings, AValueOffTheAmplifiersGridIsRoundedAndSaid) {
 
 TEST(CliSettings, BadNamesAndValuesAreRefusedAndNothingIsSent) {
   const std::vector<std::vector<std::string>> cases = {
-      {"set", "output.11.gain", "-3"},           // no output 11
-      {"set", "output.0.gain", "-3"},            // outputs count from 1
-      {"set", "output.5.band.12.gain", "1"},     // outputs 5-10 have 11 bands
-      {"set", "output.1.band.22.gain", "1"},     // outputs 1-4 have 21
-      {"set", "output.1.volume", "-3"},          // no such field
-      {"set", "output.1.gain", "3"},             // above 0 dB
-      {"set", "output.1.gain", "-60.5"},         // below -60 dB
+      {"set", "output.11.gain", "-3"},        // no output 11
+      {"set", "output.0.gain", "-3"},         // outputs count from 1
+      {"set", "output.5.band.12.gain", "1"},  // outputs 5-10 have 11 bands
+      {"set", "output.1.band.22.gain", "1"},  // outputs 1-4 have 21
+      {"set", "output.1.volume", "-3"},       // no such field
+      {"set", "output.1.gain", "3"},          // above 0 dB
+      {"set", "output.1.gain", "-60.5"},      // below -60 dB
       {"set", "output.1.gain", "loud"},
       {"set", "output.1.gain", "nan"},
       {"set", "output.1.delay.ms", "15.5"},
-      {"set", "output.1.delay.cm", "10.5"},      // whole centimetres only
+      {"set", "output.1.delay.cm", "10.5"},  // whole centimetres only
       {"set", "output.1.hp.slope", "9"},
       {"set", "output.1.band.1.q", "0.4"},
       {"set", "output.1.band.1.gain", "12.5"},
-      {"set", "output.1.role", "21"},            // a role the menu does not offer
+      {"set", "output.1.role", "21"},  // a role the menu does not offer
       {"set", "output.1.mute", "maybe"},
       {"set", "source", "radio"},
       {"set", "acc", "31"},
-      {"set", "output.1.gain"},                  // a name without its value
+      {"set", "output.1.gain"},                              // a name without its value
       {"set", "output.1.gain", "-3", "output.2.gain", "9"},  // one bad pair spoils the others
   };
   for (const auto& args : cases) {

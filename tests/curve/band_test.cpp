@@ -49,7 +49,7 @@ TEST(PeakingBand, BandEdgeFollowsItsQ) {
   const struct {
     double q, edgeHz, gainDb, expectedDb;
   } cases[] = {
-      {0.5, 414.214, 12.0, 9.2554}, {1.0, 618.034, 12.0, 9.2554},  {2.0, 780.776, 12.0, 9.2554},
+      {0.5, 414.214, 12.0, 9.2554},   {1.0, 618.034, 12.0, 9.2554},   {2.0, 780.776, 12.0, 9.2554},
       {2.0, 780.776, -12.0, -9.2554}, {1.0, 618.034, -12.0, -9.2554},
   };
   for (const auto& c : cases) {
@@ -96,8 +96,7 @@ TEST(AllpassBand, HasUnitMagnitudeAndOnlyPhaseWhateverItsGain) {
   }
   EXPECT_GT(maxPhase, 3.0);  // the phase runs through -pi near the centre
   // At the centre an all-pass biquad turns the phase by half a turn.
-  EXPECT_NEAR(std::abs(test::SectionAt(DesignAllpassBand(48000.0, 1000.0, 2.0), 1000.0).phase), std::numbers::pi,
-              1e-9);
+  EXPECT_NEAR(std::abs(test::SectionAt(DesignAllpassBand(48000.0, 1000.0, 2.0), 1000.0).phase), std::numbers::pi, 1e-9);
 }
 
 TEST(AllpassBand, QuarterTurnPointsFollowItsQ) {

@@ -75,7 +75,8 @@ TEST_F(ChannelCurveTest, EngineFollowsEveryKindOfIncrementalChange) {
       {"hp order", [](ChannelCurveParams& q, int i) { q.hp.order = i % 10; }},
       {"lp bypass", [](ChannelCurveParams& q, int i) { q.lp.bypass = i % 2 == 0; }},
       {"band type", [](ChannelCurveParams& q, int i) { q.bands[5].type = i % 2; }},
-      {"two bands", [](ChannelCurveParams& q, int i) {
+      {"two bands",
+       [](ChannelCurveParams& q, int i) {
          q.bands[1].gainDb = i;
          q.bands[2].gainDb = -i;
        }},
@@ -165,7 +166,8 @@ TEST_F(ChannelCurveTest, RefusesShortOutputs) {
   ChannelCurveEngine engine(grid_);
   std::vector<double> shortOut(kCurvePointCount - 1, 5.0), out(kCurvePointCount, 5.0);
   EXPECT_FALSE(engine.Compute(test::HeavyChannel(), shortOut, out));
-  EXPECT_FALSE(ComputeChannelCurveReference(test::HeavyChannel(), kCurveSampleRate, grid_.Frequencies(), out, shortOut));
+  EXPECT_FALSE(
+      ComputeChannelCurveReference(test::HeavyChannel(), kCurveSampleRate, grid_.Frequencies(), out, shortOut));
   EXPECT_EQ(out[0], 5.0);
 }
 

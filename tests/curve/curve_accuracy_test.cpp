@@ -16,7 +16,6 @@
 namespace rm {
 namespace {
 
-
 struct PrecisePoint {
   long double db = 0;
   long double phaseDisplay = 0;

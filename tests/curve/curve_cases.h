@@ -19,8 +19,8 @@ inline ChannelCurveParams RandomChannel(std::mt19937& rng, int bandCount) {
   p.hp = {std::round(std::pow(10.0, logFreq(rng))), order(rng), type(rng), coin(rng) == 0};
   p.lp = {std::round(std::pow(10.0, logFreq(rng))), order(rng), type(rng), coin(rng) == 0};
   for (int j = 0; j < bandCount; ++j) {
-    p.bands.push_back({std::round(std::pow(10.0, logFreq(rng))), coin(rng) == 0 ? 0.0 : gain(rng), q(rng),
-                       coin(rng) == 0 ? 1 : 0});
+    p.bands.push_back(
+        {std::round(std::pow(10.0, logFreq(rng))), coin(rng) == 0 ? 0.0 : gain(rng), q(rng), coin(rng) == 0 ? 1 : 0});
   }
   return p;
 }
@@ -30,8 +30,8 @@ inline ChannelCurveParams HeavyChannel() {
   ChannelCurveParams p;
   p.hp = {80.0, 8, 1, false};
   p.lp = {12000.0, 8, 2, false};
-  const double freqs[21] = {20,   28,   40,   56,   80,   112,  160,  220,   315,   450,  630,
-                            890,  1250, 1800, 2500, 3600, 5000, 7100, 10000, 14000, 20000};
+  const double freqs[21] = {20,  28,   40,   56,   80,   112,  160,  220,   315,   450,  630,
+                            890, 1250, 1800, 2500, 3600, 5000, 7100, 10000, 14000, 20000};
   for (int j = 0; j < 21; ++j) {
     p.bands.push_back({freqs[j], (j % 2 ? -1.0 : 1.0) * (1.5 + 0.5 * j), 0.5 + 0.4 * j, 0});
   }

@@ -28,8 +28,8 @@ TEST_P(FrequencyAxis, MapsTheEdgesAndTruncates) {
 
 INSTANTIATE_TEST_SUITE_P(Plot, FrequencyAxis,
                          ::testing::Values(FreqCase{20.0, 40}, FreqCase{20000.0, 640}, FreqCase{200.0, 240},
-                                           FreqCase{2000.0, 440}, FreqCase{10.0, 40 - 60},
-                                           FreqCase{0.0, -1000000}, FreqCase{-5.0, -1000000}));
+                                           FreqCase{2000.0, 440}, FreqCase{10.0, 40 - 60}, FreqCase{0.0, -1000000},
+                                           FreqCase{-5.0, -1000000}));
 
 TEST(FrequencyAxis, XToFrequencyInvertsAtTheEdgesAndDecades) {
   EXPECT_EQ(XToFrequency(kArea, 40), 20);
@@ -61,8 +61,8 @@ TEST_P(LevelAxis, MapsPlus12ToTheTopAndMinus18ToTheBottom) {
 INSTANTIATE_TEST_SUITE_P(Plot, LevelAxis,
                          ::testing::Values(LevelCase{12.0, 10}, LevelCase{-18.0, 310}, LevelCase{0.0, 130},
                                            LevelCase{6.0, 70}, LevelCase{-9.0, 220}, LevelCase{24.0, -110},
-                                           LevelCase{-36.0, 490}, LevelCase{-400.0, 130 + 4000},
-                                           LevelCase{0.05, 129}, LevelCase{-0.05, 130}));
+                                           LevelCase{-36.0, 490}, LevelCase{-400.0, 130 + 4000}, LevelCase{0.05, 129},
+                                           LevelCase{-0.05, 130}));
 
 TEST(LevelAxis, YToDbAtTheEdgesAndTheLine) {
   EXPECT_DOUBLE_EQ(YToDb(kArea, 10), 12.0);

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Response, PhaseWrap,
                          ::testing::Values(WrapCase{0.0, 0.0}, WrapCase{kPi / 2, 6.0}, WrapCase{-kPi / 2, -6.0},
                                            WrapCase{kPi, 12.0}, WrapCase{-kPi, 12.0},
                                            WrapCase{2 * kPi + 0.5, 0.5 * 12 / kPi},
-                                           WrapCase{-2 * kPi - 0.5, -0.5 * 12 / kPi},
-                                           WrapCase{7 * kPi / 4, -3.0}, WrapCase{-7 * kPi / 4, 3.0},
+                                           WrapCase{-2 * kPi - 0.5, -0.5 * 12 / kPi}, WrapCase{7 * kPi / 4, -3.0},
+                                           WrapCase{-7 * kPi / 4, 3.0},
                                            WrapCase{25 * kPi + 0.25, -12.0 + 0.25 * 12 / kPi}));
 
 }  // namespace

@@ -34,7 +34,9 @@ double SecondOrderAllpassDelay(double r, double theta, double w) {
   return k / (1.0 - 2.0 * r * std::cos(w - theta) + r * r) + k / (1.0 - 2.0 * r * std::cos(w + theta) + r * r);
 }
 // Phase of the first-order all-pass: -w + 2 atan(a sin w / (1 + a cos w)).
-double FirstOrderAllpassPhase(double a, double w) { return -w + 2.0 * std::atan(a * std::sin(w) / (1.0 + a * std::cos(w))); }
+double FirstOrderAllpassPhase(double a, double w) {
+  return -w + 2.0 * std::atan(a * std::sin(w) / (1.0 + a * std::cos(w)));
+}
 
 double Wrap(double radians) { return std::remainder(radians, 2.0 * kPi); }
 

@@ -14,11 +14,9 @@ const PlotArea kArea{10, 580, 20, 100, 220};
 TEST(ViewAxis, GroupDelayTopIsTheNextRoundFigure) {
   const struct {
     double maxMs, top;
-  } cases[] = {{-1.0, 1.0}, {0.3, 1.0}, {1.0, 1.0}, {1.2, 2.0}, {4.9, 5.0}, {14.6, 20.0}, {60.0, 50.0},
-               {std::numeric_limits<double>::quiet_NaN(), 50.0}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(GroupDelayAxis(c.maxMs), (ValueAxis{c.top, -c.top / 4.0})) << c.maxMs;
-  }
+  } cases[] = {{-1.0, 1.0}, {0.3, 1.0},   {1.0, 1.0},   {1.2, 2.0},
+               {4.9, 5.0},  {14.6, 20.0}, {60.0, 50.0}, {std::numeric_limits<double>::quiet_NaN(), 50.0}};
+  for (const auto& c : cases) { EXPECT_EQ(GroupDelayAxis(c.maxMs), (ValueAxis{c.top, -c.top / 4.0})) << c.maxMs; }
 }
 
 TEST(ViewAxis, ValuesMapLinearlyFromTopToBottom) {

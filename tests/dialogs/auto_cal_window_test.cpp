@@ -115,9 +115,18 @@ TEST_F(AutoCalTest, OnlyMeasurableOutputsCanBeChosen) {
   constexpr std::array<bool, 8> first = {true, false, false, false, false, false, false, false};
   const Case cases[] = {
       {"plain", [](SceneProfile&) {}, all, first},
-      {"pair 2 bridged", [](SceneProfile& p) { p.bridge.set(1, 1); }, {true, true, true, false, true, true, true, true}, first},
-      {"output 6 empty", [](SceneProfile& p) { p.outputRole.set(5, kRoleEmpty); }, {true, true, true, true, true, false, true, true}, first},
-      {"output 1 empty", [](SceneProfile& p) { p.outputRole.set(0, kRoleEmpty); }, {false, true, true, true, true, true, true, true}, {}},
+      {"pair 2 bridged",
+       [](SceneProfile& p) { p.bridge.set(1, 1); },
+       {true, true, true, false, true, true, true, true},
+       first},
+      {"output 6 empty",
+       [](SceneProfile& p) { p.outputRole.set(5, kRoleEmpty); },
+       {true, true, true, true, true, false, true, true},
+       first},
+      {"output 1 empty",
+       [](SceneProfile& p) { p.outputRole.set(0, kRoleEmpty); },
+       {false, true, true, true, true, true, true, true},
+       {}},
   };
   for (const Case& c : cases) {
     rig.manager.LiveProfile() = SceneProfile();
@@ -337,9 +346,9 @@ TEST_F(AutoCalTest, MisbehavingAmplifierEndsTheRunWithAMessage) {
     const char* what;
     sim::CalibrationPlan plan;
     bool unplug_mid_run;
-    const char* tips;     // what the window says afterwards
-    bool message;         // also in a message box
-    bool stopped;         // the measurement was stopped on the amplifier
+    const char* tips;  // what the window says afterwards
+    bool message;      // also in a message box
+    bool stopped;      // the measurement was stopped on the amplifier
     sim::FaultPlan faults;
   };
   // The first correction-EQ range request of a poll gets no answer.
@@ -348,9 +357,21 @@ TEST_F(AutoCalTest, MisbehavingAmplifierEndsTheRunWithAMessage) {
   const Case cases[] = {
       {"no microphone", {.fail_at = sim::CAL_DELAY, .reason = 1}, false, "${irc_failed_mic}", false, false, {}},
       {"level too low", {.fail_at = sim::CAL_START, .reason = 0}, false, "${irc_failed_level}", false, false, {}},
-      {"correction failed", {.fail_at = sim::CAL_EQ_DATA_UPDATE, .reason = 5}, false, "${irc_failed_eq}", false, false, {}},
+      {"correction failed",
+       {.fail_at = sim::CAL_EQ_DATA_UPDATE, .reason = 5},
+       false,
+       "${irc_failed_eq}",
+       false,
+       false,
+       {}},
       {"hangs", {.silent_after_polls = 4}, false, "${irc_no_answer}", true, false, {}},
-      {"unknown error status", {.fail_at = sim::CAL_TRIM, .fail_status = 0x20}, false, "${irc_no_status}", true, true, {}},
+      {"unknown error status",
+       {.fail_at = sim::CAL_TRIM, .fail_status = 0x20},
+       false,
+       "${irc_no_status}",
+       true,
+       true,
+       {}},
       {"unknown failure reason", {.fail_at = sim::CAL_TRIM, .reason = 9}, false, "${irc_no_status}", true, true, {}},
       {"stray output", {.stray_channel = 6}, false, "${irc_bad_channel}", true, true, {}},
       {"short spectrum", {.spectrum_points = 100}, false, "${irc_data_incomplete}", true, true, {}},

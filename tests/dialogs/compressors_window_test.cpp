@@ -142,10 +142,8 @@ struct FocusCase {
 
 TEST(CompressorsWindow, LeftAndRightWalkTheEditsRowByRow) {
   const FocusCase cases[] = {
-      {P::kThreshold, 0, "valuechangedleft", P::kRelease, 9},
-      {P::kRelease, 9, "valuechangedright", P::kThreshold, 0},
-      {P::kThreshold, 9, "valuechangedright", P::kAttack, 0},
-      {P::kAttack, 0, "valuechangedleft", P::kThreshold, 9},
+      {P::kThreshold, 0, "valuechangedleft", P::kRelease, 9}, {P::kRelease, 9, "valuechangedright", P::kThreshold, 0},
+      {P::kThreshold, 9, "valuechangedright", P::kAttack, 0}, {P::kAttack, 0, "valuechangedleft", P::kThreshold, 9},
       {P::kAttack, 3, "valuechangedright", P::kAttack, 4},
   };
   DialogRig rig;

@@ -49,9 +49,10 @@ struct DialogRig {
   // Lets queued commands reach the amplifier and their replies reach the windows.
   bool settle() {
     return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return link.idle();
-    }) && (QCoreApplication::processEvents(), true);
+             QCoreApplication::processEvents();
+             return link.idle();
+           }) &&
+           (QCoreApplication::processEvents(), true);
   }
   // Runs a request (sent at once) and delivers its reply.
   bool ask(const std::function<bool(DeviceLink&)>& request) {

@@ -67,10 +67,12 @@ void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 const DialogCase kDialogs[] = {
     {"time_align",
      [](Surroundings& x) {
-       return opened(std::make_unique<TimeAlignWindow>(nullptr, x.rig.manager, x.rig.link, std::vector<int>{0, 4},
-                                                       QDir::temp().filePath(QStringLiteral("rm_routes_align")).toStdString()));
+       return opened(
+           std::make_unique<TimeAlignWindow>(nullptr, x.rig.manager, x.rig.link, std::vector<int>{0, 4},
+                                             QDir::temp().filePath(QStringLiteral("rm_routes_align")).toStdString()));
      }},
-    {"auto_cal", [](Surroundings& x) { return opened(std::make_unique<AutoCalWindow>(nullptr, x.rig.manager, x.rig.link)); }},
+    {"auto_cal",
+     [](Surroundings& x) { return opened(std::make_unique<AutoCalWindow>(nullptr, x.rig.manager, x.rig.link)); }},
     {"compressors",
      [](Surroundings& x) { return opened(std::make_unique<CompressorsWindow>(nullptr, x.rig.manager, x.rig.link)); }},
     {"eq_fit",
@@ -87,7 +89,9 @@ const DialogCase kDialogs[] = {
        return opened(std::make_unique<MixerWindow>(nullptr, x.rig.manager, x.rig.link));
      }},
     {"noise_threshold",
-     [](Surroundings& x) { return opened(std::make_unique<NoiseThresholdWindow>(nullptr, x.rig.manager, x.rig.link)); }},
+     [](Surroundings& x) {
+       return opened(std::make_unique<NoiseThresholdWindow>(nullptr, x.rig.manager, x.rig.link));
+     }},
     {"preference",
      [](Surroundings& x) {
        return opened(std::make_unique<PreferenceWindow>(nullptr, x.rig.manager, x.rig.link, x.store));
@@ -121,7 +125,7 @@ bool names_a_control(const ui::Window& window, const char* route) {
     const QString name = w->objectName();
     const QString row_pattern = w->property(ui::kPatternProperty).toString();
     if (pattern.endsWith(QLatin1Char('*')) ? name.startsWith(pattern.chopped(1))
-                                            : (name == pattern || row_pattern == pattern)) {
+                                           : (name == pattern || row_pattern == pattern)) {
       return true;
     }
   }

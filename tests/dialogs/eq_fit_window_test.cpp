@@ -36,7 +36,7 @@ std::string Points(int n, double lo, double hi, const char* level = "75") {
 
 struct BadInput {
   const char* name;
-  std::string file;  // the measurement file's text; empty: no file is chosen
+  std::string file;                                        // the measurement file's text; empty: no file is chosen
   std::vector<std::pair<const char*, const char*>> typed;  // edit, text, typed before the fit
   const char* reason;
 };
@@ -46,7 +46,8 @@ TEST(EqFitWindow, BadInputShowsItsReasonAndSendsNothing) {
   std::string good;
   {
     const rew::Measurement m = rm::test::MakeSyntheticMeasurement(3, 3).measurement;
-    for (size_t i = 0; i < m.freq.size(); ++i) good += std::to_string(m.freq[i]) + " " + std::to_string(m.spl[i]) + "\n";
+    for (size_t i = 0; i < m.freq.size(); ++i)
+      good += std::to_string(m.freq[i]) + " " + std::to_string(m.spl[i]) + "\n";
   }
   const std::string huge(rew::kMaxMeasurementBytes + 1, '*');
   const BadInput rows[] = {
@@ -109,7 +110,8 @@ TEST(EqFitWindow, TheProtectionsBoostBoundsTheFitAndNothingIsSentUntilTheQuestio
                 QStringLiteral("m.txt"));
   w.send_notification(w.find(QStringLiteral("btn_fit")), QStringLiteral("click"));
   ASSERT_FALSE(w.result().bands.empty());
-  EXPECT_TRUE(w.message().contains(QStringLiteral("limits boosts on this output to 1.0 dB"))) << w.message().toStdString();
+  EXPECT_TRUE(w.message().contains(QStringLiteral("limits boosts on this output to 1.0 dB")))
+      << w.message().toStdString();
   for (const EqBand& b : w.result().bands) EXPECT_LE(b.eqGain, 1.0f);
   ASSERT_TRUE(rig.settle());
   const size_t commands_before = rig.amp.commands_received();

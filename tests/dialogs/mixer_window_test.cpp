@@ -72,15 +72,15 @@ struct Mixer {
 struct SourceCase {
   int source;
   int inputs;
-  int row;     // a row of the source's own inputs
+  int row;  // a row of the source's own inputs
   int output;
 };
 
 // Enabling a cell whose level is 0 sends 100, the slider and the edit send their level, disabling
 // sends 0 and keeps 0; the mask follows; each source keeps its own.
 TEST(MixerWindow, CellsReachTheAmplifierPerSource) {
-  for (const SourceCase c : {SourceCase{4, 8, 7, 3}, SourceCase{5, 8, 2, 9}, SourceCase{0, 2, 1, 0},
-                             SourceCase{6, 2, 0, 5}}) {
+  for (const SourceCase c :
+       {SourceCase{4, 8, 7, 3}, SourceCase{5, 8, 2, 9}, SourceCase{0, 2, 1, 0}, SourceCase{6, 2, 0, 5}}) {
     SCOPED_TRACE(c.source);
     Mixer m(c.source);
     EXPECT_EQ(m.window->inputs(), c.inputs);
@@ -199,9 +199,8 @@ TEST(MixerWindow, LeftAndRightWalkTheVisibleRows) {
     int to_o, to_r;
   };
   const Case cases[] = {
-      {4, 9, 9, "valuechangedright", 0, 0}, {4, 0, 0, "valuechangedleft", 9, 9},
-      {4, 9, 3, "valuechangedright", 0, 4}, {4, 5, 3, "valuechangedright", 6, 3},
-      {0, 9, 1, "valuechangedright", 0, 8}, {0, 0, 8, "valuechangedleft", 9, 1},
+      {4, 9, 9, "valuechangedright", 0, 0}, {4, 0, 0, "valuechangedleft", 9, 9},  {4, 9, 3, "valuechangedright", 0, 4},
+      {4, 5, 3, "valuechangedright", 6, 3}, {0, 9, 1, "valuechangedright", 0, 8}, {0, 0, 8, "valuechangedleft", 9, 1},
   };
   Mixer eight(4);
   Mixer two(0);

@@ -30,7 +30,8 @@ TEST(PreferenceWindow, LinkSwitchesAreStoredAndRememberedForTheNextRun) {
     const char* option;
     int32_t DeviceState::*field;
   };
-  for (const Case c : {Case{"ch_link_phase", &DeviceState::mLinkPhase}, Case{"ch_link_mute", &DeviceState::mLinkMute}}) {
+  for (const Case c :
+       {Case{"ch_link_phase", &DeviceState::mLinkPhase}, Case{"ch_link_mute", &DeviceState::mLinkMute}}) {
     SCOPED_TRACE(c.option);
     DialogRig rig;
     MemoryConfigStore store;

@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
        [](Surroundings& x) {
          // A measured speaker fitted to a house curve: the measurement, the target, the response now
          // and with the fitted bands.
-         auto w = std::make_unique<rm::dialogs::EqFitWindow>(
-             nullptr, x.manager, x.link, 2, rm::test::MakeSyntheticMeasurement(11, 5).measurement,
-             QStringLiteral("ch3_door_woofer.txt"));
+         auto w = std::make_unique<rm::dialogs::EqFitWindow>(nullptr, x.manager, x.link, 2,
+                                                             rm::test::MakeSyntheticMeasurement(11, 5).measurement,
+                                                             QStringLiteral("ch3_door_woofer.txt"));
          w->control(QStringLiteral("opt_target_house")).set_selected(true);
          w->send_notification(w->find(QStringLiteral("opt_target_house")), QStringLiteral("selectchanged"));
          w->control(QStringLiteral("edit_range_hi")).set_text(QStringLiteral("12000"));
@@ -195,10 +195,12 @@ int main(int argc, char** argv) {
          return std::make_unique<rm::dialogs::PreferenceWindow>(nullptr, x.manager, x.link, x.store, &service);
        }},
       {"mem_wr", [](Surroundings& x) { return std::make_unique<rm::dialogs::MemWrWindow>(nullptr, x.link, x.store); }},
-      {"auto_cal", [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},
+      {"auto_cal",
+       [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},
       {"update_fw",
        [](Surroundings& x) {
-         auto w = std::make_unique<rm::dialogs::CUpdateFwWnd>(nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}});
+         auto w =
+             std::make_unique<rm::dialogs::CUpdateFwWnd>(nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}});
          w->open();
          w->set_path(QStringLiteral("/home/user/firmware/RM-2260QPRO_MCU_UPG.bin"));
          return w;
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
        [](Surroundings& x) {
          auto w = std::make_unique<rm::dialogs::CForceUpdateWnd>(
              nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}},
-             QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"), QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin"));
+             QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"),
+             QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin"));
          w->open();
          return w;
        }},

@@ -10,9 +10,7 @@
 namespace rm::test {
 namespace {
 
-bool key_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ' ';
-}
+bool key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ' '; }
 
 // Replaces the characters of [from, to) with spaces, keeping line breaks so lines still count.
 void blank(std::string& s, std::size_t from, std::size_t to) {

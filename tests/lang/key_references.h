@@ -18,7 +18,6 @@ std::vector<KeyReference> find_key_references(std::string_view text, const std::
 
 // Scans the files under `dir` (recursively) whose names end in one of `suffixes`; a missing
 // directory yields nothing.
-std::vector<KeyReference> find_key_references_in_tree(const std::string& dir,
-                                                      const std::vector<std::string>& suffixes);
+std::vector<KeyReference> find_key_references_in_tree(const std::string& dir, const std::vector<std::string>& suffixes);
 
 }  // namespace rm::test

@@ -120,8 +120,8 @@ class Scanner {
 
   bool name(std::string& out) {
     const std::size_t start = pos_;
-    while (!at_end() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
-                         s_[pos_] == '-' || s_[pos_] == ':' || s_[pos_] == '.')) {
+    while (!at_end() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '-' ||
+                         s_[pos_] == ':' || s_[pos_] == '.')) {
       advance(1);
     }
     if (pos_ == start) return fail("expected a name");
@@ -197,8 +197,7 @@ class Scanner {
 };
 
 // Reads the attributes of a start tag up to ">" and requires exactly the one named `wanted`.
-bool single_attribute(Scanner& sc, const std::string& element, const std::string& wanted,
-                      std::string& value) {
+bool single_attribute(Scanner& sc, const std::string& element, const std::string& wanted, std::string& value) {
   bool found = false;
   for (;;) {
     sc.skip_space();
@@ -265,8 +264,7 @@ LangParseResult parse_lang_file(std::string_view content) {
   }
   LangFile& file = result.file;
   std::set<std::string> keys;
-  bool ok = sc.skip_misc() && sc.expect("<language") &&
-            single_attribute(sc, "language", "name", file.language);
+  bool ok = sc.skip_misc() && sc.expect("<language") && single_attribute(sc, "language", "name", file.language);
   if (ok && file.language.empty()) ok = sc.fail("empty language name");
   while (ok) {
     ok = sc.skip_misc();

@@ -31,19 +31,39 @@ constexpr LanguageFile kLanguages[] = {
 // literals: the output role names (button labels and menu items) and the input source items.
 constexpr const char* kComposedKeys[] = {
     "output_item_empty",
-    "output_menu_front_left_high_freq", "output_menu_front_left_mid_freq",
-    "output_menu_front_left_low_freq", "output_menu_front_left_mid_high_freq",
-    "output_menu_front_left_mid_low_freq", "output_menu_front_left_all_freq",
-    "output_menu_front_right_high_freq", "output_menu_front_right_mid_freq",
-    "output_menu_front_right_low_freq", "output_menu_front_right_mid_high_freq",
-    "output_menu_front_right_mid_low_freq", "output_menu_front_right_all_freq",
-    "output_menu_rear_left_high_freq", "output_menu_rear_left_low_freq",
-    "output_menu_rear_left_all_freq", "output_menu_rear_right_high_freq",
-    "output_menu_rear_right_low_freq", "output_menu_rear_right_all_freq",
-    "output_menu_center_high_freq", "output_menu_center_low_freq", "output_menu_center_all_freq",
-    "output_menu_subwoof_left", "output_menu_subwoof_right", "output_menu_subwoof_low",
-    "source_opt", "source_coax", "source_bt", "source_aux", "source_low", "source_hi",
-    "source_dmp", "source_udp", "source_scp",
+    "output_menu_front_left_high_freq",
+    "output_menu_front_left_mid_freq",
+    "output_menu_front_left_low_freq",
+    "output_menu_front_left_mid_high_freq",
+    "output_menu_front_left_mid_low_freq",
+    "output_menu_front_left_all_freq",
+    "output_menu_front_right_high_freq",
+    "output_menu_front_right_mid_freq",
+    "output_menu_front_right_low_freq",
+    "output_menu_front_right_mid_high_freq",
+    "output_menu_front_right_mid_low_freq",
+    "output_menu_front_right_all_freq",
+    "output_menu_rear_left_high_freq",
+    "output_menu_rear_left_low_freq",
+    "output_menu_rear_left_all_freq",
+    "output_menu_rear_right_high_freq",
+    "output_menu_rear_right_low_freq",
+    "output_menu_rear_right_all_freq",
+    "output_menu_center_high_freq",
+    "output_menu_center_low_freq",
+    "output_menu_center_all_freq",
+    "output_menu_subwoof_left",
+    "output_menu_subwoof_right",
+    "output_menu_subwoof_low",
+    "source_opt",
+    "source_coax",
+    "source_bt",
+    "source_aux",
+    "source_low",
+    "source_hi",
+    "source_dmp",
+    "source_udp",
+    "source_scp",
 };
 
 // A translation that repeats the English text is allowed for names and abbreviations, but a
@@ -98,8 +118,8 @@ TEST_P(LangFile, HasTheKeysOfTheEnglishFile) {
     if (!english().texts.contains(key)) extra.push_back(key);
   }
   EXPECT_TRUE(missing.empty()) << lang().source.path << " lacks " << ::testing::PrintToString(missing);
-  EXPECT_TRUE(extra.empty()) << lang().source.path << " has keys the English file lacks: "
-                             << ::testing::PrintToString(extra);
+  EXPECT_TRUE(extra.empty()) << lang().source.path
+                             << " has keys the English file lacks: " << ::testing::PrintToString(extra);
 }
 
 TEST_P(LangFile, PlaceholdersMatchTheEnglishText) {
@@ -118,8 +138,7 @@ TEST_P(LangFile, PlaceholdersMatchTheEnglishText) {
 
 TEST_P(LangFile, HoldsEveryKeyUsedByLayoutsAndCode) {
   ASSERT_TRUE(lang().parsed.ok);
-  std::vector<KeyReference> refs =
-      find_key_references_in_tree(kSourceDir + "/skin/xml", {".ui", ".xml"});
+  std::vector<KeyReference> refs = find_key_references_in_tree(kSourceDir + "/skin/xml", {".ui", ".xml"});
   const auto code = find_key_references_in_tree(kSourceDir + "/src", {".h", ".cpp"});
   refs.insert(refs.end(), code.begin(), code.end());
   for (const char* key : kComposedKeys) refs.push_back({key, "composed at run time"});

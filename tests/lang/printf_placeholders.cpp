@@ -36,8 +36,8 @@ PlaceholderScan scan_placeholders(std::string_view text) {
       }
     }
     if (i >= text.size() || kConversions.find(text[i]) == std::string_view::npos) {
-      scan.error = "\"%\" at offset " + std::to_string(start) +
-                   " starts no conversion; write a literal percent sign as \"%%\"";
+      scan.error =
+          "\"%\" at offset " + std::to_string(start) + " starts no conversion; write a literal percent sign as \"%%\"";
       return scan;
     }
     ++i;

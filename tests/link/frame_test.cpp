@@ -141,14 +141,17 @@ std::vector<ReceiveCase> receive_cases() {
       {"two_frames_in_one_report", {concat({kVolumeUpdate, kHandshakeAck})}, {kVolumeDispatch, kHandshakeDispatch}},
       {"frame_split_across_reports", {split_first, split_second}, {kVolumeDispatch}},
       {"bad_checksum_then_good_frame", {concat({bad, kHandshakeAck})}, {kHandshakeDispatch}},
-      {"stray_aa_then_noise_waits_for_55", {concat({hex("AA 01 02 AA"), hex("55 04 01 02 DD F6 26")})},
+      {"stray_aa_then_noise_waits_for_55",
+       {concat({hex("AA 01 02 AA"), hex("55 04 01 02 DD F6 26")})},
        {kVolumeDispatch}},
       {"stray_aa_at_report_end_survives_padding", {hex("00 00 AA"), kVolumeUpdate}, {kVolumeDispatch}},
       {"length_61_accepted", as_reports(long_frame(61)), {Dispatch{61, CMD_DSP, long_body(61)}}},
       {"length_62_dropped_next_frame_kept",
-       as_reports(concat({hex("AA 55 3E 01"), filler_62, kVolumeUpdate})), {kVolumeDispatch}},
+       as_reports(concat({hex("AA 55 3E 01"), filler_62, kVolumeUpdate})),
+       {kVolumeDispatch}},
       {"length_0_dropped_next_frame_kept",
-       as_reports(concat({hex("AA 55 00 01"), filler_0, kVolumeUpdate})), {kVolumeDispatch}},
+       as_reports(concat({hex("AA 55 00 01"), filler_0, kVolumeUpdate})),
+       {kVolumeDispatch}},
   };
 }
 

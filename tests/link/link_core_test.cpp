@@ -21,13 +21,13 @@
 namespace rm {
 namespace {
 
+using test::Bytes;
 using test::count_of;
 using test::eventually;
 using test::FakeTransport;
+using test::hex;
 using test::LogCapture;
 using test::SteppedClock;
-using test::Bytes;
-using test::hex;
 
 Bytes report_bytes(const test::WrittenReport& r) { return Bytes(r.begin(), r.end()); }
 
@@ -176,8 +176,8 @@ TEST(Queue, EnqueueClearsIdleAndTheThreadSetsItWhenDrained) {
 
 struct QueuedOutcomeCase {
   const char* name;
-  const char* reply;             // the amplifier's answer to a main-volume setter, "" for none
-  bool reported;                 // a WM_QUEUED_NOT_TAKEN names the command
+  const char* reply;  // the amplifier's answer to a main-volume setter, "" for none
+  bool reported;      // a WM_QUEUED_NOT_TAKEN names the command
   ReplyStatus status;
 };
 
@@ -249,13 +249,21 @@ void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PacketCase> packet_cases() {
   return {
-      {"dsp_update_payload_1", "AA 55 04 01 02 DD F6 26", {{CMD_DSP, 1, hex("02 DD F6")}},
+      {"dsp_update_payload_1",
+       "AA 55 04 01 02 DD F6 26",
+       {{CMD_DSP, 1, hex("02 DD F6")}},
        "packet_process: packet_type(CMD_DSP)\n"},
-      {"flash_ack_payload_0", "AA 55 03 02 05 EE 08", {{CMD_FLASH, 0, hex("05 EE")}},
+      {"flash_ack_payload_0",
+       "AA 55 03 02 05 EE 08",
+       {{CMD_FLASH, 0, hex("05 EE")}},
        "packet_process: packet_type(CMD_FLASH)\n"},
-      {"mcu_ack_payload_1", "AA 55 04 03 08 EE 0A F9", {{CMD_MCU, 1, hex("08 EE 0A")}},
+      {"mcu_ack_payload_1",
+       "AA 55 04 03 08 EE 0A F9",
+       {{CMD_MCU, 1, hex("08 EE 0A")}},
        "packet_process: packet_type(CMD_MCU)\n"},
-      {"ktv_update_payload_2", "AA 55 05 07 01 DD 05 06 0B", {{CMD_KTV, 2, hex("01 DD 05 06")}},
+      {"ktv_update_payload_2",
+       "AA 55 05 07 01 DD 05 06 0B",
+       {{CMD_KTV, 2, hex("01 DD 05 06")}},
        "packet_process: packet_type(CMD_KTV)\n"},
       {"dsp_dwrite_only_logged", "AA 55 04 04 01 DD 05 15", {}, "packet_process: packet_type(CMD_DSP_DWRITE)\n"},
       {"unknown_class_ignored", "AA 55 04 05 01 DD 05 14", {}, nullptr},
@@ -316,10 +324,8 @@ struct PingCase {
 void PrintTo(const PingCase& c, std::ostream* os) { *os << c.name; }
 
 const PingCase kPingCases[] = {
-    {"right_after_a_write", true, 0, false},
-    {"399_ms_after_a_write", true, 399, false},
-    {"400_ms_after_a_write", true, 400, true},
-    {"long_after_a_write", true, 5000, true},
+    {"right_after_a_write", true, 0, false},   {"399_ms_after_a_write", true, 399, false},
+    {"400_ms_after_a_write", true, 400, true}, {"long_after_a_write", true, 5000, true},
     {"no_write_yet", false, 0, true},
 };
 
@@ -470,9 +476,7 @@ TEST(Queue, DestroyRightAfterConstructionEnds) {
   SteppedClock clock;
   FakeTransport transport(clock);
   CollectingPoster poster;
-  for (int i = 0; i < 20; ++i) {
-    LinkCore link(transport, poster, clock);
-  }
+  for (int i = 0; i < 20; ++i) { LinkCore link(transport, poster, clock); }
   // Each thread ran to its end exactly once, even one stopped before it began; none wrote anything.
   const std::string text = log.text();
   EXPECT_EQ(count_of(text, "McuCmdThread start\n"), 20u);
@@ -517,9 +521,7 @@ TEST_P(Open, AppliesTheDescriptorRule) {
   EXPECT_EQ(rig.link->is_open(), c.expect_opened);
   EXPECT_EQ(rig.transport.is_open(), c.expect_opened);
   EXPECT_EQ(rig.transport.nonblocking(), c.expect_opened);
-  if (c.expect_opened) {
-    EXPECT_EQ(r.status, 0);
-  }
+  if (c.expect_opened) { EXPECT_EQ(r.status, 0); }
   const std::string text = log.text();
   EXPECT_NE(text.find(c.log_line), std::string::npos) << text;
 }
@@ -656,7 +658,8 @@ TEST(Write, PayloadLongerThanOneFrameIsRefused) {
   Rig<SteppedClock> rig;
   rig.open();
   const Bytes payload(MAX_SEND_PAYLOAD + 1, 0x33);
-  EXPECT_FALSE(rig.link->SendCtrlCommand(CMD_FLASH, 0x01, OP_SET, payload.data(), static_cast<uint8_t>(payload.size())));
+  EXPECT_FALSE(
+      rig.link->SendCtrlCommand(CMD_FLASH, 0x01, OP_SET, payload.data(), static_cast<uint8_t>(payload.size())));
   EXPECT_FALSE(rig.link->dispatch(CMD_FLASH, 0x01, OP_SET, Bytes(300, 0x33), true, /*timeout_ms=*/0));
   const Bytes largest(MAX_SEND_PAYLOAD, 0x33);
   EXPECT_TRUE(rig.link->SendCtrlCommand(CMD_FLASH, 0x01, OP_SET, largest.data(), MAX_SEND_PAYLOAD));

@@ -97,8 +97,7 @@ class ManagerCurve : public ::testing::Test {
     const ChannelCurve* curve = m.Curve(c);
     ASSERT_NE(curve, nullptr);
     std::vector<double> db(kCurvePointCount), phase(kCurvePointCount);
-    ComputeChannelCurveReference(CurveParamsOf(m.LiveProfile(), c, eqBypass), kCurveSampleRate, curve->freq, db,
-                                 phase);
+    ComputeChannelCurveReference(CurveParamsOf(m.LiveProfile(), c, eqBypass), kCurveSampleRate, curve->freq, db, phase);
     for (size_t k = 0; k < db.size(); ++k) {
       ASSERT_NEAR(curve->magnitude[k], db[k], 1e-6) << c << " point " << k;
       const double d = std::fmod(std::abs(curve->phase[k] - phase[k]), 24.0);
@@ -141,8 +140,7 @@ TEST_F(ManagerCurve, NoBandsGiveTheCrossoverAlone) {
   ASSERT_TRUE(m.UpdateChannelCurve(8, false));
   const ChannelCurve& curve = *m.Curve(8);
   // Role 22: high-pass at 30 Hz order 4, low-pass at 50 Hz order 2, Butterworth.
-  std::vector<double> hp(kCurvePointCount), hpPhase(kCurvePointCount), lp(kCurvePointCount),
-      lpPhase(kCurvePointCount);
+  std::vector<double> hp(kCurvePointCount), hpPhase(kCurvePointCount), lp(kCurvePointCount), lpPhase(kCurvePointCount);
   ComputeCrossoverResponse(FilterSide::kHighPass, 30.0, 4, 1, curve.freq, hp, hpPhase);
   ComputeCrossoverResponse(FilterSide::kLowPass, 50.0, 2, 1, curve.freq, lp, lpPhase);
   for (size_t k = 0; k < hp.size(); ++k) ASSERT_NEAR(curve.magnitude[k], hp[k] + lp[k], 1e-6) << k;

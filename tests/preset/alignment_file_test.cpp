@@ -33,9 +33,9 @@ TEST(AlignmentFile, TextRoundTripsAndReadsAsWritten) {
 
 TEST(AlignmentFile, RefusesTextThatIsNotOursOrOutOfRange) {
   const char* bad[] = {
-      "output.1 = 10.5\n",     "output.0 = 1\n",          "output.11 = 1\n",      "output.1 = -0.1\n",
-      "temperature_c = 61\n",  "temperature_c = -31\n",   "output.1 = nan\n",     "output.1 1.0\n",
-      "speaker.1 = 1.0\n",     "output.1 = 1.0 m\n",      "output.x = 1\n",
+      "output.1 = 10.5\n",    "output.0 = 1\n",        "output.11 = 1\n",  "output.1 = -0.1\n",
+      "temperature_c = 61\n", "temperature_c = -31\n", "output.1 = nan\n", "output.1 1.0\n",
+      "speaker.1 = 1.0\n",    "output.1 = 1.0 m\n",    "output.x = 1\n",
   };
   for (const char* text : bad) EXPECT_FALSE(ParseAlignmentText(text)) << text;
   EXPECT_FALSE(ParseAlignmentText(std::string(kMaxAlignmentFileBytes + 1, '#')));

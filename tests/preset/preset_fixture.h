@@ -99,7 +99,8 @@ inline std::string Edited(const std::string& text, const std::string& path, cons
     const size_t slash = path.find('/', start);
     const std::string step = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     parent = item;
-    item = cJSON_IsArray(item) ? cJSON_GetArrayItem(item, std::stoi(step)) : cJSON_GetObjectItemCaseSensitive(item, step.c_str());
+    item = cJSON_IsArray(item) ? cJSON_GetArrayItem(item, std::stoi(step))
+                               : cJSON_GetObjectItemCaseSensitive(item, step.c_str());
     if (slash == std::string::npos) break;
     start = slash + 1;
   }

@@ -41,7 +41,8 @@ std::vector<std::string> KeysAt(const std::string& text, const std::string& path
     start = slash + 1;
   }
   std::vector<std::string> keys;
-  for (const cJSON* e = o ? o->child : nullptr; e != nullptr; e = e->next) keys.emplace_back(e->string ? e->string : "");
+  for (const cJSON* e = o ? o->child : nullptr; e != nullptr; e = e->next)
+    keys.emplace_back(e->string ? e->string : "");
   return keys;
 }
 
@@ -54,10 +55,10 @@ const Keys kBandKeys = {"freq", "eqFactor", "eqGain", "enable"};
 TEST(PresetText, SceneFileKeepsItsKeyOrder) {
   const std::string text = SceneText(test::SceneContent(1));
   EXPECT_EQ(KeysAt(text, ""),
-            (Keys{"model", "model_name", "source", "mainVolume", "acc", "subVolume", "mainVolumeMute", "channels",
-                  "inputs", "inputMixVolume", "csmViceSource", "csmViceCh", "csmViceGain", "outputs", "outputs_bk",
-                  "linkOutputs", "bridgeOutputs", "showOutChEqualizer", "currOutChannel", "linkMode", "lockMode",
-                  "inMixPhase"}));
+            (Keys{"model",          "model_name", "source",     "mainVolume",     "acc",           "subVolume",
+                  "mainVolumeMute", "channels",   "inputs",     "inputMixVolume", "csmViceSource", "csmViceCh",
+                  "csmViceGain",    "outputs",    "outputs_bk", "linkOutputs",    "bridgeOutputs", "showOutChEqualizer",
+                  "currOutChannel", "linkMode",   "lockMode",   "inMixPhase"}));
   EXPECT_EQ(KeysAt(text, "channels/9"), kChannelKeys);
   EXPECT_EQ(KeysAt(text, "channels/9/crossover"), kCrossoverKeys);
   EXPECT_EQ(KeysAt(text, "channels/9/crossover/lp"), kFilterKeys);
@@ -66,16 +67,15 @@ TEST(PresetText, SceneFileKeepsItsKeyOrder) {
 
 TEST(PresetText, WholeFileKeepsItsKeyOrder) {
   const std::string text = WholeText(*test::WholeContent(1));
-  EXPECT_EQ(KeysAt(text, ""), (Keys{"model", "model_name", "source", "mainVolume", "acc", "subVolume", "mainVolumeMute",
-                                    "sceneName", "csmViceSource", "csmViceCh", "csmViceGain", "currentProfile",
-                                    "sceneArray"}));
+  EXPECT_EQ(KeysAt(text, ""),
+            (Keys{"model", "model_name", "source", "mainVolume", "acc", "subVolume", "mainVolumeMute", "sceneName",
+                  "csmViceSource", "csmViceCh", "csmViceGain", "currentProfile", "sceneArray"}));
   EXPECT_EQ(KeysAt(text, "currentProfile"),
             (Keys{"channels", "inputs", "inputMixVolume", "inMixPhase", "outputs", "outputs_bk", "linkOutputs",
                   "bridgeOutputs", "showOutChEqualizer", "currOutChannel", "linkMode", "lockMode"}));
-  EXPECT_EQ(KeysAt(text, "sceneArray/9"),
-            (Keys{"channels", "inputs", "inputMixVolume", "csmViceSource", "csmViceCh", "csmViceGain", "outputs",
-                  "outputs_bk", "linkOutputs", "bridgeOutputs", "showOutChEqualizer", "currOutChannel", "linkMode",
-                  "lockMode"}));
+  EXPECT_EQ(KeysAt(text, "sceneArray/9"), (Keys{"channels", "inputs", "inputMixVolume", "csmViceSource", "csmViceCh",
+                                                "csmViceGain", "outputs", "outputs_bk", "linkOutputs", "bridgeOutputs",
+                                                "showOutChEqualizer", "currOutChannel", "linkMode", "lockMode"}));
   EXPECT_EQ(KeysAt(text, "sceneArray/0/channels/4"), kChannelKeys);
   EXPECT_EQ(KeysAt(text, "currentProfile/channels/0/eqArray/20"), kBandKeys);
 }
@@ -100,7 +100,9 @@ TEST(PresetText, ChannelIsPrintedUnformattedWithFloatsWidened) {
       R"({"freq":20000,"eqFactor":1.4099999666213989,"eqGain":3,"enable":0}]})";
   EXPECT_NE(text.find(golden), std::string::npos) << text.substr(0, 300);
   EXPECT_EQ(text.rfind(R"({"model":94,"model_name":"RM-2260QPRO","source":0,"mainVolume":30,"acc":0,"subVolume":0,)"
-                       R"("mainVolumeMute":0,"channels":[{"eqSize":21,)", 0), 0u);
+                       R"("mainVolumeMute":0,"channels":[{"eqSize":21,)",
+                       0),
+            0u);
   for (const char c : text) {
     ASSERT_TRUE(c > ' ' && static_cast<unsigned char>(c) < 0x80) << "white space or non-ASCII byte " << int(c);
   }
@@ -119,8 +121,8 @@ TEST(PresetText, SceneRoundTripKeepsEveryField) {
 
 TEST(PresetText, WholeRoundTripKeepsEveryFieldAndName) {
   auto written = test::WholeContent(3);
-  written->whole.names[0] = "0123456789ABCDEF";      // all 16 bytes in use
-  written->whole.names[1] = "\xBF\xCD\xCC\xFC";      // a GBK name: raw bytes travel unchanged
+  written->whole.names[0] = "0123456789ABCDEF";  // all 16 bytes in use
+  written->whole.names[1] = "\xBF\xCD\xCC\xFC";  // a GBK name: raw bytes travel unchanged
   written->whole.names[2] = "";
   auto read = std::make_unique<WholeFileContent>();
   const PresetResult result = ParseWholeText(WholeText(*written), *read);
@@ -137,8 +139,9 @@ TEST(PresetText, SceneNamesAreTheirWhole16BytesInBase64) {
   content->whole.names[1] = "";
   content->whole.names[2] = "Car";
   const std::string text = WholeText(*content);
-  EXPECT_NE(text.find(R"("sceneName":["MDEyMzQ1Njc4OUFCQ0RFRg==","AAAAAAAAAAAAAAAAAAAAAA==","Q2FyAAAAAAAAAAAAAAAAAA==",)"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(R"("sceneName":["MDEyMzQ1Njc4OUFCQ0RFRg==","AAAAAAAAAAAAAAAAAAAAAA==","Q2FyAAAAAAAAAAAAAAAAAA==",)"),
+      std::string::npos);
 }
 
 struct Edit {
@@ -216,7 +219,8 @@ TEST(PresetText, EqSizeMustFitTheOutputsBandStore) {
     SCOPED_TRACE(testing::Message() << "channel " << c.channel << " eqSize " << c.eqSize);
     std::string bands = "[";
     for (int j = 0; j < std::max(c.eqSize, 0); ++j) {
-      bands += std::string(j ? "," : "") + R"({"freq":)" + std::to_string(100 + j) + R"(,"eqFactor":2,"eqGain":1,"enable":1})";
+      bands += std::string(j ? "," : "") + R"({"freq":)" + std::to_string(100 + j) +
+               R"(,"eqFactor":2,"eqGain":1,"enable":1})";
     }
     bands += "]";
     const std::string base = "channels/" + std::to_string(c.channel);
@@ -227,9 +231,7 @@ TEST(PresetText, EqSizeMustFitTheOutputsBandStore) {
     EXPECT_EQ(result.ok(), c.ok) << result.detail;
     if (c.ok) {
       EXPECT_EQ(target.profile.BandCount(c.channel), c.eqSize);
-      if (c.eqSize > 0) {
-        EXPECT_EQ(target.profile.Band(c.channel, c.eqSize - 1)->freq, 100 + c.eqSize - 1);
-      }
+      if (c.eqSize > 0) { EXPECT_EQ(target.profile.Band(c.channel, c.eqSize - 1)->freq, 100 + c.eqSize - 1); }
     }
   }
 }

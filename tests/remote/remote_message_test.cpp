@@ -27,7 +27,8 @@ TEST(RemoteMessage, EachOpTakesItsFieldsWithinRange) {
       {R"({"op":"output_mute","output":3,"on":false})", RemoteOp::kOutputMute, 3, -1, 0, 0, false, false},
       {R"({"op":"output_phase","output":4,"on":true})", RemoteOp::kOutputPhase, 4, -1, 0, 0, true, false},
       {R"({"op":"band_gain","output":3,"band":20,"value":12})", RemoteOp::kBandGain, 3, 20, 0, 12, false, false},
-      {R"({"op":"band_gain","output":9,"band":10,"value":-18,"drag":false})", RemoteOp::kBandGain, 9, 10, 0, -18, false, false},
+      {R"({"op":"band_gain","output":9,"band":10,"value":-18,"drag":false})", RemoteOp::kBandGain, 9, 10, 0, -18, false,
+       false},
       {R"({"band":1,"value":-2.5,"output":2.0,"op":"band_gain"})", RemoteOp::kBandGain, 2, 1, 0, -2.5, false, false},
   };
   for (const Case& c : cases) {

@@ -49,7 +49,9 @@ struct HttpReply {
 
 class RemoteServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(service_.Start(QHostAddress(QHostAddress::LocalHost), 0)) << service_.error().toStdString(); }
+  void SetUp() override {
+    ASSERT_TRUE(service_.Start(QHostAddress(QHostAddress::LocalHost), 0)) << service_.error().toStdString();
+  }
 
   QString host() const { return QStringLiteral("127.0.0.1:%1").arg(service_.port()); }
 
@@ -63,9 +65,7 @@ class RemoteServiceTest : public ::testing::Test {
     if (!host_header.isEmpty()) request.setRawHeader("Host", host_header);
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished()) {
-      EXPECT_TRUE(finished.wait(kWaitMs)) << path.toStdString();
-    }
+    if (!reply->isFinished()) { EXPECT_TRUE(finished.wait(kWaitMs)) << path.toStdString(); }
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
             reply->rawHeader("Set-Cookie"), reply->rawHeader("Location"), reply->rawHeader("Retry-After")};
   }
@@ -85,7 +85,8 @@ class RemoteServiceTest : public ::testing::Test {
     if (!token.isEmpty()) request.setRawHeader("Cookie", QByteArray(kSessionCookie) + '=' + token);
     messages_[socket.get()] = {};
     QWebSocket* raw = socket.get();
-    QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [this, raw](const QString& m) { messages_[raw].push_back(m); });
+    QObject::connect(raw, &QWebSocket::textMessageReceived, raw,
+                     [this, raw](const QString& m) { messages_[raw].push_back(m); });
     QSignalSpy connected(raw, &QWebSocket::connected);
     socket->open(request);
     connected.wait(kWaitMs);
@@ -139,13 +140,11 @@ TEST_F(RemoteServiceTest, PairingTokensAndRefusalsOverHttp) {
       EXPECT_TRUE(r.body.contains(row.body_has)) << row.what << ": " << r.body.left(300).toStdString();
     }
     // No reply to an unpaired request carries a value of the amplifier.
-    if (row.status != 200) {
-      EXPECT_FALSE(r.body.contains("SECRET-SCENE")) << row.what;
-    }
+    if (row.status != 200) { EXPECT_FALSE(r.body.contains("SECRET-SCENE")) << row.what; }
     return r;
   };
-  const QString wrong = QStringLiteral("/?code=") + (service_.code().startsWith(QLatin1Char('1')) ? "2" : "1") +
-                        service_.code().mid(1);
+  const QString wrong =
+      QStringLiteral("/?code=") + (service_.code().startsWith(QLatin1Char('1')) ? "2" : "1") + service_.code().mid(1);
   const Row before[] = {
       {"page without pairing", "/", Cookie::kNone, "GET", {}, 401, "Not paired"},
       {"script without pairing", "/page.js", Cookie::kNone, "GET", {}, 401, ""},
@@ -184,9 +183,10 @@ TEST_F(RemoteServiceTest, PairingTokensAndRefusalsOverHttp) {
   // Wrong codes in a row: the third asks for a pause, and within it even the right code is refused.
   service_.NewCode();
   const QString right = QStringLiteral("/?code=") + service_.code();
-  const QString other = QStringLiteral("/?code=") + (service_.code().startsWith(QLatin1Char('1')) ? "2" : "1") +
-                        service_.code().mid(1);
-  for (int i = 0; i < Pairing::kFreeWrongCodes - 1; ++i) step({"a wrong code", other, Cookie::kNone, "GET", {}, 401, ""});
+  const QString other =
+      QStringLiteral("/?code=") + (service_.code().startsWith(QLatin1Char('1')) ? "2" : "1") + service_.code().mid(1);
+  for (int i = 0; i < Pairing::kFreeWrongCodes - 1; ++i)
+    step({"a wrong code", other, Cookie::kNone, "GET", {}, 401, ""});
   EXPECT_EQ(step({"the third wrong code", other, Cookie::kNone, "GET", {}, 401, ""}).retry_after, "1");
   EXPECT_EQ(step({"the right code too soon", right, Cookie::kNone, "GET", {}, 429, "Wait"}).retry_after, "1");
   clock_.advance(Pairing::kFirstPauseMs);
@@ -280,7 +280,8 @@ TEST_F(RemoteServiceTest, AClientGoneMidMessageLeavesTheServiceServing) {
     QTcpSocket raw;
     raw.connectToHost(QHostAddress(QHostAddress::LocalHost), service_.port());
     ASSERT_TRUE(raw.waitForConnected(kWaitMs));
-    raw.write("GET /ws HTTP/1.1\r\nHost: " + host().toLatin1() + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    raw.write("GET /ws HTTP/1.1\r\nHost: " + host().toLatin1() +
+              "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: " +
               origin().toLatin1() + "\r\nCookie: " + QByteArray(kSessionCookie) + '=' + token + "\r\n\r\n");
     QSignalSpy answered(&raw, &QTcpSocket::readyRead);

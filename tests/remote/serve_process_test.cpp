@@ -40,9 +40,8 @@ TEST(ServeProcess, TheClientServesThePageOnTheVirtualAmplifier) {
   serve.setProcessEnvironment(environment);
   serve.setWorkingDirectory(home.path());
   serve.setProcessChannelMode(QProcess::SeparateChannels);
-  serve.start(QStringLiteral(RM2260_CLI),
-              {QStringLiteral("--virtual-amp"), QStringLiteral("serve"), QStringLiteral("--listen"),
-               QStringLiteral("127.0.0.1:%1").arg(port)});
+  serve.start(QStringLiteral(RM2260_CLI), {QStringLiteral("--virtual-amp"), QStringLiteral("serve"),
+                                           QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
   ASSERT_TRUE(serve.waitForStarted(kWaitMs));
   QByteArray out;
   const QRegularExpression code_line(QStringLiteral("Code: (\\d{8})"));
@@ -78,7 +77,8 @@ TEST(ServeProcess, TheClientServesThePageOnTheVirtualAmplifier) {
   EXPECT_TRUE(state.value(QLatin1String("amplifier")).toBool());
   const int wanted = state.value(QLatin1String("main_volume")).toInt() == 12 ? 13 : 12;
   socket.sendTextMessage(QStringLiteral(R"({"op":"main_volume","value":%1})").arg(wanted));
-  for (int i = 0; i < 20 && state.value(QLatin1String("main_volume")).toInt() != wanted; ++i) received.wait(kWaitMs / 20);
+  for (int i = 0; i < 20 && state.value(QLatin1String("main_volume")).toInt() != wanted; ++i)
+    received.wait(kWaitMs / 20);
   EXPECT_EQ(state.value(QLatin1String("main_volume")).toInt(), wanted);
 
   serve.terminate();

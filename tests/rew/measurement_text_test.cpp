@@ -30,9 +30,11 @@ TEST(MeasurementText, LayoutsAndDecimalMarksGiveTheSamePoints) {
   const Case cases[] = {
       {"REW export",
        "* Measurement data measured by REW V5.31\n* Source: Left\n* Format: 12 points\n"
-       "* Freq(Hz) SPL(dB) Phase(degrees)\n" + Rows(12, "%d.000 %d.500 -%d.25\n"),
+       "* Freq(Hz) SPL(dB) Phase(degrees)\n" +
+           Rows(12, "%d.000 %d.500 -%d.25\n"),
        true},
-      {"REW export, decimal comma", "* Freq(Hz) SPL(dB) Phase(degrees)\r\n" + Rows(12, "%d,000\t%d,500\t-%d,25\r\n"), true},
+      {"REW export, decimal comma", "* Freq(Hz) SPL(dB) Phase(degrees)\r\n" + Rows(12, "%d,000\t%d,500\t-%d,25\r\n"),
+       true},
       {"CSV with header", "Frequency,SPL\n" + Rows(12, "%d,%d.5\n"), false},
       {"CSV with semicolons", "Hz;dB;deg\n" + Rows(12, "%d;%d,5;-%d,25\n"), true},
   };
@@ -44,9 +46,7 @@ TEST(MeasurementText, LayoutsAndDecimalMarksGiveTheSamePoints) {
     EXPECT_DOUBLE_EQ(r.measurement.freq[11], 1200.0);
     EXPECT_DOUBLE_EQ(r.measurement.spl[3], 83.5);
     EXPECT_EQ(r.measurement.phase.size(), c.phase ? 12u : 0u);
-    if (c.phase) {
-      EXPECT_DOUBLE_EQ(r.measurement.phase[2], -2.25);
-    }
+    if (c.phase) { EXPECT_DOUBLE_EQ(r.measurement.phase[2], -2.25); }
     EXPECT_DOUBLE_EQ(LevelAt(r.measurement, 150.0), 80.5 + std::log(1.5) / std::log(2.0));
   }
 }

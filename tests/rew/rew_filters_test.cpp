@@ -22,8 +22,8 @@ std::string ReadData(const char* name) {
 
 std::vector<EqBand> GoldenBands() {
   return {
-      {0.0f, 5.8f, 20, 1, 0},     {-3.0f, 1.41f, 1000, 1, 0}, {4.5f, 0.5f, 250, 0, 0},
-      {0.0f, 0.71f, 2500, 1, 1},  {2.0f, 1.0f, 500, 1, 4},    {12.0f, 9.0f, 20000, 1, 0},
+      {0.0f, 5.8f, 20, 1, 0},    {-3.0f, 1.41f, 1000, 1, 0}, {4.5f, 0.5f, 250, 0, 0},
+      {0.0f, 0.71f, 2500, 1, 1}, {2.0f, 1.0f, 500, 1, 4},    {12.0f, 9.0f, 20000, 1, 0},
   };
 }
 
@@ -40,10 +40,17 @@ TEST(RewText, AFileWrittenByHandImportsWithEverySkipLimitAndRoundingNamed) {
   EXPECT_EQ(in.taken, 7);
   ASSERT_EQ(in.bands.size(), 11u);
   const std::optional<EqBand> want[11] = {
-      EqBand{-5.5f, 4.0f, 63, 1, 0},   EqBand{-3.0f, 2.5f, 125, 1, 0},  EqBand{1.5f, 1.4f, 250, 0, 0},
-      std::nullopt,                    EqBand{-18.0f, 9.0f, 1200, 1, 0}, std::nullopt,
-      EqBand{0.0f, 0.7f, 2500, 1, 1},  std::nullopt,                    EqBand{-6.0f, 8.0f, 45, 1, 0},
-      EqBand{0.0f, 0.5f, 20000, 1, 0}, std::nullopt,
+      EqBand{-5.5f, 4.0f, 63, 1, 0},
+      EqBand{-3.0f, 2.5f, 125, 1, 0},
+      EqBand{1.5f, 1.4f, 250, 0, 0},
+      std::nullopt,
+      EqBand{-18.0f, 9.0f, 1200, 1, 0},
+      std::nullopt,
+      EqBand{0.0f, 0.7f, 2500, 1, 1},
+      std::nullopt,
+      EqBand{-6.0f, 8.0f, 45, 1, 0},
+      EqBand{0.0f, 0.5f, 20000, 1, 0},
+      std::nullopt,
   };
   for (size_t i = 0; i < 11; ++i) EXPECT_EQ(in.bands[i], want[i]) << "band " << i + 1;
   EXPECT_EQ(in.skipped, (std::vector<std::string>{
@@ -112,7 +119,9 @@ TEST(RewText, LocaleTrailerAndTableLayoutsLandOnTheirBands) {
         "Line 31, filter 22 (Modal): Modal filter taken as peaking"}},
       {"rew531_trailer.txt",
        21,
-       {{0, {-6.0f, 4.0f, 50, 1, 0}}, {1, {-3.0f, 5.7f, 100, 1, 0}}, {2, {2.0f, 1.4f, 200, 1, 0}},
+       {{0, {-6.0f, 4.0f, 50, 1, 0}},
+        {1, {-3.0f, 5.7f, 100, 1, 0}},
+        {2, {2.0f, 1.4f, 200, 1, 0}},
         {20, {-2.0f, 2.0f, 3150, 1, 0}}},
        {"Line 11, filter 2: Q 5.657 rounded to 5.7", "Line 12, filter 3: Q 1.41 rounded to 1.4"},
        {"Line 31, filter 22 (Modal): beyond the output's 21 bands"},
@@ -152,8 +161,12 @@ TEST(RewText, NumbersFollowTheFilesDecimalMark) {
   const Case cases[] = {
       {"1.250", DecimalMark::kComma, 1250.0, "", false},
       {"-4,5", DecimalMark::kComma, -4.5, "", false},
-      {"10\xC2\xA0" "000Hz", DecimalMark::kComma, 10000.0, "Hz", false},
-      {"10\xE2\x80\xAF" "000,5", DecimalMark::kComma, 10000.5, "", false},
+      {"10\xC2\xA0"
+       "000Hz",
+       DecimalMark::kComma, 10000.0, "Hz", false},
+      {"10\xE2\x80\xAF"
+       "000,5",
+       DecimalMark::kComma, 10000.5, "", false},
       {"1.250", DecimalMark::kPoint, 1.25, "", false},
       {"2.5kHz", DecimalMark::kPoint, 2.5, "kHz", false},
       {"63.", DecimalMark::kPoint, 63.0, "", false},
@@ -167,9 +180,7 @@ TEST(RewText, NumbersFollowTheFilesDecimalMark) {
     const RewNumber n = ReadRewNumber(c.token, c.mark);
     EXPECT_EQ(n.value, c.value) << c.token;
     EXPECT_EQ(n.malformed, c.malformed) << c.token;
-    if (n.value) {
-      EXPECT_EQ(n.unit, c.unit) << c.token;
-    }
+    if (n.value) { EXPECT_EQ(n.unit, c.unit) << c.token; }
   }
   EXPECT_EQ(DecimalMarkOf(std::vector<std::string_view>{"-3.0", "2"}), DecimalMark::kPoint);
   EXPECT_EQ(DecimalMarkOf(std::vector<std::string_view>{"-3", "2,0"}), DecimalMark::kComma);
@@ -177,7 +188,7 @@ TEST(RewText, NumbersFollowTheFilesDecimalMark) {
 
 TEST(RewText, RoundTripGivesTheSameBandsOnTheAmplifiersGrid) {
   std::vector<EqBand> bands = GoldenBands();
-  bands[4].type = 0;  // every band with a REW equivalent
+  bands[4].type = 0;         // every band with a REW equivalent
   bands[1].eqFactor = 1.4f;  // the amplifier holds Q in tenths
   bands[3].eqFactor = 0.7f;
   for (int count : {6, 21}) {

@@ -13,7 +13,9 @@ std::vector<uint8_t> image(size_t size, uint8_t salt) {
   return out;
 }
 
-std::vector<uint8_t> be32(uint32_t v) { return bytes({int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
+std::vector<uint8_t> be32(uint32_t v) {
+  return bytes({int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)});
+}
 
 class AmpFirmware : public ::testing::Test {
  protected:

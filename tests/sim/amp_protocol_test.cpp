@@ -47,11 +47,20 @@ TEST_P(GoldenReplies, ReplyReportBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Wire, GoldenReplies,
     ::testing::Values(
-        GoldenCase{"volume_ack", CLS_DSP, 2, OPC_SET, bytes({0x14}), bytes({0xAA, 0x55, 0x04, 0x01, 0x02, 0xEE, 0x0A, 0x01})},
+        GoldenCase{"volume_ack", CLS_DSP, 2, OPC_SET, bytes({0x14}),
+                   bytes({0xAA, 0x55, 0x04, 0x01, 0x02, 0xEE, 0x0A, 0x01})},
         GoldenCase{"volume_update", CLS_DSP, 2, OPC_GET, {}, bytes({0xAA, 0x55, 0x04, 0x01, 0x02, 0xDD, 0xF2, 0x2A})},
-        GoldenCase{"handshake", CLS_MCU, 0x08, OPC_SET, {},
+        GoldenCase{"handshake",
+                   CLS_MCU,
+                   0x08,
+                   OPC_SET,
+                   {},
                    bytes({0xAA, 0x55, 0x07, 0x03, 0x08, 0xDD, 0x00, 0x5E, 0x01, 0x1C, 0x96})},
-        GoldenCase{"valid_scenes_of_fresh_device", CLS_FLASH, 0x0F, OPC_GET, {},
+        GoldenCase{"valid_scenes_of_fresh_device",
+                   CLS_FLASH,
+                   0x0F,
+                   OPC_GET,
+                   {},
                    bytes({0xAA, 0x55, 0x05, 0x02, 0x0F, 0xDD, 0x00, 0x00, 0x0D})},
         GoldenCase{"save_scene_ack", CLS_FLASH, 0x08, OPC_SET, bytes({3, 0}),
                    bytes({0xAA, 0x55, 0x05, 0x02, 0x08, 0xEE, 0x0A, 0x03, 0xF6})}),
@@ -88,8 +97,8 @@ TEST_F(AmpProtocol, EveryReadFollowsItsCommand) {
   // A long run of mixed commands: each read returns the reply to the command just sent.
   for (int i = 0; i < 40; ++i) {
     const uint8_t sub = static_cast<uint8_t>(i % 2 ? 8 : 2);
-    const Frame f = host.ask(CLS_DSP, sub, i % 3 ? OPC_GET : OPC_SET,
-                             sub == 8 ? bytes({0, 0, 0, 1, 0xFF, 0xFE}) : bytes({i}));
+    const Frame f =
+        host.ask(CLS_DSP, sub, i % 3 ? OPC_GET : OPC_SET, sub == 8 ? bytes({0, 0, 0, 1, 0xFF, 0xFE}) : bytes({i}));
     EXPECT_EQ(f.sub, sub);
   }
   EXPECT_TRUE(host.read(20).empty());
@@ -111,8 +120,9 @@ TEST_F(AmpProtocol, FreshDeviceStartsFromPlausibleFactoryValues) {
   const Frame filters = host.ask(CLS_DSP, 5, OPC_GET, bytes({0, 0, 0, 0}));
   EXPECT_EQ(hex(filters.payload), hex(bytes({0, 0, 0, 0, 1, 0x00, 0x14, 1, 1, 0x4E, 0x20, 1})));
   const Frame names = host.ask(CLS_FLASH, 0x0B, OPC_GET, bytes({1}));
-  EXPECT_EQ(hex(names.payload), hex(bytes({1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
+  EXPECT_EQ(
+      hex(names.payload),
+      hex(bytes({1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
 }
 
 struct RangeCase {

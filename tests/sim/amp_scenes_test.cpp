@@ -72,7 +72,7 @@ TEST_F(AmpScenes, DeleteErasesSlotAndName) {
   EXPECT_EQ(current_scene(), 0);
   const auto name = host.ask(CLS_FLASH, 0x0B, OPC_GET, bytes({4})).payload;
   EXPECT_EQ(hex(name), hex(std::vector<uint8_t>{4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(AmpScenes, NamesAreStoredPaddedAndCut) {

@@ -146,7 +146,7 @@ TEST_F(LinkFaults, UnplugAfterNCommandsFailsFastAndReconnects) {
   plan.unplug_after_commands = 2;
   rig.amp.set_faults(plan);
   expect_link_works();
-  EXPECT_TRUE(rig.link.Get_Main_Volume());   // received, never answered
+  EXPECT_TRUE(rig.link.Get_Main_Volume());  // received, never answered
   EXPECT_TRUE(rig.take().empty());
   EXPECT_FALSE(rig.link.Get_Main_Volume());  // the write fails at once
   rig.link.close(false);

@@ -89,7 +89,10 @@ const std::vector<LinkCase>& cases() {
          EXPECT_FLOAT_EQ(r[0]->gain, -3.5f);
          EXPECT_EQ(r[0]->type, 1);
        }},
-      {"delay", [](DeviceLink& l) { return l.Delay_Ctrl(0, 0, 2, 3, list({1.25f, 5.5f}), true); },
+      {"delay",
+       [](DeviceLink& l) {
+         return l.Delay_Ctrl(0, 0, 2, 3, list({1.25f, 5.5f}), true);
+       },
        [](DeviceLink& l) { return l.Get_Delay(0, 0, 2, 3); },
        [](const Messages& m) {
          const auto r = records<DelayUpdate>(m, WM_READ_DSP_VALUE, 7);
@@ -97,7 +100,10 @@ const std::vector<LinkCase>& cases() {
          EXPECT_FLOAT_EQ(r[0]->delay, 1.25f);
          EXPECT_FLOAT_EQ(r[1]->delay, 5.5f);
        }},
-      {"trim", [](DeviceLink& l) { return l.Trim_Ctrl(0, 0, 2, 5, list({3.f, 6.f, 0.f, 1.5f}), true); },
+      {"trim",
+       [](DeviceLink& l) {
+         return l.Trim_Ctrl(0, 0, 2, 5, list({3.f, 6.f, 0.f, 1.5f}), true);
+       },
        [](DeviceLink& l) { return l.Get_Trim(0, 0, 2, 5); },
        [](const Messages& m) {
          const auto r = records<TrimUpdate>(m, WM_READ_DSP_VALUE, 8);
@@ -107,9 +113,15 @@ const std::vector<LinkCase>& cases() {
          EXPECT_FLOAT_EQ(r[2]->trim, 0.f);
          EXPECT_FLOAT_EQ(r[3]->trim, -1.f);
        }},
-      {"channel_mute", [](DeviceLink& l) { return l.Mute_Ch_Ctrl(0, 0, 0, 2, list<int32_t>({1, 0, 1}), true); },
+      {"channel_mute",
+       [](DeviceLink& l) {
+         return l.Mute_Ch_Ctrl(0, 0, 0, 2, list<int32_t>({1, 0, 1}), true);
+       },
        [](DeviceLink& l) { return l.Get_Mute_Ch(0, 0, 0, 2); }, channel_values(9, 0, {1, 0, 1})},
-      {"phase", [](DeviceLink& l) { return l.Phase_Ctrl(0, 0, 4, 5, list<int32_t>({1, 1}), true); },
+      {"phase",
+       [](DeviceLink& l) {
+         return l.Phase_Ctrl(0, 0, 4, 5, list<int32_t>({1, 1}), true);
+       },
        [](DeviceLink& l) { return l.Get_Phase(0, 0, 4, 5); }, channel_values(10, 4, {1, 1})},
       {"channel_type", [](DeviceLink& l) { return l.CH_Type_Ctrl(0, 0, 9, 9, list<int32_t>({24}), true); },
        [](DeviceLink& l) { return l.Get_CH_Type(0, 0, 9, 9); }, channel_values(13, 9, {24})},
@@ -117,10 +129,15 @@ const std::vector<LinkCase>& cases() {
        [](DeviceLink& l) { return l.Get_PEQ_Bypass(0, 0, 1, 1); }, channel_values(18, 1, {1})},
       {"solo", [](DeviceLink& l) { return l.Solo_Ctrl(0, 0, 3, 3, list<int32_t>({1}), true); },
        [](DeviceLink& l) { return l.Get_Ch_Solo(0, 0, 3, 3); }, channel_values(52, 3, {1})},
-      {"compressor_on", [](DeviceLink& l) { return l.Compressor_Ch_Ctrl(0, 0, 6, 7, list<int32_t>({1, 0}), true); },
+      {"compressor_on",
+       [](DeviceLink& l) {
+         return l.Compressor_Ch_Ctrl(0, 0, 6, 7, list<int32_t>({1, 0}), true);
+       },
        [](DeviceLink& l) { return l.Get_Compressor_Ch_On(0, 0, 6, 7); }, channel_values(73, 6, {1, 0})},
       {"channel_link",
-       [](DeviceLink& l) { return l.CH_Link_Ctrl(0, 1, list<ChannelPair>({{0, 1}, {2, 3}}), true); },
+       [](DeviceLink& l) {
+         return l.CH_Link_Ctrl(0, 1, list<ChannelPair>({{0, 1}, {2, 3}}), true);
+       },
        [](DeviceLink& l) { return l.Get_CH_Link(0); },
        [](const Messages& m) {
          const auto r = records<LinkUpdate>(m, WM_READ_DSP_VALUE, 14);
@@ -135,7 +152,10 @@ const std::vector<LinkCase>& cases() {
          ASSERT_EQ(r.size(), 1u);
          EXPECT_EQ(r[0]->lock, 1u);
        }},
-      {"hpf_q_mode", [](DeviceLink& l) { return l.HPF_Q_Fact_Ctrl(0, 0, 0, 1, list<int32_t>({2, 3}), true); },
+      {"hpf_q_mode",
+       [](DeviceLink& l) {
+         return l.HPF_Q_Fact_Ctrl(0, 0, 0, 1, list<int32_t>({2, 3}), true);
+       },
        [](DeviceLink& l) { return l.Get_HPF_Q_Fact_Mode(0, 0, 0, 1); },
        [](const Messages& m) {
          const auto r = records<QFactBlock>(m, WM_READ_DSP_VALUE, 55);
@@ -150,8 +170,8 @@ const std::vector<LinkCase>& cases() {
          ASSERT_EQ(r.size(), 1u);
          EXPECT_EQ(r[0]->distances[3], 300);
        }},
-      {"impedance", [](DeviceLink& l) { return l.Spk_Ohm_Ctrl(1, true); }, [](DeviceLink& l) { return l.Get_Spk_Ohm(); },
-       dsp_value(75, 1)},
+      {"impedance", [](DeviceLink& l) { return l.Spk_Ohm_Ctrl(1, true); },
+       [](DeviceLink& l) { return l.Get_Spk_Ohm(); }, dsp_value(75, 1)},
       {"speaker_config", [](DeviceLink& l) { return l.Spk_Config_Ctrl(3, true); },
        [](DeviceLink& l) { return l.Get_Speaker_Config(); },
        [](const Messages& m) {
@@ -159,7 +179,10 @@ const std::vector<LinkCase>& cases() {
          ASSERT_EQ(r.size(), 1u);
          EXPECT_EQ(r[0]->spk_cfg, 3u);
        }},
-      {"bridge", [](DeviceLink& l) { return l.Output_Bridge_Ctrl(0, 0, list<uint8_t>({1, 0, 1, 0, 0}), true); },
+      {"bridge",
+       [](DeviceLink& l) {
+         return l.Output_Bridge_Ctrl(0, 0, list<uint8_t>({1, 0, 1, 0, 0}), true);
+       },
        [](DeviceLink& l) { return l.Get_Ouput_Bridge(0, 0, 5); },
        [](const Messages& m) {
          const auto r = records<BridgeBlock>(m, WM_READ_DSP_VALUE, 76);
@@ -182,7 +205,9 @@ const std::vector<LinkCase>& cases() {
          EXPECT_EQ(r[0]->release, 500u);
        }},
       {"compressor2",
-       [](DeviceLink& l) { return l.Compressor_Ctrl2(0, 0, 1, 1, list<CompressorEntry>({{-20.5f, 10, 1500.f}}), true); },
+       [](DeviceLink& l) {
+         return l.Compressor_Ctrl2(0, 0, 1, 1, list<CompressorEntry>({{-20.5f, 10, 1500.f}}), true);
+       },
        [](DeviceLink& l) { return l.Get_Compressor2(0, 0, 1, 1); },
        [](const Messages& m) {
          const auto r = records<CompressorUpdate>(m, WM_READ_DSP_VALUE, 74);
@@ -202,14 +227,22 @@ const std::vector<LinkCase>& cases() {
          EXPECT_EQ(r[0]->channel, 3u);
          EXPECT_EQ(r[0]->input_mask, 0x201u);
        }},
-      {"input_trim", [](DeviceLink& l) { return l.Input_Trim_Ctrl(0, 4, 4, 5, list<int32_t>({-3, 3}), true); },
+      {"input_trim",
+       [](DeviceLink& l) {
+         return l.Input_Trim_Ctrl(0, 4, 4, 5, list<int32_t>({-3, 3}), true);
+       },
        [](DeviceLink& l) { return l.Get_Input_Trim(0, 4, 4, 5); }, input_block(32, 4, {{4, -3}, {5, 3}, {3, 0}})},
-      {"input_mute", [](DeviceLink& l) { return l.Mute_Input_Ch_Ctrl(0, 4, 0, 1, list<int32_t>({1, 0}), true); },
+      {"input_mute",
+       [](DeviceLink& l) {
+         return l.Mute_Input_Ch_Ctrl(0, 4, 0, 1, list<int32_t>({1, 0}), true);
+       },
        [](DeviceLink& l) { return l.Get_Mute_Input_Ch(0, 4, 0, 1); }, input_block(33, 4, {{0, 1}, {1, 0}})},
       {"input_phase", [](DeviceLink& l) { return l.Input_Phase_Ctrl(0, 5, 7, 7, list<int32_t>({1}), true); },
        [](DeviceLink& l) { return l.Get_Phase_Input_Ch(0, 5, 7, 7); }, input_block(34, 5, {{7, 1}})},
       {"input_eq",
-       [](DeviceLink& l) { return l.Input_EQ_Ctrl(0, 1, 2, 3, 3, list<InputEqBand>({{100, 1.4f, 6.5f}}), true); },
+       [](DeviceLink& l) {
+         return l.Input_EQ_Ctrl(0, 1, 2, 3, 3, list<InputEqBand>({{100, 1.4f, 6.5f}}), true);
+       },
        [](DeviceLink& l) { return l.Get_Input_EQ(0, 1, 2, 3, 3); },
        [](const Messages& m) {
          const auto r = records<EqBandUpdate>(m, WM_READ_DSP_VALUE, 35);
@@ -219,7 +252,9 @@ const std::vector<LinkCase>& cases() {
          EXPECT_NEAR(r[0]->gain, 6.5f, 1e-4);
        }},
       {"input_mix_trim",
-       [](DeviceLink& l) { return l.Input_Mix_Trim_Ctrl(0, 1, 2, 4, 5, list<int32_t>({-2, 3}), true); },
+       [](DeviceLink& l) {
+         return l.Input_Mix_Trim_Ctrl(0, 1, 2, 4, 5, list<int32_t>({-2, 3}), true);
+       },
        [](DeviceLink& l) { return l.Get_Input_Mix_CH_Trim(0, 1, 2, 4, 5); },
        [](const Messages& m) {
          const auto r = records<InputMixTrimBlock>(m, WM_READ_DSP_VALUE, 36);
@@ -228,7 +263,9 @@ const std::vector<LinkCase>& cases() {
          EXPECT_EQ(r[0]->trims[1], 3);
        }},
       {"input_mix_trim_by_input",
-       [](DeviceLink& l) { return l.Input_Mix_Trim_Ctrl2(0, 1, 2, 3, 7, list<int32_t>({-4, -3}), true); },
+       [](DeviceLink& l) {
+         return l.Input_Mix_Trim_Ctrl2(0, 1, 2, 3, 7, list<int32_t>({-4, -3}), true);
+       },
        [](DeviceLink& l) { return l.Get_Input_Mix_CH_Trim(0, 1, 3, 7, 7); },
        [](const Messages& m) {
          const auto r = records<InputMixTrimBlock>(m, WM_READ_DSP_VALUE, 36);

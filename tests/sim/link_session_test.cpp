@@ -186,9 +186,8 @@ TEST(LinkSession, QueuedCommandsReachTheDevice) {
     const float trims[] = {static_cast<float>(v)};  // attenuation v, reported as -v dB
     ASSERT_TRUE(rig.link.Trim_Ctrl(0, 0, static_cast<uint8_t>(v - 1), static_cast<uint8_t>(v - 1), trims, false));
   }
-  ASSERT_TRUE(rm::test::eventually([&] {
-    return rig.link.idle() && rig.amp.commands_received() >= 10 && rig.amp.reports_sent() >= 10;
-  }));
+  ASSERT_TRUE(rm::test::eventually(
+      [&] { return rig.link.idle() && rig.amp.commands_received() >= 10 && rig.amp.reports_sent() >= 10; }));
   rig.take();
   ASSERT_TRUE(rig.link.Get_Trim(0, 0, 0, 9));
   const auto msgs = rig.take();

@@ -44,17 +44,33 @@ class FakeTransport final : public HidTransport {
   explicit FakeTransport(Clock& clock) : clock_(clock) {}
 
   // ---- Script ---------------------------------------------------------------------------------
-  void set_init_result(int result) { with_lock([&] { init_result_ = result; }); }
+  void set_init_result(int result) {
+    with_lock([&] { init_result_ = result; });
+  }
   // open() fails (no device opened); the device may still be listed by enumerate().
-  void set_open_fails(bool fails) { with_lock([&] { open_fails_ = fails; }); }
+  void set_open_fails(bool fails) {
+    with_lock([&] { open_fails_ = fails; });
+  }
   // Whether enumerate() lists a device with the asked ids.
-  void set_device_listed(bool listed) { with_lock([&] { device_listed_ = listed; }); }
+  void set_device_listed(bool listed) {
+    with_lock([&] { device_listed_ = listed; });
+  }
   // The first `count` of manufacturer, product, serial number and indexed string 1 are unreadable.
-  void set_unreadable_strings(int count) { with_lock([&] { unreadable_strings_ = count; }); }
-  void set_nonblocking_result(int result) { with_lock([&] { nonblocking_result_ = result; }); }
-  void set_write_fails(bool fails) { with_lock([&] { write_fails_ = fails; }); }
-  void set_error_text(std::string text) { with_lock([&] { error_text_ = std::move(text); }); }
-  void set_responder(Responder responder) { with_lock([&] { responder_ = std::move(responder); }); }
+  void set_unreadable_strings(int count) {
+    with_lock([&] { unreadable_strings_ = count; });
+  }
+  void set_nonblocking_result(int result) {
+    with_lock([&] { nonblocking_result_ = result; });
+  }
+  void set_write_fails(bool fails) {
+    with_lock([&] { write_fails_ = fails; });
+  }
+  void set_error_text(std::string text) {
+    with_lock([&] { error_text_ = std::move(text); });
+  }
+  void set_responder(Responder responder) {
+    with_lock([&] { responder_ = std::move(responder); });
+  }
 
   void set_strings(std::wstring manufacturer, std::wstring product, std::wstring serial, std::wstring indexed1) {
     with_lock([&] {
@@ -80,7 +96,9 @@ class FakeTransport final : public HidTransport {
   }
 
   // From now on every write blocks until release_writes() (or close()).
-  void hold_writes() { with_lock([&] { hold_writes_ = true; }); }
+  void hold_writes() {
+    with_lock([&] { hold_writes_ = true; });
+  }
   void release_writes() {
     std::lock_guard lock(mutex_);
     hold_writes_ = false;
@@ -194,7 +212,8 @@ class FakeTransport final : public HidTransport {
       std::copy_n(data, std::min(length, report.size()), report.begin());
       written_.push_back(report);
       if (responder_) {
-        for (const InReport& reply : responder_(report)) inputs_.push_back(Input{static_cast<int>(reply.size()), reply});
+        for (const InReport& reply : responder_(report))
+          inputs_.push_back(Input{static_cast<int>(reply.size()), reply});
       }
       result = static_cast<int>(length);
     }

@@ -111,10 +111,13 @@ inline void AddAmpProfile(sim::Profile& p, Settings& out) {
         if (const uint8_t* band = p.input_eq_band(s, i, b))
           out[Join("input band src", s, "in", i, Cat("#", b))] = Hex(band, EQ_BAND_BYTES);
       for (int o = 0; o < OUTPUTS; ++o)
-        if (const uint8_t* level = p.mix_trim_at(s, i, o)) out[Join("mix level src", s, "in", i, "out", o)] = Hex(level, 1);
+        if (const uint8_t* level = p.mix_trim_at(s, i, o))
+          out[Join("mix level src", s, "in", i, "out", o)] = Hex(level, 1);
     }
-    for (int o = 0; o < OUTPUTS; ++o) out[Join("cross mix src", s, "out", o)] = Hex(p.cross_mix_at(s, o), CROSS_MIX_BYTES);
-    out[Join("mix type src", s)] = Join(int(p.mix_type[static_cast<size_t>(s)]), int(p.mix_type2[static_cast<size_t>(s)]));
+    for (int o = 0; o < OUTPUTS; ++o)
+      out[Join("cross mix src", s, "out", o)] = Hex(p.cross_mix_at(s, o), CROSS_MIX_BYTES);
+    out[Join("mix type src", s)] =
+        Join(int(p.mix_type[static_cast<size_t>(s)]), int(p.mix_type2[static_cast<size_t>(s)]));
   }
   const char* links[] = {"link channel", "link trim", "link delay"};
   for (size_t k = 0; k < p.links.size(); ++k) out[links[k]] = Hex(p.links[k].data(), p.links[k].size());
@@ -220,8 +223,9 @@ inline Settings ProfileSettings(const SceneProfile& p) {
       for (int c = 0; c < kOutputCount; ++c)
         put(Join("mix level src", s, "in", i, "out", c), Join(p.inputMix.level.at(s)->value_or(i, c, 0)));
       put(Join("input phase src", s, "in", i), Join(p.inputMix.inputPhase.value_or(s, i, 0)));
-      put(Join("vice src", s, "in", i), Join(p.inputMix.viceSource.value_or(s, i, 0), p.inputMix.viceChannel.value_or(s, i, 0),
-                                             p.inputMix.viceGain.value_or(s, i, 0)));
+      put(Join("vice src", s, "in", i),
+          Join(p.inputMix.viceSource.value_or(s, i, 0), p.inputMix.viceChannel.value_or(s, i, 0),
+               p.inputMix.viceGain.value_or(s, i, 0)));
     }
   }
   return out;
@@ -230,7 +234,9 @@ inline Settings ProfileSettings(const SceneProfile& p) {
 // Passes when every expected name (or '*' pattern) names a changed setting and no other setting changed.
 inline ::testing::AssertionResult OnlyTheseChanged(const Settings& before, const Settings& after,
                                                    const std::vector<std::string>& expected) {
-  auto covers = [](const std::string& pattern, const std::string& name) { return settings_detail::Matches(pattern, name); };
+  auto covers = [](const std::string& pattern, const std::string& name) {
+    return settings_detail::Matches(pattern, name);
+  };
   auto value = [](const Settings& s, const std::string& name) {
     const auto it = s.find(name);
     return it == s.end() ? std::string("(absent)") : it->second;
@@ -253,7 +259,8 @@ inline ::testing::AssertionResult OnlyTheseChanged(const Settings& before, const
   for (const std::string& pattern : expected) {
     bool seen = false;
     for (const std::string& name : changed) seen = seen || covers(pattern, name);
-    if (!seen) problems << "\n  expected to change but did not: \"" << pattern << "\" (" << shown(value(after, pattern)) << ")";
+    if (!seen)
+      problems << "\n  expected to change but did not: \"" << pattern << "\" (" << shown(value(after, pattern)) << ")";
   }
   if (problems.str().empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << problems.str();

@@ -89,7 +89,8 @@ TEST(DisplayScaleFit, StepsDownUntilTheWindowFitsTheArea) {
       {144, 0, 0, 144},        // no area known: unchanged
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fit_dpi(c.dpi, 1230, 650, c.area_w, c.area_h), c.expected) << c.dpi << " in " << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(fit_dpi(c.dpi, 1230, 650, c.area_w, c.area_h), c.expected)
+        << c.dpi << " in " << c.area_w << "x" << c.area_h;
   }
 }
 

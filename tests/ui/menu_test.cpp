@@ -64,9 +64,9 @@ TEST(OutputMenu, OffersEveryRoleButCentreAllFrequencies) {
   Menu menu(&window, "xml/output_menu.xml");
   const QStringList names = menu.item_names();
   EXPECT_FALSE(names.contains("output_menu_center_all_freq"));
-  for (const char* role : {"output_menu_front_left_high_freq", "output_menu_front_right_mid_low_freq",
-                           "output_menu_rear_left_all_freq", "output_menu_center_low_freq",
-                           "output_menu_subwoof_low"}) {
+  for (const char* role :
+       {"output_menu_front_left_high_freq", "output_menu_front_right_mid_low_freq", "output_menu_rear_left_all_freq",
+        "output_menu_center_low_freq", "output_menu_subwoof_low"}) {
     EXPECT_TRUE(names.contains(role)) << role;
   }
 }

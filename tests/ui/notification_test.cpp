@@ -35,8 +35,8 @@ void focus(QWidget* w) {
 }
 
 const InputCase kCases[] = {
-    {"button click", [](RecordingWindow& w) { QTest::mouseClick(w.find("btnConnect"), Qt::LeftButton); },
-     "btnConnect", "click"},
+    {"button click", [](RecordingWindow& w) { QTest::mouseClick(w.find("btnConnect"), Qt::LeftButton); }, "btnConnect",
+     "click"},
     // The click lands on the indicator, wherever the style draws it.
     {"check box toggle", [](RecordingWindow& w) { static_cast<QAbstractButton*>(w.find("main_mute"))->click(); },
      "main_mute", "selectchanged"},
@@ -67,8 +67,7 @@ const InputCase kCases[] = {
        QTest::keyClick(w.find("edit_main_volume"), Qt::Key_Return);
      },
      "edit_main_volume", "return"},
-    {"focus into edit", [](RecordingWindow& w) { focus(w.find("edit_main_volume")); }, "edit_main_volume",
-     "setfocus"},
+    {"focus into edit", [](RecordingWindow& w) { focus(w.find("edit_main_volume")); }, "edit_main_volume", "setfocus"},
     {"focus leaves edit",
      [](RecordingWindow& w) {
        focus(w.find("edit_main_volume"));
@@ -106,11 +105,11 @@ const InputCase kCases[] = {
      },
      "edit_main_volume", "valuechangedright"},
     {"up button beside edit",
-     [](RecordingWindow& w) { QTest::mouseClick(w.find("edit_main_volume_up"), Qt::LeftButton); },
-     "edit_main_volume", "valuechangedup"},
+     [](RecordingWindow& w) { QTest::mouseClick(w.find("edit_main_volume_up"), Qt::LeftButton); }, "edit_main_volume",
+     "valuechangedup"},
     {"down button beside edit",
-     [](RecordingWindow& w) { QTest::mouseClick(w.find("edit_main_volume_down"), Qt::LeftButton); },
-     "edit_main_volume", "valuechangeddown"},
+     [](RecordingWindow& w) { QTest::mouseClick(w.find("edit_main_volume_down"), Qt::LeftButton); }, "edit_main_volume",
+     "valuechangeddown"},
     {"combo choice",
      [](RecordingWindow& w) {
        auto* c = static_cast<QComboBox*>(w.find("comb_ch_unit"));
@@ -144,13 +143,12 @@ TEST_P(Notifications, ReachTheHandler) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Notifications, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           std::replace(name.begin(), name.end(), '\'', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Inputs, Notifications, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.what;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  std::replace(name.begin(), name.end(), '\'', '_');
+  return name;
+});
 
 TEST(NotificationDetails, ProgramChangesSendNothing) {
   RecordingWindow window;

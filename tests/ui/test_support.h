@@ -34,7 +34,9 @@ class RecordingWindow : public Window {
   void on_message(PostedMessage& message) override { messages.push_back(std::move(message)); }
 
  protected:
-  void notify(const Notification& n) override { notifications.push_back({n.name, n.pattern, n.index, n.event, n.index2}); }
+  void notify(const Notification& n) override {
+    notifications.push_back({n.name, n.pattern, n.index, n.event, n.index2});
+  }
   void on_timer(int id) override { timers.push_back(id); }
 };
 

@@ -31,8 +31,12 @@ TEST_F(Texts, TranslatesKnownKeysAndLeavesEverythingElse) {
     const char* out;
   };
   const Case cases[] = {
-      {"${tips}", "Tips"},       {"${no_such_key}", "${no_such_key}"}, {"plain", "plain"},
-      {"${tips", "${tips"},      {"", ""},                             {"${escaped}", "a & b <c> %d"},
+      {"${tips}", "Tips"},
+      {"${no_such_key}", "${no_such_key}"},
+      {"plain", "plain"},
+      {"${tips", "${tips"},
+      {"", ""},
+      {"${escaped}", "a & b <c> %d"},
       {"x ${tips}", "x ${tips}"},
   };
   for (const Case& c : cases) EXPECT_EQ(tr_key(c.in), QString::fromUtf8(c.out)) << c.in;
@@ -108,7 +112,10 @@ TEST_F(Texts, SkinLanguageFilesParseWithTheSameKeys) {
     ASSERT_TRUE(TextManager::parse(in.readAll(), &texts)) << file;
     EXPECT_GT(texts.size(), 0) << file;
     if (first) reference = texts;
-    else EXPECT_EQ(QSet<QString>(texts.keyBegin(), texts.keyEnd()), QSet<QString>(reference.keyBegin(), reference.keyEnd())) << file;
+    else
+      EXPECT_EQ(QSet<QString>(texts.keyBegin(), texts.keyEnd()),
+                QSet<QString>(reference.keyBegin(), reference.keyEnd()))
+          << file;
     first = false;
   }
 }

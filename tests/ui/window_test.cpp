@@ -32,9 +32,9 @@ TEST(WindowLayout, LoadsNamedControlsOfTheRightKind) {
     const QMetaObject* kind;
   };
   const Case cases[] = {
-      {"btnConnect", &QPushButton::staticMetaObject},   {"main_mute", &QCheckBox::staticMetaObject},
+      {"btnConnect", &QPushButton::staticMetaObject},     {"main_mute", &QCheckBox::staticMetaObject},
       {"slider_main_volume", &QSlider::staticMetaObject}, {"edit_main_volume", &QLineEdit::staticMetaObject},
-      {"comb_ch_unit", &QComboBox::staticMetaObject},    {"lbl_unknown", &QLabel::staticMetaObject},
+      {"comb_ch_unit", &QComboBox::staticMetaObject},     {"lbl_unknown", &QLabel::staticMetaObject},
   };
   for (const Case& c : cases) {
     QWidget* w = window.find(QString::fromLatin1(c.name));
@@ -182,8 +182,8 @@ TEST(DisplayScale, LayoutGeometryAndFontsFollowTheDpi) {
   RecordingWindow window;
   ASSERT_TRUE(window.load_layout(layout_path("test_window.ui")));
   QWidget* button = window.find("btnConnect");
-  const int font_px = button->font().pixelSize() > 0 ? button->font().pixelSize()
-                                                       : qRound(button->font().pointSizeF() * 96 / 72);
+  const int font_px =
+      button->font().pixelSize() > 0 ? button->font().pixelSize() : qRound(button->font().pointSizeF() * 96 / 72);
   set_dpi(144);
   EXPECT_EQ(window.size(), QSize(600, 450));
   EXPECT_EQ(button->geometry(), QRect(15, 15, 150, 45));

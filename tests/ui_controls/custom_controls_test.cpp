@@ -15,27 +15,27 @@ namespace rm::ui {
 namespace {
 
 struct ClassCase {
-    const char* class_name;
-    const QMetaObject* meta;
+  const char* class_name;
+  const QMetaObject* meta;
 };
 
 TEST(CustomControls, EveryClassNameCreatesItsControl) {
-    register_custom_controls();
-    register_custom_controls();  // a second registration replaces, never breaks, the first
-    const ClassCase cases[] = {
-        {"Curve", &UIEqualizer::staticMetaObject},
-        {"CurveAc", &UIEqualizerAc::staticMetaObject},
-        {"CircleProgress", &CircleProgress::staticMetaObject},
-        {"SButton", &CSButtonUI::staticMetaObject},
-    };
-    QWidget parent;
-    for (const ClassCase& c : cases) {
-        ASSERT_TRUE(WidgetFactory::has(c.class_name)) << c.class_name;
-        QWidget* w = WidgetFactory::create(c.class_name, &parent);
-        ASSERT_NE(w, nullptr) << c.class_name;
-        EXPECT_EQ(w->metaObject(), c.meta) << c.class_name;
-        EXPECT_EQ(w->parent(), &parent) << c.class_name;
-    }
+  register_custom_controls();
+  register_custom_controls();  // a second registration replaces, never breaks, the first
+  const ClassCase cases[] = {
+      {"Curve", &UIEqualizer::staticMetaObject},
+      {"CurveAc", &UIEqualizerAc::staticMetaObject},
+      {"CircleProgress", &CircleProgress::staticMetaObject},
+      {"SButton", &CSButtonUI::staticMetaObject},
+  };
+  QWidget parent;
+  for (const ClassCase& c : cases) {
+    ASSERT_TRUE(WidgetFactory::has(c.class_name)) << c.class_name;
+    QWidget* w = WidgetFactory::create(c.class_name, &parent);
+    ASSERT_NE(w, nullptr) << c.class_name;
+    EXPECT_EQ(w->metaObject(), c.meta) << c.class_name;
+    EXPECT_EQ(w->parent(), &parent) << c.class_name;
+  }
 }
 
 }  // namespace

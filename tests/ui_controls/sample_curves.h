@@ -10,18 +10,18 @@
 namespace rm::ui::test {
 
 struct SampleCurve {
-    std::vector<double> freq = std::vector<double>(kCurvePointCount);
-    std::vector<double> db = std::vector<double>(kCurvePointCount);
-    std::vector<double> phase = std::vector<double>(kCurvePointCount);
+  std::vector<double> freq = std::vector<double>(kCurvePointCount);
+  std::vector<double> db = std::vector<double>(kCurvePointCount);
+  std::vector<double> phase = std::vector<double>(kCurvePointCount);
 };
 
 // One peaking band; phase in display units.
 inline SampleCurve peaking_curve(double f0, double gain_db, double q) {
-    SampleCurve c;
-    ComputeFrequencyGrid(kCurveSampleRate, c.freq);
-    ComputeBandResponse(kCurveSampleRate, f0, gain_db, q, kBandTypePeaking, c.freq, c.db, c.phase);
-    for (double& p : c.phase) p = PhaseToDisplay(p);
-    return c;
+  SampleCurve c;
+  ComputeFrequencyGrid(kCurveSampleRate, c.freq);
+  ComputeBandResponse(kCurveSampleRate, f0, gain_db, q, kBandTypePeaking, c.freq, c.db, c.phase);
+  for (double& p : c.phase) p = PhaseToDisplay(p);
+  return c;
 }
 
 }  // namespace rm::ui::test

@@ -68,8 +68,7 @@ TEST(ImageParsers, FillTheContextOrLeaveNothingLoaded) {
   EXPECT_EQ(u.flash_image_size(), 777u);
   EXPECT_EQ(u.state(), UPG_START);
 
-  EXPECT_EQ(u.ParsingUpgFWFile(rig.file("UPG_FW.bin", merged_image({mcu_image(64), dsp_image(90)}))),
-            UPG_FILE_VALID);
+  EXPECT_EQ(u.ParsingUpgFWFile(rig.file("UPG_FW.bin", merged_image({mcu_image(64), dsp_image(90)}))), UPG_FILE_VALID);
   EXPECT_EQ(u.target(), UPG_TARGET_FLASH);
   EXPECT_EQ(u.flash_image_size(), 90u);
   EXPECT_EQ(u.mcu_image_size(), 64u);

@@ -52,14 +52,13 @@ std::vector<FaultCase> fault_cases() {
   return {
       {"refused MCU start", Image::Mcu, refuse, UPG_START_FAIL, UPG_RESULT_FAILED, false},
       {"refused DSP start", Image::Dsp, refuse, UPG_START_FAIL, UPG_RESULT_FAILED, false},
-      {"MCU start never acknowledged", Image::Mcu, with(&FaultPlan::drop_reply, CommandMatch{CMD_MCU, 0x02}), UPG_START_FAIL,
-       UPG_RESULT_FAILED, false},
+      {"MCU start never acknowledged", Image::Mcu, with(&FaultPlan::drop_reply, CommandMatch{CMD_MCU, 0x02}),
+       UPG_START_FAIL, UPG_RESULT_FAILED, false},
       {"DSP start never acknowledged", Image::Dsp, with(&FaultPlan::drop_reply, CommandMatch{CMD_FLASH, 0x03}),
        UPG_START_FAIL, UPG_RESULT_FAILED, false},
-      {"MCU start acknowledged on the second read", Image::Mcu, late_start, UPG_FILE_VALID, UPG_RESULT_FINISHED,
-       false},
-      {"upgrade mode never confirmed", Image::Mcu, with(&FaultPlan::drop_reply, CommandMatch{CMD_MCU, 0x01}), UPG_START_FAIL,
-       UPG_RESULT_FAILED, false},
+      {"MCU start acknowledged on the second read", Image::Mcu, late_start, UPG_FILE_VALID, UPG_RESULT_FINISHED, false},
+      {"upgrade mode never confirmed", Image::Mcu, with(&FaultPlan::drop_reply, CommandMatch{CMD_MCU, 0x01}),
+       UPG_START_FAIL, UPG_RESULT_FAILED, false},
       {"MCU block busy", Image::Mcu, with(&FaultPlan::not_ready, CommandMatch{CMD_MCU, 0x03, 5, 3}), UPG_FILE_VALID,
        UPG_RESULT_FINISHED, false},
       {"DSP chunk busy", Image::Dsp, with(&FaultPlan::not_ready, CommandMatch{CMD_FLASH, 0x04, 5, 3}), UPG_FILE_VALID,
@@ -96,16 +95,15 @@ TEST_P(UpgradeFaults, EndClearlyAndTheRetryCompletes) {
   const auto path = rig.file(c.image == Image::Mcu ? "MCU_UPG.bin" : "FLASH_UPG.bin", image);
   rig.amp.set_faults(c.plan);
   std::atomic<bool> stop{false};
-  const TransferOutcome first = run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::None, stop);
+  const TransferOutcome first =
+      run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::None, stop);
   EXPECT_EQ(first.start_status, c.start_status);
-  if (first.start_status == UPG_FILE_VALID) {
-    EXPECT_EQ(first.result, c.result);
-  }
+  if (first.start_status == UPG_FILE_VALID) { EXPECT_EQ(first.result, c.result); }
   std::vector<PostedMessage> messages;
   for (PostedMessage& m : rig.poster.take())
     if (m.target == WindowSlot::Upgrade) messages.push_back(std::move(m));
   ASSERT_FALSE(messages.empty());
-  const uint32_t expected_last = c.start_status != UPG_FILE_VALID ? WM_UPGRADE_START_FAILED
+  const uint32_t expected_last = c.start_status != UPG_FILE_VALID  ? WM_UPGRADE_START_FAILED
                                  : c.result == UPG_RESULT_FINISHED ? WM_UPGRADE_FINISHED
                                                                    : WM_UPGRADE_FAILED;
   EXPECT_EQ(messages.back().id, expected_last);
@@ -124,7 +122,8 @@ TEST_P(UpgradeFaults, EndClearlyAndTheRetryCompletes) {
     ASSERT_TRUE(rig.wait_for_return());
     ASSERT_TRUE(rig.connect());
   }
-  const TransferOutcome retry = run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::None, stop);
+  const TransferOutcome retry =
+      run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::None, stop);
   EXPECT_EQ(retry.start_status, UPG_FILE_VALID);
   EXPECT_EQ(retry.result, UPG_RESULT_FINISHED);
   const sim::TransferRecord record = rig.last_transfer();
@@ -195,14 +194,16 @@ TEST(UpgradeStop, StoppedTransferIsDroppedAndCanStartAgain) {
   ASSERT_TRUE(rig.connect());
   std::atomic<bool> stop{true};
   const auto path = rig.file("FLASH_UPG.bin", dsp_image(500));
-  const TransferOutcome out = run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::Dsp, stop);
+  const TransferOutcome out =
+      run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::Dsp, stop);
   EXPECT_TRUE(out.stopped);
   const std::vector<PostedMessage> messages = rig.poster.take();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back().id, WM_UPGRADE_FAILED);
   EXPECT_EQ(rig.upgrade.state(), UPG_IDLE);
   stop = false;
-  const TransferOutcome again = run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::Dsp, stop);
+  const TransferOutcome again =
+      run_upgrade_transfer(rig.upgrade, rig.link, path, rig.poster, TransferAnnounce::Dsp, stop);
   EXPECT_EQ(again.result, UPG_RESULT_FINISHED);
 }
 

@@ -53,9 +53,7 @@ void expect_monotonic_then_final(const std::vector<uint8_t>& results, uint8_t fi
   EXPECT_EQ(results.back(), final_result);
   for (size_t i = 0; i + 1 < results.size(); ++i) {
     EXPECT_LE(results[i], 100) << "at " << i;
-    if (i > 0) {
-      EXPECT_GE(results[i], results[i - 1]) << "at " << i;
-    }
+    if (i > 0) { EXPECT_GE(results[i], results[i - 1]) << "at " << i; }
   }
 }
 

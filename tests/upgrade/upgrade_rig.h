@@ -53,7 +53,11 @@ struct UpgradeRig {
 
   explicit UpgradeRig(sim::AmpOptions amp_options = fast_options())
       : options(amp_options),
-        amp(clock, options), recorder(amp), link(recorder, poster, clock), upgrade(link), dir(PrivateTempDir::create()) {
+        amp(clock, options),
+        recorder(amp),
+        link(recorder, poster, clock),
+        upgrade(link),
+        dir(PrivateTempDir::create()) {
     link.configure(LinkConfig{});
   }
 

@@ -27,8 +27,9 @@ AutoSavePanel::AutoSavePanel(MainScreen& screen, ConnectionController& controlle
 
 void AutoSavePanel::build() {
   window().load_rows(QStringLiteral("auto_save_list"), QStringLiteral("xml/row_auto_save.ui"), kAutoSaveEntryCount);
-  arrange_grid(window().find(QStringLiteral("auto_save_list")),
-               [](int i) { return std::pair{i / kAutoSaveColumns, i % kAutoSaveColumns}; });
+  arrange_grid(window().find(QStringLiteral("auto_save_list")), [](int i) {
+    return std::pair{i / kAutoSaveColumns, i % kAutoSaveColumns};
+  });
 }
 
 void AutoSavePanel::on_toggle(const ui::Notification& n) {
@@ -50,8 +51,7 @@ void AutoSavePanel::step() {
   // The folders are fixed at the first step: the working folder the program was started in, else
   // the user's data folder.
   if (!saver_) {
-    saver_ = std::make_unique<AutoSaver>(std::filesystem::path(QDir::currentPath().toStdU16String()),
-                                         UserDataFolder());
+    saver_ = std::make_unique<AutoSaver>(std::filesystem::path(QDir::currentPath().toStdU16String()), UserDataFolder());
   }
   const AutoSaveStepResult r = saver_->Step(SceneContentOf(manager()));
   if (!r.result.ok()) return;

@@ -22,8 +22,9 @@ BridgePanel::BridgePanel(MainScreen& screen) : Panel(screen) {
 
 void BridgePanel::build() {
   window().load_rows(QStringLiteral("bridge_list"), QStringLiteral("xml/row_bridge.ui"), kBridgePairCount);
-  arrange_grid(window().find(QStringLiteral("bridge_list")),
-               [](int k) { return std::pair{k / kBridgeColumns, k % kBridgeColumns}; });
+  arrange_grid(window().find(QStringLiteral("bridge_list")), [](int k) {
+    return std::pair{k / kBridgeColumns, k % kBridgeColumns};
+  });
   for (int k = 0; k < kBridgePairCount; ++k) {
     control(QStringLiteral("bridge_checkbox_%d"), k).set_text(QStringLiteral("%1+%2").arg(2 * k + 1).arg(2 * k + 2));
   }

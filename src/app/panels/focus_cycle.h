@@ -6,9 +6,9 @@
 namespace rm::app {
 
 struct FocusCycleState {
-  int band_count = 21;               // bands of the current channel
-  bool first_freq_enabled = true;    // band 0's frequency edit (disabled in GEQ mode)
-  bool last_q_enabled = true;        // the last band's Q edit
+  int band_count = 21;             // bands of the current channel
+  bool first_freq_enabled = true;  // band 0's frequency edit (disabled in GEQ mode)
+  bool last_q_enabled = true;      // the last band's Q edit
 };
 
 // The edit after (forward) or before `current` in the cycle: band frequencies, band Qs, band

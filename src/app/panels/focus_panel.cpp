@@ -53,8 +53,8 @@ void FocusPanel::on_eq_return(const ui::Notification& n) {
 }
 
 void FocusPanel::on_focus(const ui::Notification& n) {
-  const bool delay_control = n.pattern == QLatin1String("edit_ch_delay_%d") ||
-                             n.pattern == QLatin1String("slider_ch_delay_%d");
+  const bool delay_control =
+      n.pattern == QLatin1String("edit_ch_delay_%d") || n.pattern == QLatin1String("slider_ch_delay_%d");
   show_delay_slider(delay_control ? n.index : -1);
   const bool channel_control = delay_control || n.pattern == QLatin1String("edit_ch_volume_%d") ||
                                n.pattern == QLatin1String("slider_ch_volume_%d");
@@ -63,9 +63,7 @@ void FocusPanel::on_focus(const ui::Notification& n) {
 }
 
 void FocusPanel::show_delay_slider(int channel) {
-  for (int c = 0; c < kOutputCount; ++c) {
-    control(QStringLiteral("slider_ch_delay_%d"), c).set_visible(c == channel);
-  }
+  for (int c = 0; c < kOutputCount; ++c) { control(QStringLiteral("slider_ch_delay_%d"), c).set_visible(c == channel); }
 }
 
 }  // namespace rm::app

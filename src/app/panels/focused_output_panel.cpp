@@ -219,10 +219,9 @@ void FocusedOutputPanel::on_band_slider(const ui::Notification& n) {
   const int c = focused();
   if (b < 0 || b >= manager().LiveProfile().BandCount(c)) return;
   const int slider = control(QStringLiteral("eq_slider_%d"), b).value();
-  const BandRowEntry e = ParseBandRow(ShownBand(manager().LiveProfile(), c, b),
-                                      control(QStringLiteral("eq_freq_%d"), b).text().toStdString(),
-                                      control(QStringLiteral("eq_q_%d"), b).text().toStdString(),
-                                      QString::number(slider / 10.0, 'f', 1).toStdString());
+  const BandRowEntry e = ParseBandRow(
+      ShownBand(manager().LiveProfile(), c, b), control(QStringLiteral("eq_freq_%d"), b).text().toStdString(),
+      control(QStringLiteral("eq_q_%d"), b).text().toStdString(), QString::number(slider / 10.0, 'f', 1).toStdString());
   SetBand(manager(), link(), c, b, e.values);
   after_band_edit(b);
 }
@@ -262,11 +261,13 @@ void FocusedOutputPanel::on_crossover_step(const ui::Notification& n) {
 }
 
 void FocusedOutputPanel::on_crossover_type(const ui::Notification& n) {
-  after_crossover_edit(SetCrossoverType(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
+  after_crossover_edit(
+      SetCrossoverType(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
 }
 
 void FocusedOutputPanel::on_crossover_slope(const ui::Notification& n) {
-  after_crossover_edit(SetCrossoverSlope(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
+  after_crossover_edit(
+      SetCrossoverSlope(manager(), link(), focused(), side_of(n.name), control(n.name).current()).changed);
 }
 
 void FocusedOutputPanel::on_reset_eq(const ui::Notification&) {
@@ -288,8 +289,7 @@ void FocusedOutputPanel::on_bypass(const ui::Notification&) {
     case BypassQuestion::kRestoreAll:
       if (ui::MessageBox::question(&window(), QStringLiteral("${restore_all_eq_tips}")) != 1) return;
       break;
-    case BypassQuestion::kNone:
-      break;
+    case BypassQuestion::kNone: break;
   }
   SetOutputEqBypass(manager(), link(), c, bypass);
   after_band_edit(-1);
@@ -308,8 +308,9 @@ void FocusedOutputPanel::on_eq_mode(const ui::Notification& n) {
 void FocusedOutputPanel::on_rew_export(const ui::Notification&) {
   const int c = focused();
   const QString name = QString::fromStdString(OutputLabel(c));
-  const QString path = ui::FileDialog::save_file(&window(), QStringLiteral("${rew_export}"),
-                                                 QStringLiteral("REW filter text (*.txt)"), name + QStringLiteral(".txt"));
+  const QString path =
+      ui::FileDialog::save_file(&window(), QStringLiteral("${rew_export}"), QStringLiteral("REW filter text (*.txt)"),
+                                name + QStringLiteral(".txt"));
   if (path.isEmpty()) return;
   const auto row = manager().LiveProfile().BandRow(c);
   const rew::RewExport out = rew::WriteRewFilters(row, name.toStdString());
@@ -353,16 +354,16 @@ void FocusedOutputPanel::on_rew_import(const ui::Notification&) {
 }
 
 bool FocusedOutputPanel::ask(std::string_view key) {
-  const QString text = QLatin1String("${") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) +
-                       QLatin1Char('}');
+  const QString text =
+      QLatin1String("${") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + QLatin1Char('}');
   return ui::MessageBox::question(&window(), text) == 1;
 }
 
 void FocusedOutputPanel::on_reset_output(const ui::Notification&) {
   // "${default}" (1), "${cancel}" (0 or closed), "${emptied}" (2).
-  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${empty_output_tips}"),
-                                          {QStringLiteral("${default}"), QStringLiteral("${cancel}"),
-                                           QStringLiteral("${emptied}")});
+  const int answer =
+      ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${empty_output_tips}"),
+                           {QStringLiteral("${default}"), QStringLiteral("${cancel}"), QStringLiteral("${emptied}")});
   if (answer != 1 && answer != 2) return;
   SetOutputReset(manager(), link(), answer == 1 ? ResetChoice::kDefault : ResetChoice::kEmptied);
   if (screen_.redraw) screen_.redraw();

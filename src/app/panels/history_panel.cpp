@@ -125,9 +125,9 @@ bool HistoryPanel::unsaved() const { return history_.Unsaved(manager().LiveProfi
 bool HistoryPanel::may_leave() {
   if (!unsaved()) return true;
   // The message box's results: 1 its first button, 0 the second or closing it, 2 the third.
-  const int answer = ui::MessageBox::show(&window(), QStringLiteral("${tips}"), QStringLiteral("${leave_unsaved}"),
-                                          {QStringLiteral("${leave_save_scene}"), QStringLiteral("${cancel}"),
-                                           QStringLiteral("${leave_discard}")});
+  const int answer = ui::MessageBox::show(
+      &window(), QStringLiteral("${tips}"), QStringLiteral("${leave_unsaved}"),
+      {QStringLiteral("${leave_save_scene}"), QStringLiteral("${cancel}"), QStringLiteral("${leave_discard}")});
   logf("leaving with unsaved changes: answer %d\n", answer);
   if (answer == 2) return true;
   if (answer != 1) return false;
@@ -217,16 +217,16 @@ void HistoryPanel::refresh() {
   };
   control(QStringLiteral("btn_undo")).set_enabled(history_.CanUndo());
   control(QStringLiteral("btn_redo")).set_enabled(history_.CanRedo());
-  tip("btn_undo", history_.CanUndo() ? ui::tr_filled(QStringLiteral("${undo_step}"),
-                                            {QString::fromStdString(history_.UndoLabel())})
-                                     : QString());
-  tip("btn_redo", history_.CanRedo() ? ui::tr_filled(QStringLiteral("${redo_step}"),
-                                            {QString::fromStdString(history_.RedoLabel())})
-                                     : QString());
+  tip("btn_undo", history_.CanUndo()
+                      ? ui::tr_filled(QStringLiteral("${undo_step}"), {QString::fromStdString(history_.UndoLabel())})
+                      : QString());
+  tip("btn_redo", history_.CanRedo()
+                      ? ui::tr_filled(QStringLiteral("${redo_step}"), {QString::fromStdString(history_.RedoLabel())})
+                      : QString());
   const AbSlot playing = ab_.Playing();
   const QString slot = playing == AbSlot::kB ? QStringLiteral("B") : QStringLiteral("A");
-  control(QStringLiteral("btn_ab")).set_text(playing == AbSlot::kNone ? QStringLiteral("A/B")
-                                                                      : QStringLiteral("A/B: ") + slot);
+  control(QStringLiteral("btn_ab"))
+      .set_text(playing == AbSlot::kNone ? QStringLiteral("A/B") : QStringLiteral("A/B: ") + slot);
   const int differ = ab_.Differences();
   tip("btn_ab", differ < 0 ? ui::tr_key(QStringLiteral("${ab_store_first}"))
                            : ui::tr_filled(QStringLiteral("${ab_state}"), {slot, QString::number(differ)}));

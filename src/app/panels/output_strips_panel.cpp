@@ -223,9 +223,11 @@ void OutputStripsPanel::on_input_button(const ui::Notification& n) {
 void OutputStripsPanel::on_volume_edit(const ui::Notification& n) {
   const int c = output_of(n);
   if (n.event == QLatin1String(kValueChangedUp) || n.event == QLatin1String(kValueChangedDown)) {
-    redraw_outputs(SetChVolumeUp(manager(), link(), *volume_limiter_, c, n.event == QLatin1String(kValueChangedUp)).changed);
-  } else if (const auto r = SetChVolumeEdit(manager(), link(), *volume_limiter_, c, control(n.name).text().toStdString(),
-                                            MainScreen::shown_off().toStdString())) {
+    redraw_outputs(
+        SetChVolumeUp(manager(), link(), *volume_limiter_, c, n.event == QLatin1String(kValueChangedUp)).changed);
+  } else if (const auto r =
+                 SetChVolumeEdit(manager(), link(), *volume_limiter_, c, control(n.name).text().toStdString(),
+                                 MainScreen::shown_off().toStdString())) {
     redraw_outputs(r->changed);
     if (r->deferred) window().start_timer(kCacheTimer, VolumeLimiter::kCacheTimerMs);
   } else {
@@ -292,8 +294,8 @@ void OutputStripsPanel::on_output_solo(const ui::Notification& n) {
 
 void OutputStripsPanel::on_output_volume(const ui::Notification& n) {
   const int c = output_of(n);
-  const VolumeResult r = SetOutputVolume(manager(), link(), *volume_limiter_, c, control(n.name).value(),
-                                         VolumeFlags{true, false, false});
+  const VolumeResult r =
+      SetOutputVolume(manager(), link(), *volume_limiter_, c, control(n.name).value(), VolumeFlags{true, false, false});
   redraw_outputs(r.changed);
   if (r.deferred) window().start_timer(kCacheTimer, VolumeLimiter::kCacheTimerMs);
 }
@@ -317,8 +319,8 @@ void OutputStripsPanel::on_synchronize_menu(const ui::Notification& n) {
 void OutputStripsPanel::on_delay_link_menu(const ui::Notification& n) {
   delay_link_menu_channel_ = n.index;
   const int c = n.index;
-  ui::popup_menu(&window(), QStringLiteral("xml/delay_link_group_menu.xml"), window().find(n.name),
-                 QString::number(c), [this, c] {
+  ui::popup_menu(&window(), QStringLiteral("xml/delay_link_group_menu.xml"), window().find(n.name), QString::number(c),
+                 [this, c] {
                    if (c >= 0 && c < kOutputCount) show_delay_link_group(c);
                  });
 }

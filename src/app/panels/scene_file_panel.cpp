@@ -19,7 +19,8 @@ std::filesystem::path ToPath(const QString& path) { return std::filesystem::path
 
 // A chosen name without an extension gets the default one.
 QString WithExtension(const QString& path, std::string_view extension) {
-  const QString ext = QLatin1Char('.') + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+  const QString ext =
+      QLatin1Char('.') + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
   return QFileInfo(path).suffix().isEmpty() ? path + ext : path;
 }
 

@@ -159,7 +159,8 @@ void SystemPanel::on_device_switch(const ui::Notification& n) {
   if (n.name == QLatin1String("btn_amp_onoff")) SetAmpOnOff(m, link(), d.ampOn);
   if (n.name == QLatin1String("btn_rem_out1_onoff")) SetRemoteOutput(m, link(), 1, !d.remoteOut1);
   if (n.name == QLatin1String("btn_rem_out2_onoff")) SetRemoteOutput(m, link(), 2, !d.remoteOut2);
-  if (n.name == QLatin1String("btn_2ohm_spk")) SetSpeakerImpedance(m, link(), d.speakerImpedance == kImpedance2Ohm ? 0 : 1);
+  if (n.name == QLatin1String("btn_2ohm_spk"))
+    SetSpeakerImpedance(m, link(), d.speakerImpedance == kImpedance2Ohm ? 0 : 1);
   if (n.name == QLatin1String("btn_noise_gate")) SetNoiseGate(m, link(), !d.noiseGate);
   show_device_switches();
 }

@@ -40,7 +40,8 @@ TimeAlignWindow::TimeAlignWindow(QWidget* owner, EqualizerManager& manager, Devi
   setFixedSize(ui::scaled(kLayoutWidth), ui::scaled(kLayoutHeight));
   const bool inches = manager_.Device().delayUnit == DelayUnit::kInches;
   control(QStringLiteral("cap_distance"))
-      .set_text(ui::tr_key(QStringLiteral("${lbl_align_distance}")) + (inches ? QStringLiteral(" (in)") : QStringLiteral(" (cm)")));
+      .set_text(ui::tr_key(QStringLiteral("${lbl_align_distance}")) +
+                (inches ? QStringLiteral(" (in)") : QStringLiteral(" (cm)")));
   // Nothing kept (or a file that is not ours): empty boxes at 20 C.
   const AlignmentSettings kept =
       (data_folder_ ? LoadAlignmentSettings(*data_folder_) : std::nullopt).value_or(AlignmentSettings{});
@@ -122,11 +123,8 @@ void TimeAlignWindow::recalculate() {
   plan_ = PlanAlignment(manager_, speakers, celsius.value_or(std::nan("")));
   if (celsius) celsius_ = *celsius;
   switch (plan_.error) {
-    case AlignmentError::kNone:
-      break;
-    case AlignmentError::kNoDistances:
-      show_message(ui::tr_key(QStringLiteral("${align_no_distances}")), false);
-      return;
+    case AlignmentError::kNone: break;
+    case AlignmentError::kNoDistances: show_message(ui::tr_key(QStringLiteral("${align_no_distances}")), false); return;
     case AlignmentError::kDistanceOutOfRange:
       show_message(about_output("${align_distance_range}", plan_.output), true);
       return;

@@ -23,7 +23,9 @@ namespace {
 
 constexpr uint32_t kGreyText = 0xFF888888;
 
-QString key_text(std::string_view key) { return QStringLiteral("${%1}").arg(QLatin1String(key.data(), static_cast<qsizetype>(key.size()))); }
+QString key_text(std::string_view key) {
+  return QStringLiteral("${%1}").arg(QLatin1String(key.data(), static_cast<qsizetype>(key.size())));
+}
 
 struct CorrectionOption {
   const char* name;
@@ -35,7 +37,10 @@ constexpr CorrectionOption kCorrectionOptions[] = {
 }  // namespace
 
 AutoCalWindow::AutoCalWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& link, BeforeStart before_start)
-    : ui::Window(owner), manager_(manager), link_(link), before_start_(std::move(before_start)),
+    : ui::Window(owner),
+      manager_(manager),
+      link_(link),
+      before_start_(std::move(before_start)),
       curve_freq_(AutoCalCurveFrequencies()) {
   setObjectName(QStringLiteral("AutoCalWnd"));
   // The layout names the curve display and the progress ring.
@@ -163,7 +168,8 @@ void AutoCalWindow::on_start() {
     return;
   }
   std::array<bool, kAutoCalEffects> effects{};
-  for (int i = 0; i < kAutoCalEffects; ++i) effects[static_cast<size_t>(i)] = control(QStringLiteral("audio_effect_%d"), i).selected();
+  for (int i = 0; i < kAutoCalEffects; ++i)
+    effects[static_cast<size_t>(i)] = control(QStringLiteral("audio_effect_%d"), i).selected();
   eq_mode_ = AutoCalEqMode(effects);
   std::array<bool, kAutoCalOutputs> chosen{};
   for (int i = 0; i < kAutoCalOutputs; ++i) {
@@ -223,7 +229,8 @@ void AutoCalWindow::begin_run() {
         if (stopping_) {
           send_stop();
         } else if (!started) {
-          end_run(Fault{link_.is_open() ? QStringLiteral("${irc_no_answer}") : QStringLiteral("${irc_device_lost}"), {}});
+          end_run(
+              Fault{link_.is_open() ? QStringLiteral("${irc_no_answer}") : QStringLiteral("${irc_device_lost}"), {}});
         } else {
           start_timer(kAutoCalPollTimer, kAutoCalPollMs);
         }
@@ -239,11 +246,9 @@ void AutoCalWindow::poll() {
   if (!running_ || stopping_ || busy()) return;
   heard_in_poll_ = false;
   DeviceLink* link = &link_;
-  run_job<AutoCalPoll>(
-      [link, wanted = std::exchange(wanted_, {})](const std::atomic<bool>& stop) {
-        return PollAutoCal(*link, wanted, stop);
-      },
-      [this](AutoCalPoll result) { on_polled(result); });
+  run_job<AutoCalPoll>([link, wanted = std::exchange(wanted_, {})](
+                           const std::atomic<bool>& stop) { return PollAutoCal(*link, wanted, stop); },
+                       [this](AutoCalPoll result) { on_polled(result); });
 }
 
 // Runs after every reply of the poll has been handled.
@@ -253,7 +258,8 @@ void AutoCalWindow::on_polled(const AutoCalPoll& result) {
     return;
   }
   for (const IrcWanted& w : result.fetched) {
-    const bool whole = w.kind == IrcData::Spectrum ? results_.SpectrumComplete(w.channel) : results_.EqComplete(w.channel);
+    const bool whole =
+        w.kind == IrcData::Spectrum ? results_.SpectrumComplete(w.channel) : results_.EqComplete(w.channel);
     if (whole) continue;
     const Fault fault{QStringLiteral("${irc_data_incomplete}"), channel_name(w.channel)};
     // A result with a channel's data missing is no result, even when the amplifier has finished.
@@ -301,15 +307,13 @@ void AutoCalWindow::on_status(int status, int64_t value) {
       if (std::find(wanted_.begin(), wanted_.end(), w) == wanted_.end()) wanted_.push_back(w);
       return;
     }
-    case IRC_RET_TEST_DATA_UPDATE:
-      return;  // its value is no progress
+    case IRC_RET_TEST_DATA_UPDATE: return;  // its value is no progress
     case IRC_RET_TEST_FAIL:
       completed_ = false;
       finish_run();
       if (const auto key = AutoCalFailKey(value)) control(QStringLiteral("tips")).set_text(key_text(*key));
       return;
-    default:
-      break;
+    default: break;
   }
   progress_ = static_cast<int>(value);
   control(QStringLiteral("progress")).set_value(progress_);
@@ -324,7 +328,8 @@ void AutoCalWindow::on_eq_band(const PostedMessage& message) {
   const auto* band = message.record<IrcEqBand>();
   if (!band || !running_ || stopping_) return;
   logf("message DSP_IRC_EQ\n");
-  const bool last = results_.StoreBand(band->channel, band->band, static_cast<int32_t>(band->freq), band->Q, band->gain);
+  const bool last =
+      results_.StoreBand(band->channel, band->band, static_cast<int32_t>(band->freq), band->Q, band->gain);
   logf("ch(%d), band(%d), freq=%d, Q=%1.2f, Gain=%.2f\n", band->channel, band->band, band->freq,
        static_cast<double>(band->Q), static_cast<double>(band->gain));
   if (!last) return;
@@ -360,9 +365,8 @@ void AutoCalWindow::request_stop(Fault fault) {
 
 void AutoCalWindow::send_stop() {
   DeviceLink* link = &link_;
-  run_job<bool>(
-      [link](const std::atomic<bool>&) { return link->is_open() && SendAutoCalControl(*link, kIrcStop, 0); },
-      [this](bool) { end_run(fault_); });
+  run_job<bool>([link](const std::atomic<bool>&) { return link->is_open() && SendAutoCalControl(*link, kIrcStop, 0); },
+                [this](bool) { end_run(fault_); });
 }
 
 void AutoCalWindow::end_run(const Fault& fault) {
@@ -394,17 +398,18 @@ void AutoCalWindow::decide(uint8_t on) {
   }
   DeviceLink* link = &link_;
   const uint8_t mode = on == kIrcApply ? eq_mode_ : 0;
-  run_job<bool>(
-      [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
-      [this, on](bool answered) {
-        if (!answered) {
-          ui::MessageBox::notice(this, link_.is_open() ? QStringLiteral("${irc_no_answer}") : QStringLiteral("${irc_device_lost}"));
-          return;
-        }
-        decided_ = true;
-        applied_ = on == kIrcApply;
-        control(QStringLiteral("tips")).set_text(applied_ ? QStringLiteral("${irc_applyed}") : QStringLiteral("${irc_canceled}"));
-      });
+  run_job<bool>([link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
+                [this, on](bool answered) {
+                  if (!answered) {
+                    ui::MessageBox::notice(this, link_.is_open() ? QStringLiteral("${irc_no_answer}")
+                                                                 : QStringLiteral("${irc_device_lost}"));
+                    return;
+                  }
+                  decided_ = true;
+                  applied_ = on == kIrcApply;
+                  control(QStringLiteral("tips"))
+                      .set_text(applied_ ? QStringLiteral("${irc_applyed}") : QStringLiteral("${irc_canceled}"));
+                });
 }
 
 void AutoCalWindow::on_close() {
@@ -435,13 +440,12 @@ void AutoCalWindow::close_with(uint8_t on, int result) {
   }
   DeviceLink* link = &link_;
   const uint8_t mode = on == kIrcApply ? eq_mode_ : 0;
-  run_job<bool>(
-      [link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
-      [this, result](bool answered) {
-        applied_ = result == 1 && answered;
-        closing_ = true;
-        end_modal(applied_ ? 1 : 0);
-      });
+  run_job<bool>([link, on, mode](const std::atomic<bool>&) { return SendAutoCalControl(*link, on, mode); },
+                [this, result](bool answered) {
+                  applied_ = result == 1 && answered;
+                  closing_ = true;
+                  end_modal(applied_ ? 1 : 0);
+                });
 }
 
 void AutoCalWindow::closeEvent(QCloseEvent* event) {

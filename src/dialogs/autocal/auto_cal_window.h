@@ -110,9 +110,9 @@ class AutoCalWindow final : public ui::Window {
   DeviceLink& link_;
   BeforeStart before_start_;
 
-  uint32_t module_ = 0;  // mIrcModel
-  uint16_t channels_ = 0;  // mIrcCh
-  uint8_t eq_mode_ = 0;  // irc_eqmode
+  uint32_t module_ = 0;             // mIrcModel
+  uint16_t channels_ = 0;           // mIrcCh
+  uint8_t eq_mode_ = 0;             // irc_eqmode
   int status_ = IRC_RET_TEST_EXIT;  // mIrcStatus
   int progress_ = 0;
   int current_channel_ = 0;

@@ -30,9 +30,9 @@ bool OfferProtectionFloors(QWidget* owner, EqualizerManager& m, DeviceLink& link
   const std::vector<Violation> broken = LiveViolations(m);
   if (broken.empty()) return false;
   logf("the scene loaded breaks protection rules:\n%s", ViolationText(broken).c_str());
-  const int answer = ui::MessageBox::show(owner, QStringLiteral("${tips}"), Framed("${protection_scene_warning}", broken),
-                                          {QStringLiteral("${protection_apply_floors}"),
-                                           QStringLiteral("${protection_keep_scene}")});
+  const int answer =
+      ui::MessageBox::show(owner, QStringLiteral("${tips}"), Framed("${protection_scene_warning}", broken),
+                           {QStringLiteral("${protection_apply_floors}"), QStringLiteral("${protection_keep_scene}")});
   if (answer != 1) {
     logf("the scene is kept as loaded\n");
     return false;
@@ -42,9 +42,9 @@ bool OfferProtectionFloors(QWidget* owner, EqualizerManager& m, DeviceLink& link
 }
 
 RoleAnswer AskRoleHighPass(QWidget* owner, const std::vector<Violation>& broken) {
-  const int answer = ui::MessageBox::show(owner, QStringLiteral("${tips}"), Framed("${protection_role_question}", broken),
-                                          {QStringLiteral("${protection_set_floor}"),
-                                           QStringLiteral("${protection_keep_muted}")});
+  const int answer =
+      ui::MessageBox::show(owner, QStringLiteral("${tips}"), Framed("${protection_role_question}", broken),
+                           {QStringLiteral("${protection_set_floor}"), QStringLiteral("${protection_keep_muted}")});
   logf("role pick breaks the high-pass rule: answer %d\n", answer);
   return answer == 1 ? RoleAnswer::kSetFloor : RoleAnswer::kKeepMuted;
 }

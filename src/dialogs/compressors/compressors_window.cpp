@@ -88,11 +88,13 @@ std::vector<ui::NotifyRoute> CompressorsWindow::make_routes() {
   };
   for (int row = 0; row < kCompressorParamCount; ++row) {
     const CompressorParam param = *ParamOfRow(row);
-    const char* slider = patterns_.emplace_back(QStringLiteral("slider_%1_%d").arg(name_part(param)).toStdString()).c_str();
+    const char* slider =
+        patterns_.emplace_back(QStringLiteral("slider_%1_%d").arg(name_part(param)).toStdString()).c_str();
     const char* edit = patterns_.emplace_back(QStringLiteral("edit_%1_%d").arg(name_part(param)).toStdString()).c_str();
     auto moved = [this, param](const ui::Notification& n) { slider_moved(param, n.index); };
     auto typed = [this, param](bool only_when_typed) {
-      return [this, param, only_when_typed](const ui::Notification& n) { commit_edit(param, n.index, only_when_typed); };
+      return
+          [this, param, only_when_typed](const ui::Notification& n) { commit_edit(param, n.index, only_when_typed); };
     };
     auto stepped = [this, param](bool up) {
       return [this, param, up](const ui::Notification& n) { step(param, n.index, up); };

@@ -44,9 +44,7 @@ std::optional<uint32_t> MemWrWindow::take(const char* edit, const char* refusal_
   return word;
 }
 
-void MemWrWindow::notify(const ui::Notification& n) {
-  ui::route_notification(routes_, n);
-}
+void MemWrWindow::notify(const ui::Notification& n) { ui::route_notification(routes_, n); }
 
 void MemWrWindow::on_read() {
   const auto address = take(kAddrEdit, "${mem_bad_address}");

@@ -68,7 +68,8 @@ EqFitWindow::EqFitWindow(QWidget* owner, EqualizerManager& manager, DeviceLink& 
   setObjectName(QStringLiteral("EqFitWnd"));
   ui::register_custom_controls();
   load_layout(QStringLiteral("xml/eq_fit.ui"));
-  const QString title = ui::tr_filled(QStringLiteral("${title_eq_fit}"), {QString::fromStdString(OutputLabel(output_))});
+  const QString title =
+      ui::tr_filled(QStringLiteral("${title_eq_fit}"), {QString::fromStdString(OutputLabel(output_))});
   setWindowTitle(title);
   control(QStringLiteral("title_label")).set_text(title);
   const fit::FitProblem free = fit::ProblemForOutput(manager_.LiveProfile(), output_, false, {}, {}, {});
@@ -125,7 +126,8 @@ void EqFitWindow::show_measurement() {
 
 bool EqFitWindow::read_file(const QString& path, rew::Measurement& out) {
   std::string text;
-  const PresetResult read = ReadFileBytes(std::filesystem::path(path.toStdU16String()), text, rew::kMaxMeasurementBytes);
+  const PresetResult read =
+      ReadFileBytes(std::filesystem::path(path.toStdU16String()), text, rew::kMaxMeasurementBytes);
   if (!read.ok()) {
     show_message(ui::tr_key(QStringLiteral("${fit_read_failed}")) + QLatin1Char(' ') + from_utf8(read.detail), true);
     return false;
@@ -229,7 +231,8 @@ bool EqFitWindow::read_problem(fit::FitProblem& out) {
     o.maxBoostDb = std::max(cap, 0.0);
     show_message(ui::tr_filled(QStringLiteral("${fit_boost_capped}"), {QString::number(cap, 'f', 1)}), false);
   }
-  out = fit::ProblemForOutput(live, output_, live.outputs.at(output_)->bypass != 0, *measurement_, std::move(target), o);
+  out =
+      fit::ProblemForOutput(live, output_, live.outputs.at(output_)->bypass != 0, *measurement_, std::move(target), o);
   return true;
 }
 
@@ -256,7 +259,8 @@ void EqFitWindow::show_plot(const fit::FitProblem& problem) {
       {curves.freq, curves.now, kNowColor, true, ui::tr_key(QStringLiteral("${fit_legend_now}"))},
   };
   if (!curves.fitted.empty()) {
-    overlays.push_back({curves.freq, curves.fitted, kFittedColor, false, ui::tr_key(QStringLiteral("${fit_legend_fitted}"))});
+    overlays.push_back(
+        {curves.freq, curves.fitted, kFittedColor, false, ui::tr_key(QStringLiteral("${fit_legend_fitted}"))});
   }
   plot->setOverlays(std::move(overlays));
 }
@@ -266,7 +270,8 @@ void EqFitWindow::show_bands() {
   list.clear_items();
   int n = 0;
   for (const EqBand& b : result_.bands) {
-    list.add_item(QString::asprintf("%2d   %5d Hz   Q %.1f   %+.1f dB", ++n, b.freq, double(b.eqFactor), double(b.eqGain)));
+    list.add_item(
+        QString::asprintf("%2d   %5d Hz   Q %.1f   %+.1f dB", ++n, b.freq, double(b.eqFactor), double(b.eqGain)));
   }
 }
 
@@ -299,8 +304,9 @@ void EqFitWindow::apply() {
     show_message(ui::tr_key(QStringLiteral("${fit_again}")), true);
     return;
   }
-  const QString question = ui::tr_filled(QStringLiteral("${fit_apply_tips}"),
-                                         {QString::number(result_.bands.size()), QString::fromStdString(OutputLabel(output_))});
+  const QString question =
+      ui::tr_filled(QStringLiteral("${fit_apply_tips}"),
+                    {QString::number(result_.bands.size()), QString::fromStdString(OutputLabel(output_))});
   if (ui::MessageBox::question(this, question) != 1) return;
   logf("EQ fit: %zu bands to %s\n", result_.bands.size(), OutputLabel(output_).c_str());
   ReplaceBands(manager_, link_, output_, fit::SlotsForOutput(manager_.LiveProfile(), output_, result_));

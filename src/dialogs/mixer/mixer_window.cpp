@@ -37,8 +37,8 @@ constexpr char kLevelEditPattern[] = "box_edit_%d_%d";
 QString source_text(int source) {
   const auto info = SourceInfoOf(source);
   if (!info) return {};
-  return ui::tr_key(QStringLiteral("${%1}").arg(QString::fromLatin1(info->item.data(),
-                                                                     static_cast<qsizetype>(info->item.size()))));
+  return ui::tr_key(
+      QStringLiteral("${%1}").arg(QString::fromLatin1(info->item.data(), static_cast<qsizetype>(info->item.size()))));
 }
 
 // The row title of input i of a source: "%s L" / "%s R" for two inputs, else "%s%d".
@@ -55,14 +55,10 @@ QString choice_text(CrossChoice c) {
 
 QString channel_strip_of(int source) {
   switch (source) {
-    case 5:
-      return QStringLiteral("xml/channel_name_area_hi_source.ui");
-    case 4:
-      return QStringLiteral("xml/channel_name_area_low_source.ui");
-    case 3:
-      return QStringLiteral("xml/channel_name_area_aux_source.ui");
-    default:
-      return QStringLiteral("xml/channel_name_area_2ch_source.ui");
+    case 5: return QStringLiteral("xml/channel_name_area_hi_source.ui");
+    case 4: return QStringLiteral("xml/channel_name_area_low_source.ui");
+    case 3: return QStringLiteral("xml/channel_name_area_aux_source.ui");
+    default: return QStringLiteral("xml/channel_name_area_2ch_source.ui");
   }
 }
 
@@ -202,7 +198,8 @@ void MixerWindow::show_phase(int row) {
 
 void MixerWindow::show_lamps() {
   const DeviceState& d = manager_.Device();
-  for (int r = 0; r < inputs_; ++r) control(QStringLiteral("in_distort_%d"), r).set_image(lamp(d.inputClip.value_or(r, 0)));
+  for (int r = 0; r < inputs_; ++r)
+    control(QStringLiteral("in_distort_%d"), r).set_image(lamp(d.inputClip.value_or(r, 0)));
   for (int o = 0; o < kOutputCount; ++o) {
     control(QStringLiteral("out_distort_%d"), o).set_image(lamp(d.outputClip.value_or(o, 0)));
   }

@@ -34,8 +34,7 @@ NoiseThresholdWindow::NoiseThresholdWindow(QWidget* owner, EqualizerManager& man
     : ui::Window(owner), manager_(manager), link_(link), inputs_(NoiseInputCount(manager)) {
   setObjectName(QStringLiteral("NoiseThresholdWnd"));
   load_layout(QStringLiteral("xml/noise_threshold.ui"));
-  load_rows(QStringLiteral("inputs"), QStringLiteral("xml/row_noise_input.ui"), kNoiseMaxInputs,
-            Direction::Horizontal);
+  load_rows(QStringLiteral("inputs"), QStringLiteral("xml/row_noise_input.ui"), kNoiseMaxInputs, Direction::Horizontal);
   // The shown groups stand side by side from the left, whatever room the hidden ones leave.
   if (QWidget* host = find(QStringLiteral("inputs"))) {
     if (auto* box = qobject_cast<QBoxLayout*>(host->layout())) box->addStretch(1);

@@ -134,7 +134,8 @@ std::vector<ui::NotifyRoute> PreferenceWindow::make_routes() {
       {"closebtn", kClick, close_kept, "close"},
       {"ch_link_phase", kSelectChanged, on_select([this](bool on) { SetLinkPhase(manager_, store_, on); }),
        "SetLinkPhase"},
-      {"ch_link_mute", kSelectChanged, on_select([this](bool on) { SetLinkMute(manager_, store_, on); }), "SetLinkMute"},
+      {"ch_link_mute", kSelectChanged, on_select([this](bool on) { SetLinkMute(manager_, store_, on); }),
+       "SetLinkMute"},
       {"ch_usb_udp", kSelectChanged, on_select([this](bool on) {
          if (on) choose_usb_mode(false);
        }),

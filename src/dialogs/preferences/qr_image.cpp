@@ -16,8 +16,8 @@ constexpr int kQuietZone = 4;
 QImage QrImage(const QString& text, int scale) {
   const QByteArray utf8 = text.toUtf8();
   if (utf8.isEmpty() || scale < 1) return {};
-  const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M), &QRcode_free);
+  const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M),
+                                                             &QRcode_free);
   if (!code) return {};
   const int modules = code->width;
   const int side = (modules + 2 * kQuietZone) * scale;

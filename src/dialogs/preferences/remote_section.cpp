@@ -19,8 +19,7 @@ constexpr int kQrModulePixels = 3;
 
 }  // namespace
 
-RemoteSection::RemoteSection(ui::Window& window, remote::RemoteService* service)
-    : window_(window), service_(service) {
+RemoteSection::RemoteSection(ui::Window& window, remote::RemoteService* service) : window_(window), service_(service) {
   ui::Control list = window_.control(QLatin1String(kAddress));
   list.clear_items();
   addresses_ = {QHostAddress(QHostAddress::LocalHost)};
@@ -54,7 +53,8 @@ std::vector<ui::NotifyRoute> RemoteSection::routes() {
     };
   };
   return {
-      {kSwitch, kSelectChanged, then_show([this](const ui::Notification& n) { switch_on(window_.control(n.name).selected()); }),
+      {kSwitch, kSelectChanged,
+       then_show([this](const ui::Notification& n) { switch_on(window_.control(n.name).selected()); }),
        "remote switch"},
       {kAddress, kItemSelect,
        then_show([this](const ui::Notification& n) { choose_address(window_.control(n.name).current()); }),
@@ -79,8 +79,8 @@ void RemoteSection::choose_address(int index) {
   if (index < 0 || index >= addresses_.size() || index == chosen_) return;
   // Serving on a network is its own decision, asked every time it is chosen.
   if (!addresses_[index].isLoopback() &&
-      ui::MessageBox::question(&window_, ui::tr_filled(QStringLiteral("${remote_network_tips}"),
-                                                       {addresses_[index].toString()})) != 1) {
+      ui::MessageBox::question(
+          &window_, ui::tr_filled(QStringLiteral("${remote_network_tips}"), {addresses_[index].toString()})) != 1) {
     return;
   }
   chosen_ = index;
@@ -103,9 +103,10 @@ void RemoteSection::show() {
   window_.control(QStringLiteral("btn_remote_revoke")).set_enabled(present && service_->paired_count() > 0);
   const QString code = running ? service_->code() : QString();
   const QString link = running ? service_->pairing_address() : QString();
-  window_.control(QStringLiteral("remote_url")).set_text(running ? (link.isEmpty() ? service_->address() : link) : QString());
+  window_.control(QStringLiteral("remote_url"))
+      .set_text(running ? (link.isEmpty() ? service_->address() : link) : QString());
   window_.control(QStringLiteral("remote_code"))
-      .set_text(!running ? QString()
+      .set_text(!running         ? QString()
                 : code.isEmpty() ? ui::tr_key(QStringLiteral("${remote_code_used}"))
                                  : ui::tr_filled(QStringLiteral("${remote_code}"), {code}));
   window_.control(QStringLiteral("remote_paired"))

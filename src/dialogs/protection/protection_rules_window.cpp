@@ -85,7 +85,8 @@ void ProtectionRulesWindow::notify(const ui::Notification& n) {
 void ProtectionRulesWindow::show_rules(const OutputRules& rules) {
   // A rule that is off shows the role's value, ready for when it is switched on again.
   // (A role without a high-pass rule offers the tweeter's.)
-  const HighPassRule role_hp = RoleDefaultRules(role_).highPass.value_or(HighPassRule{kTweeterFloorHz, kDefaultMinSlope});
+  const HighPassRule role_hp =
+      RoleDefaultRules(role_).highPass.value_or(HighPassRule{kTweeterFloorHz, kDefaultMinSlope});
   const HighPassRule hp = rules.highPass.value_or(role_hp);
   control(QStringLiteral("ch_rule_hp")).set_selected(rules.highPass.has_value());
   control(QStringLiteral("edit_hp_floor")).set_text(QString::number(hp.floorHz));

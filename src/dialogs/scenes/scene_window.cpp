@@ -110,12 +110,9 @@ void CSceneWnd::activate_row(int row) {
 bool CSceneWnd::act(int row) {
   if (row < 0 || row >= kSceneSlotCount || worker_.running()) return false;
   switch (mode_) {
-    case SceneMode::Load:
-      return LoadSence(row + 1);
-    case SceneMode::SaveAs:
-      return SaveSence(row + 1);
-    case SceneMode::Delete:
-      return DeleteSence(row + 1);
+    case SceneMode::Load: return LoadSence(row + 1);
+    case SceneMode::SaveAs: return SaveSence(row + 1);
+    case SceneMode::Delete: return DeleteSence(row + 1);
   }
   return false;
 }
@@ -158,12 +155,14 @@ bool CSceneWnd::LoadSence(int slot) {
   const QString name = NameText(manager_, slot);
   const QString text = name.isEmpty() ? Fill(QStringLiteral("${load_scene_tips2}"), {QString::number(slot)})
                                       : Fill(QStringLiteral("${load_scene_tips1}"), {QString::number(slot), name});
-  if (ui::MessageBox::show(this, QStringLiteral("${tips}"), text, {QStringLiteral("${confirm}"), QStringLiteral("${cancel}")}) != 1) {
+  if (ui::MessageBox::show(this, QStringLiteral("${tips}"), text,
+                           {QStringLiteral("${confirm}"), QStringLiteral("${cancel}")}) != 1) {
     return false;
   }
   manager_.Device().currentSceneId = slot;
   DeviceLink* link = &link_;
-  run([link, slot](const std::atomic<bool>& stop) {
+  run(
+      [link, slot](const std::atomic<bool>& stop) {
         return LoadSceneSlotIntoLive(*link, static_cast<uint8_t>(slot), stop) == RunResult::Done;
       },
       [this](bool) {
@@ -187,7 +186,8 @@ bool CSceneWnd::SaveSence(int slot) {
       ui::MessageBox::question(this, Fill(QStringLiteral("${save_scene_overwrite}"), {QString::number(slot)})) != 1) {
     return false;
   }
-  const std::optional<QString> entered = ui::NameEntry::ask(this, QStringLiteral("${save_as_scene}"), NameText(manager_, slot));
+  const std::optional<QString> entered =
+      ui::NameEntry::ask(this, QStringLiteral("${save_as_scene}"), NameText(manager_, slot));
   if (!entered) return false;
   const SceneSaveCheck check = CheckSceneSave(manager_, slot, entered->toStdString());
   if (check.outcome == SceneSaveOutcome::NotEncodable) {
@@ -206,7 +206,8 @@ bool CSceneWnd::SaveSence(int slot) {
   const std::string bytes = check.bytes;
   const std::string previous = manager_.SceneName(slot).value_or("");
   // The slot takes its new name only once the amplifier has acknowledged the save.
-  run([link, slot, bytes, previous](const std::atomic<bool>&) {
+  run(
+      [link, slot, bytes, previous](const std::atomic<bool>&) {
         return SaveLiveIntoSceneSlot(*link, static_cast<uint8_t>(slot), bytes, previous);
       },
       [this, slot, bytes](bool ok) {
@@ -248,12 +249,11 @@ void CSceneWnd::run(std::function<bool(const std::atomic<bool>&)> body, std::fun
 
 void CSceneWnd::on_message(PostedMessage& message) {
   switch (message.id) {
-    case WM_SCENE_DELETED:
-      close_loading();
-      break;
+    case WM_SCENE_DELETED: close_loading(); break;
     case WM_READ_SCENE_VALUE:
       close_loading();
-      ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${save_scene_ok}"), {QStringLiteral("${confirm}")});
+      ui::MessageBox::show(this, QStringLiteral("${tips}"), QStringLiteral("${save_scene_ok}"),
+                           {QStringLiteral("${confirm}")});
       break;
     case WM_READ_SCENE_ID: {
       const auto id = static_cast<int>(message.value());
@@ -262,8 +262,7 @@ void CSceneWnd::on_message(PostedMessage& message) {
       if (id > 0) UpdateCurrentScene(id - 1);
       break;
     }
-    default:
-      Window::on_message(message);
+    default: Window::on_message(message);
   }
 }
 

@@ -180,18 +180,10 @@ void CForceUpdateWnd::on_message(PostedMessage& message) {
       set_tips(mcu ? QStringLiteral("${update_reboot_mcu}") : QStringLiteral("${update_reboot_flash}"));
       awaiting_reconnect_ = true;
       break;
-    case WM_UPGRADE_FAILED:
-      step_failed(QStringLiteral("${update_fail}"));
-      break;
-    case WM_UPGRADE_START_FAILED:
-      step_failed(QStringLiteral("${load_fw_fail}"));
-      break;
-    case WM_UPGRADE_MCU_STARTED:
-      set_tips(QStringLiteral("${update_start_mcu}"));
-      break;
-    case WM_UPGRADE_DSP_STARTED:
-      set_tips(QStringLiteral("${update_start_flash}"));
-      break;
+    case WM_UPGRADE_FAILED: step_failed(QStringLiteral("${update_fail}")); break;
+    case WM_UPGRADE_START_FAILED: step_failed(QStringLiteral("${load_fw_fail}")); break;
+    case WM_UPGRADE_MCU_STARTED: set_tips(QStringLiteral("${update_start_mcu}")); break;
+    case WM_UPGRADE_DSP_STARTED: set_tips(QStringLiteral("${update_start_flash}")); break;
     case WM_UPGRADE_FACTORY_DONE:
       // The amplifier answered the reset and stays on the bus: nothing is left to wait for.
       if (message.wparam == 0) {
@@ -200,8 +192,7 @@ void CForceUpdateWnd::on_message(PostedMessage& message) {
         finish_sequence();
       }
       break;
-    default:
-      Window::on_message(message);
+    default: Window::on_message(message);
   }
 }
 

@@ -43,7 +43,8 @@ void CUpdateFwWnd::set_path(const QString& path) {
 }
 
 void CUpdateFwWnd::choose_file() {
-  const QString chosen = ui::FileDialog::open_file(this, QStringLiteral("${title_update_fw}"), QLatin1String(kUpgradeFileFilter));
+  const QString chosen =
+      ui::FileDialog::open_file(this, QStringLiteral("${title_update_fw}"), QLatin1String(kUpgradeFileFilter));
   if (chosen.isEmpty()) return;
   set_path(chosen);
   logf("Upg_GetOpenFileName %s ok\n", chosen.toUtf8().constData());
@@ -108,7 +109,8 @@ void CUpdateFwWnd::start_transfer() {
   upgraded_ = false;
   context_.link->DisableCmdCtrl();
   control(kTips).set_text(QStringLiteral("${loading_fw}"));
-  if (!start_transfer_thread(worker_, this, context_, path_, upgrade::TransferAnnounce::None)) set_controls_enabled(true);
+  if (!start_transfer_thread(worker_, this, context_, path_, upgrade::TransferAnnounce::None))
+    set_controls_enabled(true);
 }
 
 void CUpdateFwWnd::on_message(PostedMessage& message) {
@@ -135,8 +137,7 @@ void CUpdateFwWnd::on_message(PostedMessage& message) {
                                   ? QStringLiteral("${update_download_tool}")
                                   : QStringLiteral("${load_fw_fail}"));
       break;
-    default:
-      Window::on_message(message);
+    default: Window::on_message(message);
   }
 }
 

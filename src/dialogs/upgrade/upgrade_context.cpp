@@ -6,8 +6,8 @@
 
 namespace rm::dialogs {
 
-bool start_transfer_thread(ui::WorkerThread& worker, QObject* guard, const UpgradeContext& context,
-                           const QString& path, upgrade::TransferAnnounce announce) {
+bool start_transfer_thread(ui::WorkerThread& worker, QObject* guard, const UpgradeContext& context, const QString& path,
+                           upgrade::TransferAnnounce announce) {
   DeviceLink* link = context.link;
   upgrade::FirmwareUpgrade* upgrade = context.upgrade;
   const std::filesystem::path image(path.toStdU16String());

@@ -26,8 +26,8 @@ struct UpgradeContext {
 // (its application or its bootloader, which decides whether the device re-enumerates), then runs
 // the transfer, posting its messages to the window slot Upgrade. The stop flag of `worker` is set
 // when the window (and with it the worker) goes. False while a transfer still runs.
-bool start_transfer_thread(ui::WorkerThread& worker, QObject* guard, const UpgradeContext& context,
-                           const QString& path, upgrade::TransferAnnounce announce);
+bool start_transfer_thread(ui::WorkerThread& worker, QObject* guard, const UpgradeContext& context, const QString& path,
+                           upgrade::TransferAnnounce announce);
 
 // A translated text with its "%d" markers filled in order.
 QString fill_numbers(const QString& key, std::initializer_list<int> numbers);

@@ -6,13 +6,21 @@ namespace rm {
 namespace {
 
 constexpr std::array<std::string_view, 10> kStatusKeys = {
-    "",                 "detect_speaker", "detect_level",    "detect_location",    "adjust_ch_volume",
-    "compensate_eq",    "test_freq_response", "", "", "test_freq_response",
+    "",
+    "detect_speaker",
+    "detect_level",
+    "detect_location",
+    "adjust_ch_volume",
+    "compensate_eq",
+    "test_freq_response",
+    "",
+    "",
+    "test_freq_response",
 };
 
 constexpr std::array<std::string_view, 6> kFailKeys = {
-    "irc_failed_level", "irc_failed_mic", "irc_failed_speaker", "irc_failed_delay", "irc_failed_ch_volume",
-    "irc_failed_eq",
+    "irc_failed_level", "irc_failed_mic",       "irc_failed_speaker",
+    "irc_failed_delay", "irc_failed_ch_volume", "irc_failed_eq",
 };
 
 }  // namespace

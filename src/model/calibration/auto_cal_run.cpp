@@ -23,8 +23,8 @@ AutoCalPoll PollAutoCal(DeviceLink& link, std::span<const IrcWanted> wanted, con
     const bool spectrum = w.kind == IrcData::Spectrum;
     for (const IrcRange& r : spectrum ? SpectrumRequestRanges() : EqRequestRanges()) {
       if (stop.load()) return poll;
-      const bool sent = spectrum ? link.IRC_Get_Spectrum(w.channel, r.first, r.last)
-                                 : link.IRC_Get_EQ(w.channel, r.first, r.last);
+      const bool sent =
+          spectrum ? link.IRC_Get_Spectrum(w.channel, r.first, r.last) : link.IRC_Get_EQ(w.channel, r.first, r.last);
       if (!answered(link, sent)) return poll;
     }
     poll.fetched.push_back(w);

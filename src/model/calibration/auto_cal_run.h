@@ -36,8 +36,8 @@ struct AutoCalRequest {
 bool StartAutoCal(DeviceLink& link, const AutoCalRequest& request);
 
 struct AutoCalPoll {
-  bool answered = false;          // the status poll (and every fetch before it) got a reply
-  std::vector<IrcWanted> fetched; // data whose requests were all sent
+  bool answered = false;           // the status poll (and every fetch before it) got a reply
+  std::vector<IrcWanted> fetched;  // data whose requests were all sent
 };
 
 // One poll: the spectrum (14 requests) or correction EQ (2 requests) of each wanted channel, then

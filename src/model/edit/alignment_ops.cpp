@@ -12,12 +12,9 @@ namespace rm {
 
 DelayGrid AmplifierDelayGrid(DelayUnit unit) {
   switch (unit) {
-    case DelayUnit::kCentimetres:
-      return {kMaxDelayMs / kMaxDelayCm, kMaxDelayMs};
-    case DelayUnit::kInches:
-      return {kMaxDelayMs / kMaxDelayIn, kMaxDelayMs};
-    case DelayUnit::kMilliseconds:
-      break;
+    case DelayUnit::kCentimetres: return {kMaxDelayMs / kMaxDelayCm, kMaxDelayMs};
+    case DelayUnit::kInches: return {kMaxDelayMs / kMaxDelayIn, kMaxDelayMs};
+    case DelayUnit::kMilliseconds: break;
   }
   // The link carries whole microseconds.
   return {0.001, kMaxDelayMs};

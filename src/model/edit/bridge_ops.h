@@ -8,8 +8,8 @@
 namespace rm {
 
 struct BridgeResult {
-  bool valid = false;     // k names a pair
-  ChangedOutputs changed; // outputs whose settings the copy changed
+  bool valid = false;      // k names a pair
+  ChangedOutputs changed;  // outputs whose settings the copy changed
 };
 
 // The bridge routine: stores the flag of pair k (0-4) and sends Output_Bridge_Ctrl with all five

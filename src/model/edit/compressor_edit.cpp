@@ -31,12 +31,9 @@ std::optional<CompressorParam> ParamOfRow(int row) {
 
 double CompressorValue(const CompressorSettings& s, CompressorParam param) {
   switch (param) {
-    case CompressorParam::kThreshold:
-      return static_cast<double>(s.threshold);
-    case CompressorParam::kAttack:
-      return s.attack;
-    case CompressorParam::kRelease:
-      return s.release;
+    case CompressorParam::kThreshold: return static_cast<double>(s.threshold);
+    case CompressorParam::kAttack: return s.attack;
+    case CompressorParam::kRelease: return s.release;
   }
   return 0.0;
 }
@@ -45,9 +42,7 @@ int ToSliderUnits(double value, CompressorParam param) {
   return static_cast<int>(std::lround(value * ParamInfo(param).scale));
 }
 
-double FromSliderUnits(int units, CompressorParam param) {
-  return static_cast<double>(units) / ParamInfo(param).scale;
-}
+double FromSliderUnits(int units, CompressorParam param) { return static_cast<double>(units) / ParamInfo(param).scale; }
 
 std::string FormatCompressorValue(double value, CompressorParam param) {
   char text[32];
@@ -76,15 +71,9 @@ bool SetCompressorParam(EqualizerManager& m, DeviceLink& link, int o, Compressor
   CompressorSettings* s = p.compressor.at(o);
   if (!s) return false;
   switch (param) {
-    case CompressorParam::kThreshold:
-      s->threshold = static_cast<float>(value);
-      break;
-    case CompressorParam::kAttack:
-      s->attack = static_cast<int32_t>(std::lround(value));
-      break;
-    case CompressorParam::kRelease:
-      s->release = static_cast<int32_t>(std::lround(value));
-      break;
+    case CompressorParam::kThreshold: s->threshold = static_cast<float>(value); break;
+    case CompressorParam::kAttack: s->attack = static_cast<int32_t>(std::lround(value)); break;
+    case CompressorParam::kRelease: s->release = static_cast<int32_t>(std::lround(value)); break;
   }
   const CompressorEntry entry{s->threshold, static_cast<uint16_t>(std::clamp(s->attack, 0, 0xFFFF)),
                               static_cast<float>(s->release)};

@@ -71,7 +71,8 @@ CrossoverEdit SetCrossoverFrequency(EqualizerManager& m, DeviceLink& link, int c
   logf(side == CrossoverSide::kHighPass ? "set hp freq to %d \n" : "set lp freq to %d \n", fs);
   CrossoverEdit edit;
   edit.fs = fs;
-  edit.changed = SpreadCrossover(m, link, c, side, [&](ChannelSettings& o) { Side(o, side)->fs = KeptBesideOtherCorner(o, side, fs); });
+  edit.changed = SpreadCrossover(m, link, c, side,
+                                 [&](ChannelSettings& o) { Side(o, side)->fs = KeptBesideOtherCorner(o, side, fs); });
   // The send may have held the corner at a protection floor: show what went.
   edit.fs = Corner(m, c, side);
   return edit;

@@ -42,8 +42,8 @@ CrossoverEdit SetCrossoverSlope(EqualizerManager& m, DeviceLink& link, int c, Cr
 
 struct CrossoverTypeEdit {
   ChangedOutputs changed;
-  int slope = 0;                    // c's slope afterwards (an odd order moves up under type 2)
-  bool oddSlopesEnabled = true;     // slope items 1, 3, 5, 7
+  int slope = 0;                 // c's slope afterwards (an odd order moves up under type 2)
+  bool oddSlopesEnabled = true;  // slope items 1, 3, 5, 7
 };
 // Filter type (0 ... 3, the combo index) of one side; nothing when unchanged or out of range.
 CrossoverTypeEdit SetCrossoverType(EqualizerManager& m, DeviceLink& link, int c, CrossoverSide side, int type);

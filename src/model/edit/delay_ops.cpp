@@ -43,7 +43,8 @@ bool SetOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms) {
   return true;
 }
 
-ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link, const std::vector<std::pair<int, double>>& delays) {
+ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link,
+                               const std::vector<std::pair<int, double>>& delays) {
   ChangedOutputs outs;
   for (const auto& [c, ms] : delays) {
     ChannelSettings* ch = m.LiveProfile().outputs.at(c);

@@ -23,7 +23,8 @@ bool SetOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms);
 // current unit's grid), then one Delay_Ctrl carries all ten outputs. Synchronize groups and partners
 // are left alone: each output gets exactly its own value. Invalid outputs are skipped; returns the
 // outputs changed.
-ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link, const std::vector<std::pair<int, double>>& delays);
+ChangedOutputs SetOutputDelays(EqualizerManager& m, DeviceLink& link,
+                               const std::vector<std::pair<int, double>>& delays);
 // Delay change: Set delay for c, then the difference is added to every other member of c's
 // synchronize group (not c's partner), and then to the partner. Returns the outputs changed.
 ChangedOutputs ChangeOutputDelay(EqualizerManager& m, DeviceLink& link, int c, double ms);
@@ -36,7 +37,7 @@ ChangedOutputs SetChDelaySlider(EqualizerManager& m, DeviceLink& link, int c, in
 ChangedOutputs SetChDelayUp(EqualizerManager& m, DeviceLink& link, int c, bool up);
 
 struct SpeakerDelay {
-  int output = -1;        // the first output whose role is the speaker position; -1: nothing done
+  int output = -1;  // the first output whose role is the speaker position; -1: nothing done
   ChangedOutputs changed;
   std::string shown;      // the speaker's label after the edit (the stored value when refused)
   bool accepted = false;  // the text was a number

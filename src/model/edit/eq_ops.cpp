@@ -304,7 +304,8 @@ ChangedOutputs SetOutputEqBypass(EqualizerManager& m, DeviceLink& link, int c, b
   return outs;
 }
 
-ChangedOutputs ReplaceBands(EqualizerManager& m, DeviceLink& link, int c, std::span<const std::optional<EqBand>> bands) {
+ChangedOutputs ReplaceBands(EqualizerManager& m, DeviceLink& link, int c,
+                            std::span<const std::optional<EqBand>> bands) {
   SceneProfile& p = m.LiveProfile();
   if (!IsValidOutput(c)) return {};
   const Reach r = ReachOf(m, c);

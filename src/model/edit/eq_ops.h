@@ -48,10 +48,10 @@ BandRowEntry ParseBandRow(const EqBand& shown, std::string_view freq, std::strin
 EqBand ShownBand(const SceneProfile& p, int c, int b);
 
 struct BandEdit {
-  ChangedOutputs changed;      // outputs whose bands changed, c first
-  bool bypass = false;         // c's EQ bypass afterwards ("${restore_eq}" when set)
+  ChangedOutputs changed;  // outputs whose bands changed, c first
+  bool bypass = false;     // c's EQ bypass afterwards ("${restore_eq}" when set)
   bool bypassChanged = false;
-  bool sent = false;           // c's band went to the device now (a curve drag may defer it)
+  bool sent = false;  // c's band went to the device now (a curve drag may defer it)
 };
 
 // Stores frequency, Q and gain in band b of output c with enable 1: a bypassed output is first

@@ -73,8 +73,7 @@ int MixCellLevel(const SceneProfile& p, int source, int input, int output) {
   return stored == 0 ? kMixLevelNew : stored;
 }
 
-std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int source, int input, int output,
-                                 int level) {
+std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int source, int input, int output, int level) {
   if (!ValidCell(source, input, output)) return {};
   SceneProfile& p = m.LiveProfile();
   if (level != MixCellLevel(p, source, input, output)) SendTrim(link, source, input, output, level);

@@ -40,8 +40,7 @@ int MixCellLevel(const SceneProfile& p, int source, int input, int output);
 // Sets the level of (input, output): Input_Mix_Trim_Ctrl when it differs from the shown one, the
 // level stored, the input's mask bit set for a level above 0 (Mix_Ch_Ctrl when the mask changed);
 // a bridged output's pair mate takes the same. Returns the outputs changed (output first).
-std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int source, int input, int output,
-                                 int level);
+std::vector<int> SetMixCellLevel(EqualizerManager& m, DeviceLink& link, int source, int input, int output, int level);
 // The level the enable box of a cell asks for: on, the stored level (100 when 0); off, 0.
 int EnableBoxLevel(const SceneProfile& p, int source, int input, int output, bool on);
 // The phase of an input: stored and sent with Input_Phase_Ctrl.
@@ -73,8 +72,7 @@ int CrossGainOf(const SceneProfile& p, int source, int k);
 // Cross-source row k (0/1) of the source takes `choice`: stored under its input N + k and sent
 // with Cross_Source_Mix_Ctrl_CS47048. Returns what the other row k' must take to follow (the same
 // source with the partner channel), or none when it keeps its own.
-std::optional<CrossChoice> SetCrossSource(EqualizerManager& m, DeviceLink& link, int source, int k,
-                                          CrossChoice choice);
+std::optional<CrossChoice> SetCrossSource(EqualizerManager& m, DeviceLink& link, int source, int k, CrossChoice choice);
 // The gain of row k, limited to -32 ... 6 dB, stored and sent with Cross_Source_Mix_Ctrl for input
 // N + k with the row's choice. Returns the gain kept.
 int SetCrossGain(EqualizerManager& m, DeviceLink& link, int source, int k, int gain);

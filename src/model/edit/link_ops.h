@@ -26,7 +26,7 @@ using ChooseLinkCopy = std::function<std::optional<LinkCopy>()>;
 enum class LinkOutcome {
   kNotLinkable,  // link is off; the window shows "${not_linkable_tips}"
   kSwitchedOff,
-  kCancelled,    // nothing changed
+  kCancelled,  // nothing changed
   kSwitchedOn,
 };
 

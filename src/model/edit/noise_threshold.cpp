@@ -16,8 +16,8 @@ int StepThreshold(int current, int delta) {
 }
 
 int LimitThreshold(double typed) {
-  const double whole = std::trunc(std::clamp(typed, static_cast<double>(kInputThresholdOff),
-                                             static_cast<double>(kInputThresholdMax)));
+  const double whole =
+      std::trunc(std::clamp(typed, static_cast<double>(kInputThresholdOff), static_cast<double>(kInputThresholdMax)));
   return static_cast<int>(whole);
 }
 
@@ -44,8 +44,6 @@ bool RequestInputNoise(DeviceLink& link, int inputs) {
   return link.Get_Input_Noise(0, static_cast<uint8_t>(std::min(inputs, kNoiseMaxInputs) - 1), false);
 }
 
-int NoiseWindowWidth(int layout_width, int inputs) {
-  return layout_width + 50 * (inputs < 6 ? -2 : inputs - 8);
-}
+int NoiseWindowWidth(int layout_width, int inputs) { return layout_width + 50 * (inputs < 6 ? -2 : inputs - 8); }
 
 }  // namespace rm

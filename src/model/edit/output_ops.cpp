@@ -216,7 +216,8 @@ VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimite
     const int g = *p.synchronizeGroup.at(c);
     auto add = [&](int j, int value) {
       SetGainSlider(p, j, value);
-      if (std::find(result.changed.begin(), result.changed.end(), j) == result.changed.end()) result.changed.push_back(j);
+      if (std::find(result.changed.begin(), result.changed.end(), j) == result.changed.end())
+        result.changed.push_back(j);
     };
     for (int j = 0; g > 0 && j < kOutputCount; ++j) {
       if (j == c || j == partner || *p.synchronizeGroup.at(j) != g) continue;

@@ -80,7 +80,7 @@ struct VolumeFlags {
 struct VolumeResult {
   ChangedOutputs changed;  // c first, then the group members, bridged mates and the partner
   bool sent = false;
-  bool deferred = false;   // restart CACHE_TIMER
+  bool deferred = false;  // restart CACHE_TIMER
 };
 
 // Output volume of c from a slider value (tenths of a dB, kept within -600..0): the change is added

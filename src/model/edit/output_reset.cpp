@@ -70,9 +70,7 @@ ChangedOutputs SetOutputReset(EqualizerManager& m, DeviceLink& link, ResetChoice
   SceneProfile& p = m.LiveProfile();
   // Only a bridged pair is un-bridged with its copy routine: un-bridging clears the mix of both
   // outputs, which must not happen to pairs that were never bridged.
-  for (int k = 0; k < kBridgePairCount; ++k) {
-    SetBridge(m, link, k, false, p.bridge.value_or(k, 0) != 0);
-  }
+  for (int k = 0; k < kBridgePairCount; ++k) { SetBridge(m, link, k, false, p.bridge.value_or(k, 0) != 0); }
   for (int c = 0; c < kOutputCount; ++c) {
     SetOutputRole(m, link, c, choice == ResetChoice::kDefault ? DefaultOutputRole(c) : kRoleEmpty, false);
   }

@@ -25,8 +25,8 @@ void SendFilters(EqualizerManager& m, DeviceLink& link, int c) {
   const auto o = static_cast<uint8_t>(c);
   link.Filter_Ctrl(LiveScene(m), 0, o, kLowPassFilter, static_cast<uint16_t>(x.lp.fs), static_cast<uint8_t>(x.lp.slope),
                    static_cast<uint8_t>(x.lp.type), false);
-  link.Filter_Ctrl(LiveScene(m), 0, o, kHighPassFilter, static_cast<uint16_t>(x.hp.fs), static_cast<uint8_t>(x.hp.slope),
-                   static_cast<uint8_t>(x.hp.type), false);
+  link.Filter_Ctrl(LiveScene(m), 0, o, kHighPassFilter, static_cast<uint16_t>(x.hp.fs),
+                   static_cast<uint8_t>(x.hp.slope), static_cast<uint8_t>(x.hp.type), false);
 }
 
 void SendBands(EqualizerManager& m, DeviceLink& link, int c) {
@@ -50,7 +50,8 @@ void SendTrim(EqualizerManager& m, DeviceLink& link, int c) {
 void SendAllTrims(EqualizerManager& m, DeviceLink& link) {
   std::array<float, kOutputCount> trims{};
   for (int c = 0; c < kOutputCount; ++c) HoldLive(m, c, LivePart::kGain);
-  for (int c = 0; c < kOutputCount; ++c) trims[static_cast<size_t>(c)] = TrimSendValue(m.LiveProfile().outputs.at(c)->gain);
+  for (int c = 0; c < kOutputCount; ++c)
+    trims[static_cast<size_t>(c)] = TrimSendValue(m.LiveProfile().outputs.at(c)->gain);
   link.Trim_Ctrl(LiveScene(m), 0, 0, kLastOutput, trims, false);
 }
 

@@ -17,8 +17,8 @@ std::string Label(const SceneProfile& before, const SceneProfile& after) {
 
 }  // namespace
 
-bool EditHistory::Record(const SceneProfile& before, const SceneProfile& after, std::string_view source,
-                         int64_t now_ms, std::string label) {
+bool EditHistory::Record(const SceneProfile& before, const SceneProfile& after, std::string_view source, int64_t now_ms,
+                         std::string label) {
   if (!AmplifierSettingsDiffer(before, after)) return false;
   steps_.resize(position_);
   if (!steps_.empty() && position_ > floor_) {

@@ -22,9 +22,9 @@ struct HistoryStep {
   std::string label;  // "output 3 band 5 gain -3.0 → -6.0 dB"
   SceneProfile before;
   SceneProfile after;
-  std::string source;        // the control or operation that made it, for merging
+  std::string source;  // the control or operation that made it, for merging
   int64_t last_change_ms = 0;
-  bool closed = false;       // released: no further change merges into it
+  bool closed = false;  // released: no further change merges into it
 };
 
 class EditHistory {

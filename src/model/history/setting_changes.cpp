@@ -91,7 +91,8 @@ std::vector<SettingChange> ListSettingChanges(const SceneProfile& a, const Scene
   for (int c = 0; c < kOutputCount; ++c) {
     list.number(Output(c) + " link partner", a.linkPartner.value_or(c, kNoPartner) + 1,
                 b.linkPartner.value_or(c, kNoPartner) + 1, 0);
-    list.number(Output(c) + " synchronize group", a.synchronizeGroup.value_or(c, 0), b.synchronizeGroup.value_or(c, 0), 0);
+    list.number(Output(c) + " synchronize group", a.synchronizeGroup.value_or(c, 0), b.synchronizeGroup.value_or(c, 0),
+                0);
     list.number(Output(c) + " delay link group", a.delayLinkGroup.value_or(c, 0), b.delayLinkGroup.value_or(c, 0), 0);
   }
   for (int c = 0; c < kOutputCount; ++c) OutputChanges(list, a, b, c);

@@ -14,10 +14,10 @@ inline constexpr int32_t kFilterMinFreq = 20;
 inline constexpr int32_t kFilterMaxFreq = 20000;
 
 struct FilterConfig {
-  int32_t fs = 20;      // corner frequency, Hz, 20 .. 20000
-  int32_t type = 3;     // filter-type code 0..3
-  int32_t slope = 0;    // order in steps of 6 dB per octave; 0 = filter off
-  int32_t bypass = 1;   // 1 exactly when slope is 0 after a role default
+  int32_t fs = 20;     // corner frequency, Hz, 20 .. 20000
+  int32_t type = 3;    // filter-type code 0..3
+  int32_t slope = 0;   // order in steps of 6 dB per octave; 0 = filter off
+  int32_t bypass = 1;  // 1 exactly when slope is 0 after a role default
   bool operator==(const FilterConfig&) const = default;
 };
 

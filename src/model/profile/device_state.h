@@ -19,7 +19,7 @@ inline constexpr int32_t kInputThresholdMax = -40;
 inline constexpr int kClipChannels = 16;
 
 struct DeviceState {
-  bool ampOn = false;         // from the amplifier-mute report: on when it is 0
+  bool ampOn = false;  // from the amplifier-mute report: on when it is 0
   bool remoteOut1 = false;
   bool remoteOut2 = false;
   int32_t speakerImpedance = kImpedance4Ohm;

@@ -19,11 +19,11 @@ inline constexpr int32_t kBandMaxFreq = 20000;
 inline constexpr float kBandResetQ = 5.8f;
 
 struct EqBand {
-  float eqGain = 0.0f;     // dB
-  float eqFactor = 1.0f;   // Q
-  int32_t freq = 1000;     // centre frequency, Hz
-  uint8_t enable = 1;      // 0/1
-  uint8_t type = 0;        // kBandTypePeakingCode or kBandTypeAllpassCode
+  float eqGain = 0.0f;    // dB
+  float eqFactor = 1.0f;  // Q
+  int32_t freq = 1000;    // centre frequency, Hz
+  uint8_t enable = 1;     // 0/1
+  uint8_t type = 0;       // kBandTypePeakingCode or kBandTypeAllpassCode
   bool operator==(const EqBand&) const = default;
 };
 static_assert(sizeof(EqBand) == 16, "a band occupies 16 bytes");

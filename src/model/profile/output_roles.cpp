@@ -53,13 +53,13 @@ constexpr CrossoverDefaults kMidLowRow = {70, 2, 1900, 2, 3};
 constexpr CrossoverDefaults kSubwooferRow = {30, 4, 50, 2, 1};
 // Index = role code 0..24.
 constexpr std::array<CrossoverDefaults, kLastNamedRole + 1> kRoleDefaults = {
-    kEmptyRow,                                                              // 0
-    kHighRow, kMidRow, kLowRow, kMidHighRow, kMidLowRow, kEmptyRow,         // 1-6
-    kHighRow, kMidRow, kLowRow, kMidHighRow, kMidLowRow, kEmptyRow,         // 7-12
-    kHighRow, kLowRow, kEmptyRow,                                           // 13-15
-    kHighRow, kLowRow, kEmptyRow,                                           // 16-18
-    kHighRow, kLowRow, kEmptyRow,                                           // 19-21
-    kSubwooferRow, kSubwooferRow, kSubwooferRow,                            // 22-24
+    kEmptyRow,                                                                        // 0
+    kHighRow,      kMidRow,       kLowRow,       kMidHighRow, kMidLowRow, kEmptyRow,  // 1-6
+    kHighRow,      kMidRow,       kLowRow,       kMidHighRow, kMidLowRow, kEmptyRow,  // 7-12
+    kHighRow,      kLowRow,       kEmptyRow,                                          // 13-15
+    kHighRow,      kLowRow,       kEmptyRow,                                          // 16-18
+    kHighRow,      kLowRow,       kEmptyRow,                                          // 19-21
+    kSubwooferRow, kSubwooferRow, kSubwooferRow,                                      // 22-24
 };
 
 constexpr std::array<int, kOutputCount> kDefaultRoles = {6, 12, 15, 18, 19, 20, 14, 17, 22, 23};

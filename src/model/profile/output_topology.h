@@ -6,8 +6,8 @@ namespace rm {
 
 inline constexpr int kOutputCount = 10;
 inline constexpr int kBridgePairCount = 5;
-inline constexpr int kMaxBandCount = 21;       // outputs 0-3
-inline constexpr int kSmallBandCount = 11;     // outputs 4-9
+inline constexpr int kMaxBandCount = 21;    // outputs 0-3
+inline constexpr int kSmallBandCount = 11;  // outputs 4-9
 inline constexpr int kLastLargeClassOutput = 3;
 
 bool IsValidOutput(int c);

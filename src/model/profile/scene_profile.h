@@ -31,15 +31,15 @@ class SceneProfile {
   int32_t currentSource = 0;
   int32_t mainVolume = kMainVolumeDefault;  // slider position 0..40
   int32_t acc = 0;
-  int32_t scene = 0;     // first argument of every edit command
+  int32_t scene = 0;  // first argument of every edit command
   int32_t mainMute = 0;
   int32_t outputCount = kOutputCount;
-  CheckedArray<uint32_t, kBridgePairCount> bridge;   // non-zero = pair bridged
+  CheckedArray<uint32_t, kBridgePairCount> bridge;  // non-zero = pair bridged
   CheckedArray<ChannelSettings, kOutputCount> outputs;
   CheckedArray<int32_t, kOutputCount> outputRole;
   CheckedArray<int32_t, kOutputCount> assignedRole;  // not changed by bridging
   CheckedArray<int32_t, kOutputCount> curveShown;
-  CheckedArray<int32_t, kOutputCount> linkPartner;   // -1 = none
+  CheckedArray<int32_t, kOutputCount> linkPartner;  // -1 = none
   int32_t linkOn = 0;
   int32_t lockOn = 0;
   CheckedArray<int32_t, kOutputCount> synchronizeGroup;  // 0 = none

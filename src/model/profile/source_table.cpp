@@ -23,7 +23,14 @@ struct CodeRow {
 };
 // 0x55 is absent on purpose: it selects the fallback source like any unknown code.
 constexpr std::array<CodeRow, 8> kSourceCodes = {{
-    {0x51, 0}, {0x52, 1}, {0x53, 2}, {0x54, 3}, {0x56, 5}, {0x57, 6}, {0x58, 7}, {0x59, 8},
+    {0x51, 0},
+    {0x52, 1},
+    {0x53, 2},
+    {0x54, 3},
+    {0x56, 5},
+    {0x57, 6},
+    {0x58, 7},
+    {0x59, 8},
 }};
 
 }  // namespace

@@ -68,8 +68,7 @@ std::string ViolationSentence(const Violation& v) {
     case ProtectionRule::kBandBoost:
       return Subject(v) + ": its EQ boosts by at most " + Printed("%+.1f dB", v.limit) + " (band " +
              std::to_string(v.band + 1) + ")";
-    case ProtectionRule::kGainCap:
-      return Subject(v) + ": its gain stays at or below " + Printed("%.1f dB", v.limit);
+    case ProtectionRule::kGainCap: return Subject(v) + ": its gain stays at or below " + Printed("%.1f dB", v.limit);
   }
   return Subject(v);
 }

@@ -15,12 +15,12 @@ namespace rm {
 class SceneProfile;
 
 struct Violation {
-  int output = -1;       // 0-9
-  int role = 0;          // the output's role in the profile checked
+  int output = -1;  // 0-9
+  int role = 0;     // the output's role in the profile checked
   ProtectionRule rule = ProtectionRule::kHighPassFloor;
-  int band = -1;         // the band, for kBandBoost
-  double limit = 0.0;    // Hz, filter order or dB, as the rule counts
-  double value = 0.0;    // what the profile holds, in the same unit
+  int band = -1;       // the band, for kBandBoost
+  double limit = 0.0;  // Hz, filter order or dB, as the rule counts
+  double value = 0.0;  // what the profile holds, in the same unit
   bool operator==(const Violation&) const = default;
 };
 

@@ -26,7 +26,6 @@ struct AmpStack {
 
 // The transport, poster, clock, manager and view must outlive the stack.
 AmpStack BuildAmpStack(HidTransport& transport, MessagePoster& poster, Clock& clock, EqualizerManager& manager,
-                       MainView& view, bool verifyBulkChanges,
-                       ConnectionController::MarkerCheck marker = nullptr);
+                       MainView& view, bool verifyBulkChanges, ConnectionController::MarkerCheck marker = nullptr);
 
 }  // namespace rm

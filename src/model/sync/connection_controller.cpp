@@ -231,8 +231,10 @@ void ConnectionController::CheckFirmwareVersion() {
 void ConnectionController::OnForceUpdate() {
   if (marker_(kNoForceUpdateFile)) return;
   const SceneProfile& live = manager_.LiveProfile();
-  if (!view_.AskQuestion(MessageRequest{
-          "update_tips", {live.masterVersion, live.slaveVersion, kExpectedMasterVersion, kExpectedSlaveVersion}, false})) {
+  if (!view_.AskQuestion(
+          MessageRequest{"update_tips",
+                         {live.masterVersion, live.slaveVersion, kExpectedMasterVersion, kExpectedSlaveVersion},
+                         false})) {
     return;
   }
   logf("Start force update!\n");
@@ -292,32 +294,18 @@ void ConnectionController::OnRefreshFromModel() {
 
 bool ConnectionController::HandleMessage(const PostedMessage& message) {
   switch (message.id) {
-    case WM_READ_DSP_VALUE:
-      ApplyDsp(message);
-      return true;
-    case WM_READ_MCU_VALUE:
-      ApplyMcu(message);
-      return true;
+    case WM_READ_DSP_VALUE: ApplyDsp(message); return true;
+    case WM_READ_MCU_VALUE: ApplyMcu(message); return true;
     case WM_READ_SCENE_VALUE: {
       const ApplyResult applied = ReadSenceValueCallback(manager_, reports_, message);
       if (applied.effects != kNoEffect) view_.ApplyToControls(applied);
       return true;
     }
-    case WM_READ_KTV_VALUE:
-      ReadKtvValueCallback(reports_, message);
-      return true;
-    case WM_CONNECT_DONE:
-      FinishConnect();
-      return true;
-    case WM_CONNECT_FAIL:
-      view_.ShowMessage(MessageRequest{"device_connect_fail", {}, false});
-      return true;
-    case WM_DISCONNECT:
-      Disconnect(false);
-      return true;
-    case WM_FORCE_UPDATE:
-      OnForceUpdate();
-      return true;
+    case WM_READ_KTV_VALUE: ReadKtvValueCallback(reports_, message); return true;
+    case WM_CONNECT_DONE: FinishConnect(); return true;
+    case WM_CONNECT_FAIL: view_.ShowMessage(MessageRequest{"device_connect_fail", {}, false}); return true;
+    case WM_DISCONNECT: Disconnect(false); return true;
+    case WM_FORCE_UPDATE: OnForceUpdate(); return true;
     case WM_DSP_FW_NEWER: {
       const SceneProfile& live = manager_.LiveProfile();
       view_.ShowMessage(MessageRequest{"dsp_fw_new_tips", {live.masterVersion, live.slaveVersion}, false});
@@ -327,26 +315,13 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
       view_.CloseLoading();
       view_.ShowMessage(MessageRequest{"device_reboot", {}, false});
       return true;
-    case WM_SHOW_LOADING:
-      view_.ShowLoading();
-      return true;
-    case WM_CLOSE_LOADING:
-      view_.CloseLoading();
-      return true;
-    case WM_REFRESH_FROM_MODEL:
-      OnRefreshFromModel();
-      return true;
-    case WM_PUSH_INCOMPLETE:
-      OnPushIncomplete();
-      return true;
-    case WM_READ_BACK_DONE:
-      FinishReadBack();
-      return true;
-    case WM_QUEUED_NOT_TAKEN:
-      OnQueuedNotTaken(message);
-      return true;
-    default:
-      return false;
+    case WM_SHOW_LOADING: view_.ShowLoading(); return true;
+    case WM_CLOSE_LOADING: view_.CloseLoading(); return true;
+    case WM_REFRESH_FROM_MODEL: OnRefreshFromModel(); return true;
+    case WM_PUSH_INCOMPLETE: OnPushIncomplete(); return true;
+    case WM_READ_BACK_DONE: FinishReadBack(); return true;
+    case WM_QUEUED_NOT_TAKEN: OnQueuedNotTaken(message); return true;
+    default: return false;
   }
 }
 

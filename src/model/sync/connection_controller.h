@@ -65,8 +65,7 @@ class ConnectionController {
 
   // The manager, link and view must outlive the controller. Messages go out through the link's
   // poster, waits through the link's clock.
-  ConnectionController(EqualizerManager& manager, DeviceLink& link, MainView& view,
-                       MarkerCheck marker = nullptr);
+  ConnectionController(EqualizerManager& manager, DeviceLink& link, MainView& view, MarkerCheck marker = nullptr);
   // Stops a running worker (closing the device so its waits end) and joins it.
   ~ConnectionController();
   ConnectionController(const ConnectionController&) = delete;

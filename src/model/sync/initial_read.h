@@ -22,8 +22,7 @@ enum class InitialReadResult : uint8_t {
 
 // Whether the read counts as a failed connection (the -1 of the connection sequence).
 inline bool IsConnectFailure(InitialReadResult r) {
-  return r == InitialReadResult::HandshakeFailed || r == InitialReadResult::NoReply ||
-         r == InitialReadResult::Stopped;
+  return r == InitialReadResult::HandshakeFailed || r == InitialReadResult::NoReply || r == InitialReadResult::Stopped;
 }
 
 // PC_Connect(1), the handshake (tried up to kReadAttempts times), then the requests of

@@ -69,12 +69,15 @@ void PerOutputArray(DeltaSink& sink, const SceneProfile& from, const SceneProfil
 void Walk(DeltaSink& sink, const SceneProfile& from, const SceneProfile& to) {
   const auto scene = static_cast<uint8_t>(to.scene);
   if (from.currentSource != to.currentSource) {
-    sink.send([&](DeviceLink& l) { l.Source_Switch_Ctrl(static_cast<uint8_t>(kSourceCodeBase + to.currentSource), false); });
+    sink.send(
+        [&](DeviceLink& l) { l.Source_Switch_Ctrl(static_cast<uint8_t>(kSourceCodeBase + to.currentSource), false); });
   }
   if (from.mainVolume != to.mainVolume) {
-    sink.send([&](DeviceLink& l) { l.Main_Volume_Ctrl(static_cast<float>(MainVolumeSendValue(to.mainVolume)), false); });
+    sink.send(
+        [&](DeviceLink& l) { l.Main_Volume_Ctrl(static_cast<float>(MainVolumeSendValue(to.mainVolume)), false); });
   }
-  if (from.mainMute != to.mainMute) sink.send([&](DeviceLink& l) { l.Mute_Ctrl(static_cast<uint8_t>(to.mainMute), false); });
+  if (from.mainMute != to.mainMute)
+    sink.send([&](DeviceLink& l) { l.Mute_Ctrl(static_cast<uint8_t>(to.mainMute), false); });
   if (from.acc != to.acc) sink.send([&](DeviceLink& l) { l.Set_Acc(static_cast<uint8_t>(to.acc), false); });
   if (from.bridge != to.bridge) {
     std::array<uint8_t, kBridgePairCount> flags{};
@@ -103,8 +106,8 @@ void Walk(DeltaSink& sink, const SceneProfile& from, const SceneProfile& to) {
       const EqBand sb = SentBand(*to.Band(c, b));
       if (SameOnTheGrid(sa, sb)) continue;
       sink.send([&, b](DeviceLink& l) {
-        l.EQ_Ctrl(scene, 0, ch, static_cast<uint8_t>(b), static_cast<uint16_t>(sb.freq), sb.eqFactor, sb.eqGain, sb.type,
-                  false);
+        l.EQ_Ctrl(scene, 0, ch, static_cast<uint8_t>(b), static_cast<uint16_t>(sb.freq), sb.eqFactor, sb.eqGain,
+                  sb.type, false);
       });
     }
     const CompressorSettings* ca = from.compressor.at(c);
@@ -118,27 +121,36 @@ void Walk(DeltaSink& sink, const SceneProfile& from, const SceneProfile& to) {
       });
     }
   }
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputRole.value_or(c, 0); },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.CH_Type_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<float>(sink, from, to, [](const SceneProfile& p, int c) { return TrimSendValue(p.outputs.at(c)->gain); },
-                        [&](DeviceLink& l, const std::vector<float>& v) { l.Trim_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->mute; },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Mute_Ch_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->phase; },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Phase_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->solo; },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Solo_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputRole.value_or(c, 0); },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.CH_Type_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<float>(
+      sink, from, to, [](const SceneProfile& p, int c) { return TrimSendValue(p.outputs.at(c)->gain); },
+      [&](DeviceLink& l, const std::vector<float>& v) { l.Trim_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->mute; },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Mute_Ch_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->phase; },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Phase_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->solo; },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Solo_Ctrl(scene, 0, 0, kLastOutput, v, false); });
   // Delays in whole microseconds, as the amplifier keeps them.
-  PerOutputArray<long>(sink, from, to, [](const SceneProfile& p, int c) { return std::lround(p.outputs.at(c)->delay * 1000.0); },
-                        [&](DeviceLink& l, const std::vector<long>&) {
-                          const auto delays = PerOutput<float>(to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->delay; });
-                          l.Delay_Ctrl(scene, 0, 0, kLastOutput, delays, false);
-                        });
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->bypass; },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.PEQ_Bypass_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  PerOutputArray<int32_t>(sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->compressorOn; },
-                          [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Compressor_Ch_Ctrl(scene, 0, 0, kLastOutput, v, false); });
-  if (from.lockOn != to.lockOn) sink.send([&](DeviceLink& l) { l.CH_Lock_Ctrl(scene, static_cast<uint8_t>(to.lockOn != 0), false); });
+  PerOutputArray<long>(
+      sink, from, to, [](const SceneProfile& p, int c) { return std::lround(p.outputs.at(c)->delay * 1000.0); },
+      [&](DeviceLink& l, const std::vector<long>&) {
+        const auto delays = PerOutput<float>(to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->delay; });
+        l.Delay_Ctrl(scene, 0, 0, kLastOutput, delays, false);
+      });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->bypass; },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.PEQ_Bypass_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  PerOutputArray<int32_t>(
+      sink, from, to, [](const SceneProfile& p, int c) { return p.outputs.at(c)->compressorOn; },
+      [&](DeviceLink& l, const std::vector<int32_t>& v) { l.Compressor_Ch_Ctrl(scene, 0, 0, kLastOutput, v, false); });
+  if (from.lockOn != to.lockOn)
+    sink.send([&](DeviceLink& l) { l.CH_Lock_Ctrl(scene, static_cast<uint8_t>(to.lockOn != 0), false); });
   if (from.linkOn != to.linkOn || from.linkPartner != to.linkPartner) {
     std::vector<ChannelPair> pairs;
     for (int c = 0; c < kOutputCount; ++c) {

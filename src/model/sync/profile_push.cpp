@@ -62,7 +62,8 @@ void PushSourceAndAcc(Pusher& push, const SceneProfile& p) {
 }
 
 void PushMainVolume(Pusher& push, const SceneProfile& p) {
-  push.send([&] { return push.link().Main_Volume_Ctrl(static_cast<float>(MainVolumeAttenuationDb(p.mainVolume)), true); });
+  push.send(
+      [&] { return push.link().Main_Volume_Ctrl(static_cast<float>(MainVolumeAttenuationDb(p.mainVolume)), true); });
   push.send([&] { return push.link().Mute_Ctrl(static_cast<uint8_t>(p.mainMute), true); });
 }
 

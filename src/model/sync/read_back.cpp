@@ -106,7 +106,8 @@ void MixFields(Fields& out, const SceneProfile& p, ReadOp op) {
   for (int s = 0; s < kSourceCount; ++s) {
     const std::string source = "source " + std::to_string(s);
     if (op == ReadOp::MixCh) {
-      for (int c = 0; c < kOutputCount; ++c) out.push_back({source + " " + Output(c) + " inputs", Number(p.mixMask.value_or(s, c, 0u))});
+      for (int c = 0; c < kOutputCount; ++c)
+        out.push_back({source + " " + Output(c) + " inputs", Number(p.mixMask.value_or(s, c, 0u))});
       continue;
     }
     for (int k = 0; k < std::min(InputCount(s) + 2, kMixInputSlots); ++k) {
@@ -138,7 +139,9 @@ void FieldsOf(Fields& out, const SceneProfile& p, ReadOp op) {
     case ReadOp::Delay: perOutput("delay", [](const ChannelSettings& x) { return Format("%.3f ms", x.delay); }); break;
     case ReadOp::Trim: perOutput("gain", [](const ChannelSettings& x) { return Format("%.1f dB", x.gain); }); break;
     case ReadOp::MuteCh: perOutput("mute", [](const ChannelSettings& x) { return OnOff(x.mute); }); break;
-    case ReadOp::Phase: perOutput("phase", [](const ChannelSettings& x) { return x.phase ? "reverse" : "normal"; }); break;
+    case ReadOp::Phase:
+      perOutput("phase", [](const ChannelSettings& x) { return x.phase ? "reverse" : "normal"; });
+      break;
     case ReadOp::ChSolo: perOutput("solo", [](const ChannelSettings& x) { return OnOff(x.solo); }); break;
     case ReadOp::PeqBypass: perOutput("EQ bypass", [](const ChannelSettings& x) { return OnOff(x.bypass); }); break;
     case ReadOp::ChType:
@@ -178,7 +181,9 @@ void FieldsOf(Fields& out, const SceneProfile& p, ReadOp op) {
         out.push_back({Output(c) + " compressor release", Number(k.release) + " ms"});
       }
       break;
-    case ReadOp::CompressorOn: perOutput("compressor", [](const ChannelSettings& x) { return OnOff(x.compressorOn); }); break;
+    case ReadOp::CompressorOn:
+      perOutput("compressor", [](const ChannelSettings& x) { return OnOff(x.compressorOn); });
+      break;
     default: break;
   }
 }

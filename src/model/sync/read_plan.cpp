@@ -27,8 +27,8 @@ void AddEqRuns(std::vector<ReadStep>& plan, uint8_t scene) {
     const int bands = ClassBandCount(c);
     for (int first = 0; first < bands; first += kEqRun) {
       const int last = first + kEqRun - 1 < bands ? first + kEqRun - 1 : bands - 1;
-      plan.push_back({ReadOp::Eq, scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first),
-                      static_cast<uint8_t>(last)});
+      plan.push_back(
+          {ReadOp::Eq, scene, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(first), static_cast<uint8_t>(last)});
     }
   }
 }
@@ -57,7 +57,8 @@ void AddInputMixRows(std::vector<ReadStep>& plan, uint8_t scene) {
 void AddCrossSources(std::vector<ReadStep>& plan, uint8_t scene) {
   for (int s = 0; s < kSourceCount; ++s) {
     for (int k = 0; k < 2; ++k) {
-      plan.push_back({ReadOp::MixSource2, scene, static_cast<uint8_t>(s), static_cast<uint8_t>(InputCount(s) + k), 0, 0});
+      plan.push_back(
+          {ReadOp::MixSource2, scene, static_cast<uint8_t>(s), static_cast<uint8_t>(InputCount(s) + k), 0, 0});
     }
   }
 }
@@ -82,8 +83,8 @@ void AddSceneNames(std::vector<ReadStep>& plan, int last) {
 std::vector<ReadStep> InitialReadPlan() {
   std::vector<ReadStep> plan;
   for (ReadOp op : {ReadOp::Source, ReadOp::MainVolume, ReadOp::Acc, ReadOp::UsbPowerPin, ReadOp::SubwooferVolume,
-                    ReadOp::Mute, ReadOp::AmpMute, ReadOp::RemOut, ReadOp::SpkOhm, ReadOp::NoiseGate,
-                    ReadOp::DspEffect, ReadOp::SpeakerConfig, ReadOp::ValidScenes}) {
+                    ReadOp::Mute, ReadOp::AmpMute, ReadOp::RemOut, ReadOp::SpkOhm, ReadOp::NoiseGate, ReadOp::DspEffect,
+                    ReadOp::SpeakerConfig, ReadOp::ValidScenes}) {
     plan.push_back({op});
   }
   AddOutputs(plan, ReadOp::Delay, 0);
@@ -155,9 +156,7 @@ StepResult SendReadStep(DeviceLink& link, const ReadStep& s) {
     case ReadOp::MuteCh: sent = link.Get_Mute_Ch(s.scene, s.source, s.first, s.last); break;
     case ReadOp::Phase: sent = link.Get_Phase(s.scene, s.source, s.first, s.last); break;
     case ReadOp::MixCh: sent = link.Get_Mix_Ch(s.scene, s.source, s.first, s.last); break;
-    case ReadOp::InputMixTrim:
-      sent = link.Get_Input_Mix_CH_Trim(s.scene, s.source, s.channel, s.first, s.last);
-      break;
+    case ReadOp::InputMixTrim: sent = link.Get_Input_Mix_CH_Trim(s.scene, s.source, s.channel, s.first, s.last); break;
     case ReadOp::MixSource2: sent = link.Get_Mix_Source2(s.scene, s.source, s.channel); break;
     case ReadOp::SceneName: sent = link.Get_Scene_Name(s.source); break;
     case ReadOp::OutputBridge: sent = link.Get_Ouput_Bridge(s.scene, 0, s.source); break;
@@ -262,21 +261,36 @@ struct OpRequest {
   CommandId request;
 };
 constexpr OpRequest kOpRequests[] = {
-    {ReadOp::Source, CommandId::Get_Source},         {ReadOp::MainVolume, CommandId::Get_Main_Volume},
-    {ReadOp::Acc, CommandId::Get_Acc},               {ReadOp::UsbPowerPin, CommandId::Get_Usb_Power_Pin},
-    {ReadOp::SubwooferVolume, CommandId::Get_Subwoofer_Volume}, {ReadOp::Mute, CommandId::Get_Mute},
-    {ReadOp::AmpMute, CommandId::Get_Amp_Mute},      {ReadOp::RemOut, CommandId::Get_Rem_Out},
-    {ReadOp::SpkOhm, CommandId::Get_Spk_Ohm},        {ReadOp::NoiseGate, CommandId::Get_Noise_Gate},
-    {ReadOp::SpeakerConfig, CommandId::Get_Speaker_Config}, {ReadOp::ValidScenes, CommandId::Get_Valid_Scenes},
-    {ReadOp::Delay, CommandId::Get_Delay},           {ReadOp::ChType, CommandId::Get_CH_Type},
-    {ReadOp::ChSolo, CommandId::Get_Ch_Solo},        {ReadOp::ChLink, CommandId::Get_CH_Link},
-    {ReadOp::ChLock, CommandId::Get_CH_Lock},        {ReadOp::Filter, CommandId::Get_Filter},
-    {ReadOp::PeqBypass, CommandId::Get_PEQ_Bypass},  {ReadOp::Eq, CommandId::Get_EQ},
-    {ReadOp::Trim, CommandId::Get_Trim},             {ReadOp::MuteCh, CommandId::Get_Mute_Ch},
-    {ReadOp::Phase, CommandId::Get_Phase},           {ReadOp::MixCh, CommandId::Get_Mix_Ch},
-    {ReadOp::InputMixTrim, CommandId::Get_Input_Mix_CH_Trim}, {ReadOp::MixSource2, CommandId::Get_Mix_Source2},
-    {ReadOp::SceneName, CommandId::Get_Scene_Name},  {ReadOp::OutputBridge, CommandId::Get_Ouput_Bridge},
-    {ReadOp::Compressor, CommandId::Get_Compressor2}, {ReadOp::CompressorOn, CommandId::Get_Compressor_Ch_On},
+    {ReadOp::Source, CommandId::Get_Source},
+    {ReadOp::MainVolume, CommandId::Get_Main_Volume},
+    {ReadOp::Acc, CommandId::Get_Acc},
+    {ReadOp::UsbPowerPin, CommandId::Get_Usb_Power_Pin},
+    {ReadOp::SubwooferVolume, CommandId::Get_Subwoofer_Volume},
+    {ReadOp::Mute, CommandId::Get_Mute},
+    {ReadOp::AmpMute, CommandId::Get_Amp_Mute},
+    {ReadOp::RemOut, CommandId::Get_Rem_Out},
+    {ReadOp::SpkOhm, CommandId::Get_Spk_Ohm},
+    {ReadOp::NoiseGate, CommandId::Get_Noise_Gate},
+    {ReadOp::SpeakerConfig, CommandId::Get_Speaker_Config},
+    {ReadOp::ValidScenes, CommandId::Get_Valid_Scenes},
+    {ReadOp::Delay, CommandId::Get_Delay},
+    {ReadOp::ChType, CommandId::Get_CH_Type},
+    {ReadOp::ChSolo, CommandId::Get_Ch_Solo},
+    {ReadOp::ChLink, CommandId::Get_CH_Link},
+    {ReadOp::ChLock, CommandId::Get_CH_Lock},
+    {ReadOp::Filter, CommandId::Get_Filter},
+    {ReadOp::PeqBypass, CommandId::Get_PEQ_Bypass},
+    {ReadOp::Eq, CommandId::Get_EQ},
+    {ReadOp::Trim, CommandId::Get_Trim},
+    {ReadOp::MuteCh, CommandId::Get_Mute_Ch},
+    {ReadOp::Phase, CommandId::Get_Phase},
+    {ReadOp::MixCh, CommandId::Get_Mix_Ch},
+    {ReadOp::InputMixTrim, CommandId::Get_Input_Mix_CH_Trim},
+    {ReadOp::MixSource2, CommandId::Get_Mix_Source2},
+    {ReadOp::SceneName, CommandId::Get_Scene_Name},
+    {ReadOp::OutputBridge, CommandId::Get_Ouput_Bridge},
+    {ReadOp::Compressor, CommandId::Get_Compressor2},
+    {ReadOp::CompressorOn, CommandId::Get_Compressor_Ch_On},
     {ReadOp::InputThreshold, CommandId::Get_Input_Threshold},
 };
 

@@ -110,8 +110,7 @@ void ApplyChannelValue(Target& t, uint8_t kind, const ChannelValueUpdate& r) {
       ch->compressorOn = static_cast<uint8_t>(r.value);
       t.mark(kStoredOnly);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -252,9 +251,7 @@ void ApplyDspRecord(EqualizerManager& m, uint8_t kind, const PostedMessage& msg,
       with(msg.record<ChannelValueUpdate>(),
            [kind](Target& t, const ChannelValueUpdate& r) { ApplyChannelValue(t, kind, r); });
       return;
-    case DSP_MIX_CH:
-      with(msg.record<MixUpdate>(), [](Target& t, const MixUpdate& r) { ApplyMix(t, r); });
-      return;
+    case DSP_MIX_CH: with(msg.record<MixUpdate>(), [](Target& t, const MixUpdate& r) { ApplyMix(t, r); }); return;
     case DSP_CH_LINK:
       with(msg.record<LinkUpdate>(), [&m](Target& t, const LinkUpdate& r) { ApplyLink(m, t, r); });
       return;
@@ -297,11 +294,8 @@ void ApplyDspRecord(EqualizerManager& m, uint8_t kind, const PostedMessage& msg,
       return;
     case DSP_HPF_Q_FACT_MODE:
     case DSP_LPF_Q_FACT_MODE:
-    case DSP_INPUT_NOISE:
-      logf("ReadDspValueCallback kind 0x%02x logged only\n", kind);
-      return;
-    default:
-      return;
+    case DSP_INPUT_NOISE: logf("ReadDspValueCallback kind 0x%02x logged only\n", kind); return;
+    default: return;
   }
 }
 
@@ -353,8 +347,7 @@ void ApplyDspValue(EqualizerManager& m, DeviceReports& reports, uint8_t kind, in
     case DSP_SETUP_MODE:
       logf("ReadDspValueCallback kind 0x%02x value %d logged only\n", kind, static_cast<int>(v));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -402,17 +395,14 @@ ApplyResult ReadMcuValueCallback(EqualizerManager& m, DeviceReports& reports, co
       out.value = live.acc;
       out.effects |= kAccChanged;
       return out;
-    case MCU_PING:
-      logf("MCU_PING recved in ReadMcuValueCallback\n");
-      return out;
+    case MCU_PING: logf("MCU_PING recved in ReadMcuValueCallback\n"); return out;
     case MCU_USB_POWER_PIN:
       logf("MCU_USB_POWER_PIN usb option:%d", static_cast<int>(msg.value()));
       m.Device().usbUdpOrScp = msg.value() == 0;
       out.value = msg.value();
       out.effects |= kUsbOptionChanged;
       return out;
-    default:
-      return out;
+    default: return out;
   }
 }
 

@@ -23,9 +23,9 @@ struct DeviceReports {
 // What applying one record changed or asks for. Several may be set at once.
 enum Effect : uint32_t {
   kNoEffect = 0,
-  kSceneSlotChanged = 1u << 0,    // a scene slot took the value; the window does not move
+  kSceneSlotChanged = 1u << 0,  // a scene slot took the value; the window does not move
   kSourceChanged = 1u << 1,
-  kMainVolumeChanged = 1u << 2,   // also: stop GET_MAIN_VOLUME_TIMER (4114)
+  kMainVolumeChanged = 1u << 2,  // also: stop GET_MAIN_VOLUME_TIMER (4114)
   kMainMuteChanged = 1u << 3,
   kFilterChanged = 1u << 4,       // output
   kEqBandChanged = 1u << 5,       // output, band
@@ -39,22 +39,22 @@ enum Effect : uint32_t {
   kLinkChanged = 1u << 13,        // link/lock buttons, partner table, output buttons
   kLockChanged = 1u << 14,
   kLinkDroppedByUnlock = 1u << 15,  // send CH_Link_Ctrl with link 0 and no pairs
-  kEqBypassChanged = 1u << 16,    // output
-  kStoredOnly = 1u << 17,         // compressor, input mix, cross-source mix, threshold, clip flags: no control here
+  kEqBypassChanged = 1u << 16,      // output
+  kStoredOnly = 1u << 17,           // compressor, input mix, cross-source mix, threshold, clip flags: no control here
   kEffectSwitchChanged = 1u << 18,
   kAmpOnChanged = 1u << 19,
   kRemoteOutChanged = 1u << 20,
   kImpedanceChanged = 1u << 21,
   kNoiseGateChanged = 1u << 22,
-  kBridgeChanged = 1u << 23,      // through the bridge routine, without sending
-  kDspStatusReport = 1u << 24,    // disconnect
-  kShowDspOff = 1u << 25,         // "${dsp_is_off}"
+  kBridgeChanged = 1u << 23,    // through the bridge routine, without sending
+  kDspStatusReport = 1u << 24,  // disconnect
+  kShowDspOff = 1u << 25,       // "${dsp_is_off}"
   kHandshake = 1u << 26,
-  kWrongModel = 1u << 27,         // "${device_not_match}" and the model number (value)
+  kWrongModel = 1u << 27,  // "${device_not_match}" and the model number (value)
   kFlashVersionChanged = 1u << 28,
   kAccChanged = 1u << 29,
   kUsbOptionChanged = 1u << 30,
-  kScenesChanged = 1u << 31,      // scene names or the valid-scene mask
+  kScenesChanged = 1u << 31,  // scene names or the valid-scene mask
 };
 
 struct ApplyResult {

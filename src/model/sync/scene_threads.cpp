@@ -12,13 +12,10 @@ namespace {
 RunResult FromInitialRead(InitialReadResult r) {
   switch (r) {
     case InitialReadResult::Read:
-    case InitialReadResult::NotReadable:
-      return RunResult::Done;
-    case InitialReadResult::Stopped:
-      return RunResult::Stopped;
+    case InitialReadResult::NotReadable: return RunResult::Done;
+    case InitialReadResult::Stopped: return RunResult::Stopped;
     case InitialReadResult::HandshakeFailed:
-    case InitialReadResult::NoReply:
-      break;
+    case InitialReadResult::NoReply: break;
   }
   return RunResult::NoReply;
 }

@@ -16,7 +16,8 @@ std::optional<int> ParseAcc(std::string_view text, int sliderMin, int sliderMax,
   if (IsOffText(text, shownOff)) return sliderMin;
   const auto v = ParseNumberWithUnit(text);
   if (!v) return std::nullopt;
-  return static_cast<int>(std::clamp(*v, static_cast<double>(sliderMin), static_cast<double>(std::max(sliderMin, sliderMax))));
+  return static_cast<int>(
+      std::clamp(*v, static_cast<double>(sliderMin), static_cast<double>(std::max(sliderMin, sliderMax))));
 }
 
 }  // namespace rm

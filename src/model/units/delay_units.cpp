@@ -12,24 +12,18 @@ namespace {
 // Whole units of the full 15 ms range; 0 for milliseconds (no grid).
 int UnitSteps(DelayUnit unit) {
   switch (unit) {
-    case DelayUnit::kCentimetres:
-      return kMaxDelayCm;
-    case DelayUnit::kInches:
-      return kMaxDelayIn;
-    case DelayUnit::kMilliseconds:
-      break;
+    case DelayUnit::kCentimetres: return kMaxDelayCm;
+    case DelayUnit::kInches: return kMaxDelayIn;
+    case DelayUnit::kMilliseconds: break;
   }
   return 0;
 }
 
 std::string_view UnitSuffix(DelayUnit unit) {
   switch (unit) {
-    case DelayUnit::kCentimetres:
-      return "cm";
-    case DelayUnit::kInches:
-      return "in";
-    case DelayUnit::kMilliseconds:
-      break;
+    case DelayUnit::kCentimetres: return "cm";
+    case DelayUnit::kInches: return "in";
+    case DelayUnit::kMilliseconds: break;
   }
   return "ms";
 }

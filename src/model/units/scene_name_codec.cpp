@@ -59,7 +59,8 @@ std::string Narrow(UINT codePage, std::wstring_view wide, bool& ok) {
   BOOL usedDefault = FALSE;
   BOOL* probe = codePage == CP_UTF8 ? nullptr : &usedDefault;
   const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int n = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, probe);
+  const int n =
+      WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, probe);
   if (n <= 0 || usedDefault) {
     ok = false;
     return {};

@@ -26,11 +26,11 @@ QPolygonF bezier_polyline(std::span<const QPoint> points, qreal tolerance);
 // The magnitude and phase curves of one response (frequency, magnitude dB, phase in display units
 // per grid point) as the polylines they are stroked as, and the Bezier input points they come from.
 struct ResponsePaths {
-    std::vector<QPoint> magnitude_points;
-    QPolygonF magnitude_line;
-    QPolygonF phase_line;
+  std::vector<QPoint> magnitude_points;
+  QPolygonF magnitude_line;
+  QPolygonF phase_line;
 };
-ResponsePaths response_paths(const PlotFrame& frame, std::span<const double> freq,
-                             std::span<const double> magnitude_db, std::span<const double> phase);
+ResponsePaths response_paths(const PlotFrame& frame, std::span<const double> freq, std::span<const double> magnitude_db,
+                             std::span<const double> phase);
 
 }  // namespace rm::ui

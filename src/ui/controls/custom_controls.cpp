@@ -12,16 +12,16 @@ namespace {
 
 template <class T>
 WidgetFactory::Creator creator_of() {
-    return [](QWidget* parent) -> QWidget* { return new T(parent); };
+  return [](QWidget* parent) -> QWidget* { return new T(parent); };
 }
 
 }  // namespace
 
 void register_custom_controls() {
-    WidgetFactory::add(QStringLiteral("Curve"), creator_of<UIEqualizer>());
-    WidgetFactory::add(QStringLiteral("CurveAc"), creator_of<UIEqualizerAc>());
-    WidgetFactory::add(QStringLiteral("CircleProgress"), creator_of<CircleProgress>());
-    WidgetFactory::add(QStringLiteral("SButton"), creator_of<CSButtonUI>());
+  WidgetFactory::add(QStringLiteral("Curve"), creator_of<UIEqualizer>());
+  WidgetFactory::add(QStringLiteral("CurveAc"), creator_of<UIEqualizerAc>());
+  WidgetFactory::add(QStringLiteral("CircleProgress"), creator_of<CircleProgress>());
+  WidgetFactory::add(QStringLiteral("SButton"), creator_of<CSButtonUI>());
 }
 
 }  // namespace rm::ui

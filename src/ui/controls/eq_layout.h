@@ -14,26 +14,26 @@ namespace rm::ui {
 
 // One equaliser band as the curve control shows it.
 struct EqualizerBand {
-    int freq = 1000;     // Hz
-    float gain = 0.0f;   // dB
-    float q = 1.0f;
-    std::uint8_t enable = 1;
-    std::uint8_t type = 0;  // 0 peaking, 1 all-pass
+  int freq = 1000;    // Hz
+  float gain = 0.0f;  // dB
+  float q = 1.0f;
+  std::uint8_t enable = 1;
+  std::uint8_t type = 0;  // 0 peaking, 1 all-pass
 };
 
 inline constexpr int kMaxEqualizerBands = 31;
 
 struct BandMarker {
-    QPoint point;   // the band's (frequency, gain) in pixels
-    QRect hit;      // 16 x 16 box around the point, pushed inside the plot
+  QPoint point;  // the band's (frequency, gain) in pixels
+  QRect hit;     // 16 x 16 box around the point, pushed inside the plot
 };
 
 struct CurrentBandDecor {
-    QRect label;                // value label box
-    QString text;               // "%.1f dB", or "%d Hz %s Q %.1f dB" in free-drag mode
-    bool has_q_handles = false; // free-drag mode only
-    QRect q_left;
-    QRect q_right;
+  QRect label;                 // value label box
+  QString text;                // "%.1f dB", or "%d Hz %s Q %.1f dB" in free-drag mode
+  bool has_q_handles = false;  // free-drag mode only
+  QRect q_left;
+  QRect q_right;
 };
 
 // 16 x 16 box centred on p; a point closer than 8 to an edge gets the strip along that edge.

@@ -9,34 +9,34 @@
 namespace rm::ui {
 
 class CSButtonUI : public QPushButton {
-    Q_OBJECT
-    Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(int stateCount READ stateCount WRITE setStateCount)
+  Q_OBJECT
+  Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
+  Q_PROPERTY(int stateCount READ stateCount WRITE setStateCount)
 
-public:
-    explicit CSButtonUI(QWidget* parent = nullptr);
+ public:
+  explicit CSButtonUI(QWidget* parent = nullptr);
 
-    int state() const { return state_; }
-    // Clamped to 0 ... stateCount - 1.
-    void setState(int state);
-    int stateCount() const { return state_count_; }
-    // At least 2; the current state is clamped into the new range.
-    void setStateCount(int count);
+  int state() const { return state_; }
+  // Clamped to 0 ... stateCount - 1.
+  void setState(int state);
+  int stateCount() const { return state_count_; }
+  // At least 2; the current state is clamped into the new range.
+  void setStateCount(int count);
 
-signals:
-    void stateChanged(int state);
+ signals:
+  void stateChanged(int state);
 
-protected:
-    // A click advances to the next state, wrapping to 0 after the last.
-    void nextCheckState() override;
-    void checkStateSet() override;
+ protected:
+  // A click advances to the next state, wrapping to 0 after the last.
+  void nextCheckState() override;
+  void checkStateSet() override;
 
-private:
-    void applyState(int state);
+ private:
+  void applyState(int state);
 
-    int state_ = 0;
-    int state_count_ = 2;
-    bool applying_ = false;
+  int state_ = 0;
+  int state_count_ = 2;
+  bool applying_ = false;
 };
 
 }  // namespace rm::ui

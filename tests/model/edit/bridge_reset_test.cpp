@@ -74,8 +74,8 @@ TEST(BridgeOps, BridgingCopiesEverythingOntoTheOddOutput) {
   // Band b of output 2: frequency 200 + 30 b, Q 2.50, gain -2 - (b mod 5) dB (+18 in the gain byte).
   for (int band = 0; band < p.BandCount(3); ++band) {
     const int f = 200 + 30 * band;
-    const std::vector<uint8_t> want{static_cast<uint8_t>(f >> 8), static_cast<uint8_t>(f & 0xFF), 2, 50,
-                                    static_cast<uint8_t>(16 - band % 5), 0};
+    const std::vector<uint8_t> want{
+        static_cast<uint8_t>(f >> 8), static_cast<uint8_t>(f & 0xFF), 2, 50, static_cast<uint8_t>(16 - band % 5), 0};
     EXPECT_EQ(AmpBand(rig, 3, band), want) << band;
   }
   // The copied crossover stays: the role the mate takes over does not bring its defaults.
@@ -95,7 +95,8 @@ TEST(BridgeOps, BridgingCopiesEverythingOntoTheOddOutput) {
     for (int j = 0; j < kMixInputSlots; ++j) EXPECT_EQ(AmpMixLevel(rig, s, j, 3), static_cast<uint8_t>(-(j + 2)));
   }
   // The commands that carry every output take output 2's prepared values along.
-  EXPECT_TRUE(watch.ChangedOnly({"* out 3", "band out 3 *", "bridge #1", "compressor on out 2", "solo out 2", "trim out 2"}));
+  EXPECT_TRUE(
+      watch.ChangedOnly({"* out 3", "band out 3 *", "bridge #1", "compressor on out 2", "solo out 2", "trim out 2"}));
 }
 
 TEST(BridgeOps, UnbridgingEmptiesBothOutputs) {
@@ -220,9 +221,8 @@ TEST(ResetOps, ResetGivesRolesAndClearsBridgesLinkLockGroupsAndSolo) {
     EXPECT_EQ(p.linkOn, 0);
     EXPECT_EQ(p.lockOn, 0);
     EXPECT_EQ(*p.mixMask.at(0, 6), 1u);
-    const auto link_lock = rig.amp.with_device([](sim::AmpDevice& d) {
-      return std::pair<int, int>(d.live().links[0][0], d.live().lock);
-    });
+    const auto link_lock =
+        rig.amp.with_device([](sim::AmpDevice& d) { return std::pair<int, int>(d.live().links[0][0], d.live().lock); });
     EXPECT_EQ(link_lock, (std::pair<int, int>(0, 0)));
     // The reset touches the outputs' roles, filters, switches, routing and the bridge; their
     // bands, delays, trims, the scenes and the device-wide settings stay.

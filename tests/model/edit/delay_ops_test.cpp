@@ -29,9 +29,12 @@ TEST(DelayOps, TypedDelaysInEachUnitAreStoredOnTheGridAndSent) {
     double ms;
   };
   const Case cases[] = {
-      {DelayUnit::kMilliseconds, "2.5", 2.5},           {DelayUnit::kMilliseconds, "20 ms", 15.0},
-      {DelayUnit::kCentimetres, "100", 100 * 15.0 / 519}, {DelayUnit::kCentimetres, "600 cm", 15.0},
-      {DelayUnit::kInches, "10.9", 10 * 15.0 / 204},     {DelayUnit::kInches, "-4", 0.0},
+      {DelayUnit::kMilliseconds, "2.5", 2.5},
+      {DelayUnit::kMilliseconds, "20 ms", 15.0},
+      {DelayUnit::kCentimetres, "100", 100 * 15.0 / 519},
+      {DelayUnit::kCentimetres, "600 cm", 15.0},
+      {DelayUnit::kInches, "10.9", 10 * 15.0 / 204},
+      {DelayUnit::kInches, "-4", 0.0},
   };
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
@@ -164,7 +167,8 @@ TEST(DelayOps, GroupMembersNewGainsReachTheAmplifier) {
   ManualClock drag;
   VolumeLimiter limiter(drag);
   SetOutputVolume(rig.manager, rig.link, limiter, 1, -150, VolumeFlags{true, false, false});
-  const VolumeResult deferred = SetOutputVolume(rig.manager, rig.link, limiter, 1, -200, VolumeFlags{true, false, false});
+  const VolumeResult deferred =
+      SetOutputVolume(rig.manager, rig.link, limiter, 1, -200, VolumeFlags{true, false, false});
   EXPECT_TRUE(deferred.deferred);
   drag.advance(VolumeLimiter::kCacheTimerMs);
   EXPECT_TRUE(SendPendingVolume(rig.manager, rig.link, limiter).sent);

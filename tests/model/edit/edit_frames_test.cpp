@@ -51,16 +51,20 @@ TEST(EditFrames, EachEditSendsItsCommandsByteForByte) {
         {CMD_DSP, DSP_FILTER_SET, "00 00 02 01 03 01 40 02"},
         {CMD_DSP, DSP_FILTER_SET, "00 00 02 02 03 00 46 03"},
         {CMD_DSP, DSP_TRIM_CH, "00 00 02 02 00"}}},
-      {"focus output 5", [](EqualizerManager& m, DeviceLink& l) { SetCurChannelChange(m, l, 5); },
+      {"focus output 5",
+       [](EqualizerManager& m, DeviceLink& l) { SetCurChannelChange(m, l, 5); },
        {{CMD_DSP, DSP_MUTE_CH, "00 00 05 05 00"}}},
       {"delay 1.25 ms on output 3",
        [](EqualizerManager& m, DeviceLink& l) { SetChDelayEdit(m, l, 3, "1.25"); },
        {{CMD_DSP, DSP_DELAY_CH, "00 00 03 03 01 00 FA"}}},
-      {"main volume 40", [](EqualizerManager& m, DeviceLink& l) { SetMainVolume(m, l, 40); },
+      {"main volume 40",
+       [](EqualizerManager& m, DeviceLink& l) { SetMainVolume(m, l, 40); },
        {{CMD_DSP, DSP_VOLUME, "00"}, {CMD_DSP, DSP_MUTE, "00"}}},
-      {"main volume off", [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeEdit(m, l, "OFF", "OFF"); },
+      {"main volume off",
+       [](EqualizerManager& m, DeviceLink& l) { SetMainVolumeEdit(m, l, "OFF", "OFF"); },
        {{CMD_DSP, DSP_VOLUME, "42"}, {CMD_DSP, DSP_MUTE, "00"}}},
-      {"amplifier button showed on", [](EqualizerManager& m, DeviceLink& l) { SetAmpOnOff(m, l, true); },
+      {"amplifier button showed on",
+       [](EqualizerManager& m, DeviceLink& l) { SetAmpOnOff(m, l, true); },
        {{CMD_DSP, DSP_AMP_MUTE, "01"}}},
       {"remote output 2 off",
        [](EqualizerManager& m, DeviceLink& l) {
@@ -68,9 +72,11 @@ TEST(EditFrames, EachEditSendsItsCommandsByteForByte) {
          SetRemoteOutput(m, l, 2, false);
        },
        {{CMD_DSP, DSP_REM_OUT, "01 00"}}},
-      {"2 ohm", [](EqualizerManager& m, DeviceLink& l) { SetSpeakerImpedance(m, l, 1); },
+      {"2 ohm",
+       [](EqualizerManager& m, DeviceLink& l) { SetSpeakerImpedance(m, l, 1); },
        {{CMD_DSP, DSP_SPK_OHM, "01"}}},
-      {"noise gate on", [](EqualizerManager& m, DeviceLink& l) { SetNoiseGate(m, l, true); },
+      {"noise gate on",
+       [](EqualizerManager& m, DeviceLink& l) { SetNoiseGate(m, l, true); },
        {{CMD_DSP, DSP_NOISE_GATE, "01"}}},
       {"noise filter open",
        [](EqualizerManager& m, DeviceLink& l) { SetInputNoiseFilter(l, m.Device(), true); },
@@ -85,9 +91,13 @@ TEST(EditFrames, EachEditSendsItsCommandsByteForByte) {
          SetDspEffect(m, l, r, true);
        },
        {{CMD_DSP, DSP_AUTO_EFFECTION_ON_OFF_CONTROL, "02 01"}}},
-      {"ACC 7", [](EqualizerManager& m, DeviceLink& l) { SetAcc(m, l, 7, AccRange{0, 20}); },
+      {"ACC 7",
+       [](EqualizerManager& m, DeviceLink& l) {
+         SetAcc(m, l, 7, AccRange{0, 20});
+       },
        {{kMcu, 0x92, "07"}}},
-      {"unlock", [](EqualizerManager& m, DeviceLink& l) {
+      {"unlock",
+       [](EqualizerManager& m, DeviceLink& l) {
          m.LiveProfile().lockOn = 1;
          m.LiveProfile().linkOn = 1;
          SetOutpuLock(m, l, [](std::string_view) { return true; });
@@ -104,7 +114,8 @@ TEST(EditFrames, EachEditSendsItsCommandsByteForByte) {
     const auto written = rig.written_reports();
     for (size_t i = 0; i < c.frames.size(); ++i) {
       const Frame& f = c.frames[i];
-      EXPECT_EQ(test::to_hex(written[i]), test::to_hex(test::expected_report(f.cls, f.sub, OP_SET, test::hex(f.payload))))
+      EXPECT_EQ(test::to_hex(written[i]),
+                test::to_hex(test::expected_report(f.cls, f.sub, OP_SET, test::hex(f.payload))))
           << i;
     }
   }

@@ -61,12 +61,8 @@ TEST(EditRules, FocusWalksRowsInReadingOrderAndWraps) {
     GridCell to;
   };
   const Case cases[] = {
-      {{0, 0}, 10, 3, false, {9, 2}},
-      {{9, 2}, 10, 3, true, {0, 0}},
-      {{9, 0}, 10, 3, true, {0, 1}},
-      {{0, 1}, 10, 3, false, {9, 0}},
-      {{4, 1}, 10, 3, true, {5, 1}},
-      {{9, 1}, 10, 2, true, {0, 0}},
+      {{0, 0}, 10, 3, false, {9, 2}}, {{9, 2}, 10, 3, true, {0, 0}}, {{9, 0}, 10, 3, true, {0, 1}},
+      {{0, 1}, 10, 3, false, {9, 0}}, {{4, 1}, 10, 3, true, {5, 1}}, {{9, 1}, 10, 2, true, {0, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GridFocusStep(c.at, c.columns, c.rows, c.forward), c.to) << c.at.column << "," << c.at.row;
@@ -94,12 +90,24 @@ TEST(EditRules, MemoryWordsFollowThePrefixRulesAndRefuseTheRest) {
     std::optional<uint32_t> word;
   };
   const Case cases[] = {
-      {"010", 8u},          {"0x1F", 31u},        {"0X1f", 31u},  {"31", 31u},
-      {" 4096 ", 4096u},    {"0", 0u},            {"0xFFFFFFFF", 0xFFFFFFFFu},
-      {"4294967295", 0xFFFFFFFFu},                {"", std::nullopt},   {"   ", std::nullopt},
-      {"12abc", std::nullopt},                    {"0x", std::nullopt}, {"0x1G", std::nullopt},
-      {"089", std::nullopt}, {"-1", std::nullopt}, {"+5", std::nullopt},
-      {"4294967296", std::nullopt},               {"0x100000000", std::nullopt},
+      {"010", 8u},
+      {"0x1F", 31u},
+      {"0X1f", 31u},
+      {"31", 31u},
+      {" 4096 ", 4096u},
+      {"0", 0u},
+      {"0xFFFFFFFF", 0xFFFFFFFFu},
+      {"4294967295", 0xFFFFFFFFu},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"12abc", std::nullopt},
+      {"0x", std::nullopt},
+      {"0x1G", std::nullopt},
+      {"089", std::nullopt},
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"0x100000000", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseMemoryWord(c.text), c.word) << '"' << c.text << '"';
   EXPECT_EQ(FormatMemoryWord(31), "0x0000001f");
@@ -128,8 +136,17 @@ TEST(EditRules, MixerRowsMapToInputs) {
     int row, inputs;
     std::optional<int> input;
   };
-  const Case cases[] = {{0, 8, 0}, {7, 8, 7}, {8, 8, 8}, {9, 8, 9}, {1, 2, 1}, {2, 2, std::nullopt},
-                        {8, 2, 2}, {9, 2, 3}, {8, 0, 0}, {0, 0, std::nullopt}, {10, 8, std::nullopt}};
+  const Case cases[] = {{0, 8, 0},
+                        {7, 8, 7},
+                        {8, 8, 8},
+                        {9, 8, 9},
+                        {1, 2, 1},
+                        {2, 2, std::nullopt},
+                        {8, 2, 2},
+                        {9, 2, 3},
+                        {8, 0, 0},
+                        {0, 0, std::nullopt},
+                        {10, 8, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(MixerInputOfRow(c.row, c.inputs), c.input) << c.row << " of " << c.inputs;
   EXPECT_EQ(MixerRows(2), (std::vector<int>{0, 1, 8, 9}));
   EXPECT_EQ(MixerRows(8).size(), 10u);

@@ -79,9 +79,9 @@ TEST(FrequencyText, KNotationAndPlainHertz) {
     const char* text;
     std::optional<int> hz;
   };
-  const Case cases[] = {{"1k2", 1200}, {"2k5", 2500}, {"10K", 10000}, {"3k", 3000},  {" 80 ", 80},
-                        {"125Hz", 125}, {"25000", 25000}, {"1k25", {}},  {"1.5k", {}}, {"k5", {}},
-                        {"abc", {}},    {"", {}},        {"12x", {}},   {"-40", {}},  {"99999999999", {}}};
+  const Case cases[] = {{"1k2", 1200},  {"2k5", 2500},    {"10K", 10000}, {"3k", 3000}, {" 80 ", 80},
+                        {"125Hz", 125}, {"25000", 25000}, {"1k25", {}},   {"1.5k", {}}, {"k5", {}},
+                        {"abc", {}},    {"", {}},         {"12x", {}},    {"-40", {}},  {"99999999999", {}}};
   for (const Case& c : cases) EXPECT_EQ(ParseFrequencyText(c.text), c.hz) << c.text;
 }
 
@@ -115,10 +115,8 @@ TEST(BandRow, TypedValuesAreLimitedOrFallBack) {
   };
   const Case cases[] = {
       {"1k2", "1.41", "-3.0", 1200, "1.40", "-3.0", -30},  // Q in tenths, as the amplifier holds it
-      {"1k2", "2.79", "-3.0", 1200, "2.80", "-3.0", -30},
-      {"25000", "12", "20", 630, "9.00", "12.0", 120},
-      {"19", "0.1", "-30", 630, "0.50", "-18.0", -180},
-      {"abc", "q", "loud", 630, "2.00", "-3.0", -30},
+      {"1k2", "2.79", "-3.0", 1200, "2.80", "-3.0", -30},     {"25000", "12", "20", 630, "9.00", "12.0", 120},
+      {"19", "0.1", "-30", 630, "0.50", "-18.0", -180},       {"abc", "q", "loud", 630, "2.00", "-3.0", -30},
       {"20000", "0.5", "+4.56 dB", 20000, "0.50", "4.6", 46},
   };
   for (const Case& c : cases) {
@@ -143,8 +141,8 @@ TEST_F(Connected, CornerFrequenciesClampAndStayOnTheirSide) {
     int want;
   };
   const Case cases[] = {
-      {CrossoverSide::kHighPass, "1k2", 1200},  {CrossoverSide::kHighPass, "8000", 5000},
-      {CrossoverSide::kHighPass, "5", 20},      {CrossoverSide::kLowPass, "10", 20},
+      {CrossoverSide::kHighPass, "1k2", 1200},   {CrossoverSide::kHighPass, "8000", 5000},
+      {CrossoverSide::kHighPass, "5", 20},       {CrossoverSide::kLowPass, "10", 20},
       {CrossoverSide::kLowPass, "25000", 20000}, {CrossoverSide::kHighPass, "400", 400},
       {CrossoverSide::kLowPass, "300", 400},
   };
@@ -272,8 +270,8 @@ TEST_F(Connected, RowButtonsStepFromTheShownBand) {
     EqBand want;
   };
   const Case cases[] = {
-      {BandStep::kQ, true, false, {1.0f, 8.98f, 630, 1, 0}},   // within 0.05 of 9
-      {BandStep::kQ, false, true, {1.0f, 8.9f, 630, 1, 0}},    // a step is one tenth, landing on the tenths
+      {BandStep::kQ, true, false, {1.0f, 8.98f, 630, 1, 0}},  // within 0.05 of 9
+      {BandStep::kQ, false, true, {1.0f, 8.9f, 630, 1, 0}},   // a step is one tenth, landing on the tenths
       {BandStep::kGain, true, true, {1.1f, 8.9f, 630, 1, 0}},
       {BandStep::kFreq, true, true, {1.1f, 8.9f, 632, 1, 0}},  // 630 Hz sits just below position 100
   };
@@ -411,8 +409,8 @@ TEST_F(Connected, CurveDragSendsOncePer500MsAndTheFinalAlways) {
     bool final;
     bool sends;
   };
-  const Step drag[] = {{0, 1.0f, false, true},    {100, 2.0f, false, false}, {400, 3.0f, false, false},
-                       {501, 4.0f, false, true},  {700, 5.0f, false, false}, {750, 5.0f, true, true}};
+  const Step drag[] = {{0, 1.0f, false, true},   {100, 2.0f, false, false}, {400, 3.0f, false, false},
+                       {501, 4.0f, false, true}, {700, 5.0f, false, false}, {750, 5.0f, true, true}};
   int64_t t = 0;
   for (const Step& s : drag) {
     drag_clock.advance(s.at_ms - t);

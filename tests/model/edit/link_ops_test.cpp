@@ -116,7 +116,8 @@ TEST(LinkOps, CopyDirectionFollowsTheRoleOrder) {
     EXPECT_EQ(x[1] << 8 | x[2], c.from == 0 ? 80 : 120);
     // Only the copied side, the link and the lock changed; the source side stayed as it was.
     const std::string to = std::to_string(c.to);
-    EXPECT_TRUE(watch.ChangedOnly({std::string("* out ") + to, std::string("band out ") + to + " *", "link channel", "lock"}));
+    EXPECT_TRUE(
+        watch.ChangedOnly({std::string("* out ") + to, std::string("band out ") + to + " *", "link channel", "lock"}));
   }
 }
 
@@ -159,9 +160,10 @@ TEST(LinkOps, NotLinkableLeavesLinkOffAndTellsTheAmplifier) {
   p.outputRole.fill(19);
   p.linkOn = 1;
   VolumeLimiter limiter(rig.clock);
-  EXPECT_EQ(SetOutputLink(rig.manager, rig.link, limiter, [] { return std::optional<LinkCopy>(LinkCopy::kLeftToRight); })
-                .outcome,
-            LinkOutcome::kNotLinkable);
+  EXPECT_EQ(
+      SetOutputLink(rig.manager, rig.link, limiter, [] { return std::optional<LinkCopy>(LinkCopy::kLeftToRight); })
+          .outcome,
+      LinkOutcome::kNotLinkable);
   EXPECT_EQ(p.linkOn, 0);
   ASSERT_TRUE(Drained(rig));
   EXPECT_EQ(ReadAmpLink(rig).link, 0);
@@ -201,9 +203,7 @@ TEST(LinkOps, LockAsksAndUnlockingDropsTheLink) {
     if (c.yes) {
       ASSERT_TRUE(Drained(rig));
       EXPECT_EQ(ReadAmpLink(rig).lock, c.lock_after);
-      if (c.link) {
-        EXPECT_EQ(ReadAmpLink(rig).link, 0);
-      }
+      if (c.link) { EXPECT_EQ(ReadAmpLink(rig).link, 0); }
     }
   }
 }

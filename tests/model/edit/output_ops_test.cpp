@@ -110,7 +110,9 @@ TEST(OutputOps, SoloOnClearsTheOthersAndSoloOffLeavesThem) {
 TEST(OutputOps, BridgeFlagSendsAllFivePairsOnlyWhenAsked) {
   SyncRig<> rig;
   ASSERT_TRUE(rig.connect());
-  auto amp_bridge = [&](int k) { return rig.amp.with_device([&](sim::AmpDevice& d) { return d.live().bridge.at(k); }); };
+  auto amp_bridge = [&](int k) {
+    return rig.amp.with_device([&](sim::AmpDevice& d) { return d.live().bridge.at(k); });
+  };
   test::SettingsWatch watch(rig.amp);
   ASSERT_TRUE(SetBridgeFlag(rig.manager, rig.link, 1, true, false));
   EXPECT_TRUE(rig.manager.LiveProfile().IsBridged(2));
@@ -209,13 +211,14 @@ TEST(OutputOps, VolumeDragSendsAtMostOneTrimPer200MsAndTheTimerSendsTheLast) {
     int slider;
     bool sends;
   };
-  const Step drag[] = {{0, -100, true}, {50, -150, false}, {120, -200, false}, {200, -250, false}, {201, -300, true},
-                       {260, -350, false}};
+  const Step drag[] = {{0, -100, true},    {50, -150, false}, {120, -200, false},
+                       {200, -250, false}, {201, -300, true}, {260, -350, false}};
   int64_t t = 0;
   for (const Step& s : drag) {
     drag_clock.advance(s.at_ms - t);
     t = s.at_ms;
-    const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 2, s.slider, VolumeFlags{false, false, false});
+    const VolumeResult r =
+        SetOutputVolume(rig.manager, rig.link, limiter, 2, s.slider, VolumeFlags{false, false, false});
     EXPECT_EQ(r.sent, s.sends) << s.at_ms;
     EXPECT_EQ(r.deferred, !s.sends) << s.at_ms;
   }
@@ -245,8 +248,8 @@ TEST(OutputOps, VolumeEditAndUpDown) {
     const char* shown;
     std::optional<float> gain;
   };
-  const Case cases[] = {{"-12", "OFF", -12.0f}, {"OFF", "OFF", -60.0f}, {"关", "关", -60.0f},
-                        {"ВЫКЛ", "Выкл", -60.0f}, {"-3dB", "关", -3.0f}, {"5", "OFF", 0.0f},
+  const Case cases[] = {{"-12", "OFF", -12.0f},        {"OFF", "OFF", -60.0f},        {"关", "关", -60.0f},
+                        {"ВЫКЛ", "Выкл", -60.0f},      {"-3dB", "关", -3.0f},         {"5", "OFF", 0.0f},
                         {"OFF", "Выкл", std::nullopt}, {"loud", "OFF", std::nullopt}, {"", "OFF", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

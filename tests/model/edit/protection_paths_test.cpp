@@ -61,8 +61,8 @@ struct PathCase {
   Quantity what;
   int output;
   std::function<void(SyncRig<>&)> act;
-  double held;  // with protection on
-  double asked; // with protection off
+  double held;       // with protection on
+  double asked;      // with protection off
   bool said = true;  // a held value is noted for the window; a dragged handle just stops
 };
 
@@ -125,10 +125,15 @@ std::vector<PathCase> Cases() {
        },
        1500, 100, false},
       {"typed band gain", Quantity::kBandGain, kTweeterOut,
-       [](SyncRig<>& r) { SetBand(r.manager, r.link, kTweeterOut, kBand, BandValues{1000, 1.0f, 12.0f}); }, 6, 12},
+       [](SyncRig<>& r) {
+         SetBand(r.manager, r.link, kTweeterOut, kBand, BandValues{1000, 1.0f, 12.0f});
+       },
+       6, 12},
       {"typed band cut", Quantity::kBandGain, kTweeterOut,
-       [](SyncRig<>& r) { SetBand(r.manager, r.link, kTweeterOut, kBand, BandValues{1000, 1.0f, -12.0f}); }, -12,
-       -12},
+       [](SyncRig<>& r) {
+         SetBand(r.manager, r.link, kTweeterOut, kBand, BandValues{1000, 1.0f, -12.0f});
+       },
+       -12, -12},
       {"band handle released", Quantity::kBandGain, kTweeterOut,
        [](SyncRig<>& r) {
          CurveSendThrottle throttle(r.clock);
@@ -213,9 +218,10 @@ std::vector<PathCase> Cases() {
       {"fitted EQ applied", Quantity::kBandGain, kTweeterOut,
        [](SyncRig<>& r) {
          fit::FitResult fitted;
-         fitted.bands = {EqBand{-3.0f, 2.0f, 200, 1, 0}, EqBand{-2.0f, 2.0f, 400, 1, 0},
-                         EqBand{-1.0f, 2.0f, 800, 1, 0}, EqBand{12.0f, 2.0f, 3000, 1, 0}};
-         ReplaceBands(r.manager, r.link, kTweeterOut, fit::SlotsForOutput(r.manager.LiveProfile(), kTweeterOut, fitted));
+         fitted.bands = {EqBand{-3.0f, 2.0f, 200, 1, 0}, EqBand{-2.0f, 2.0f, 400, 1, 0}, EqBand{-1.0f, 2.0f, 800, 1, 0},
+                         EqBand{12.0f, 2.0f, 3000, 1, 0}};
+         ReplaceBands(r.manager, r.link, kTweeterOut,
+                      fit::SlotsForOutput(r.manager.LiveProfile(), kTweeterOut, fitted));
        },
        6, 12},
       {"device scene brought to the floors", Quantity::kHighPassFs, kTweeterOut,
@@ -301,7 +307,8 @@ TEST(ProtectionPaths, DraggedHandlesStopAtTheLimitBeforeAnythingIsSent) {
   CurveSendThrottle throttle(rig.clock);
   DragCorner(rig.manager, rig.link, throttle, kTweeterOut, CrossoverSide::kHighPass, 4000, false);
   // Within the throttle's interval: nothing is sent, the handle still stops at the floor.
-  const CornerDrag corner = DragCorner(rig.manager, rig.link, throttle, kTweeterOut, CrossoverSide::kHighPass, 300, false);
+  const CornerDrag corner =
+      DragCorner(rig.manager, rig.link, throttle, kTweeterOut, CrossoverSide::kHighPass, 300, false);
   EXPECT_FALSE(corner.sent);
   EXPECT_EQ(corner.fs, 1500);
   EXPECT_EQ(rig.manager.LiveProfile().outputs.at(kTweeterOut)->crossover.hp.fs, 1500);

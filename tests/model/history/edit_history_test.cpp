@@ -255,13 +255,13 @@ TEST(ProfileFields, ValueAFieldCannotHoldChangesNothing) {
     double value;
   };
   const Case cases[] = {
-      {"output 1 band count", 22},           // more bands than output 1 has
+      {"output 1 band count", 22},  // more bands than output 1 has
       {"output 5 band count", -1},
-      {"output 2 mute", -1},                 // unsigned
-      {"output 2 phase", 256},               // a byte
-      {"source", 0.5},                       // not whole
+      {"output 2 mute", -1},    // unsigned
+      {"output 2 phase", 256},  // a byte
+      {"source", 0.5},          // not whole
       {"output 1 band 1 gain", std::nan("")},
-      {"output 1 band 1 q", 1e300},          // beyond a float
+      {"output 1 band 1 q", 1e300},  // beyond a float
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -178,7 +178,8 @@ TEST(LinkPartners, FirstMatchFromZeroAndOnlyWithinTheClass) {
     SceneProfile p;
     for (int i = 0; i < kOutputCount; ++i) p.outputRole.set(i, c.roles[i]);
     BuildLinkPartners(p);
-    for (int i = 0; i < kOutputCount; ++i) EXPECT_EQ(p.linkPartner.value_or(i, -99), c.partners[i]) << c.name << " " << i;
+    for (int i = 0; i < kOutputCount; ++i)
+      EXPECT_EQ(p.linkPartner.value_or(i, -99), c.partners[i]) << c.name << " " << i;
   }
 }
 
@@ -190,8 +191,10 @@ TEST(Partner, LinkFirstThenBridgeThenNone) {
     uint32_t bridged;
     int partner;
   };
-  const Case cases[] = {{"link on", 1, 7, 1, 7},      {"link on, no partner, bridged", 1, -1, 1, 3},
-                        {"link off, bridged", 0, 7, 1, 3}, {"nothing", 0, 7, 0, -1},
+  const Case cases[] = {{"link on", 1, 7, 1, 7},
+                        {"link on, no partner, bridged", 1, -1, 1, 3},
+                        {"link off, bridged", 0, 7, 1, 3},
+                        {"nothing", 0, 7, 0, -1},
                         {"corrupt partner", 1, 42, 0, -1}};
   for (const Case& c : cases) {
     SceneProfile p;
@@ -210,7 +213,7 @@ TEST(MixMask, InputButtonFollowsItsBit) {
     int s, k, c;
     bool routed;
   };
-  const Row rows[] = {{4, 1, 7, true},  {4, 2, 7, false}, {4, 3, 7, true}, {4, 8, 7, true}, {4, 9, 7, false},
+  const Row rows[] = {{4, 1, 7, true},  {4, 2, 7, false}, {4, 3, 7, true},  {4, 8, 7, true},  {4, 9, 7, false},
                       {4, 0, 7, false}, {4, 1, 6, false}, {5, 1, 7, false}, {9, 1, 7, false}, {4, 1, 10, false}};
   for (const Row& r : rows) EXPECT_EQ(IsInputRouted(p, r.s, r.k, r.c), r.routed) << r.s << "/" << r.k << "/" << r.c;
 }

@@ -71,9 +71,7 @@ class Mirror : public ::testing::TestWithParam<MirrorCase> {};
 
 TEST_P(Mirror, FindsTheRoleOnTheOtherSide) {
   EXPECT_EQ(MirrorRole(GetParam().role), GetParam().mirror);
-  if (GetParam().mirror >= 0) {
-    EXPECT_EQ(MirrorRole(GetParam().mirror), GetParam().role);
-  }
+  if (GetParam().mirror >= 0) { EXPECT_EQ(MirrorRole(GetParam().mirror), GetParam().role); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Mirror,
@@ -128,11 +126,12 @@ TEST_P(RoleDefaults, SetTheCrossoverFromTheTable) {
 }
 
 // Row 0 (empty and all-range roles, and every code outside 0..24).
-#define ROW0(r) RoleDefaultCase{r, 20, 0, 20000, 0, 3, 0}
+#define ROW0(r) \
+  RoleDefaultCase { r, 20, 0, 20000, 0, 3, 0 }
 INSTANTIATE_TEST_SUITE_P(
     Tables, RoleDefaults,
-    ::testing::Values(ROW0(0), ROW0(6), ROW0(12), ROW0(15), ROW0(18), ROW0(21), ROW0(25), ROW0(26), ROW0(99),
-                      ROW0(-1), RoleDefaultCase{1, 3400, 2, 20000, 0, 3, 1}, RoleDefaultCase{19, 3400, 2, 20000, 0, 3, 1},
+    ::testing::Values(ROW0(0), ROW0(6), ROW0(12), ROW0(15), ROW0(18), ROW0(21), ROW0(25), ROW0(26), ROW0(99), ROW0(-1),
+                      RoleDefaultCase{1, 3400, 2, 20000, 0, 3, 1}, RoleDefaultCase{19, 3400, 2, 20000, 0, 3, 1},
                       RoleDefaultCase{2, 600, 2, 1900, 2, 3, 3}, RoleDefaultCase{8, 600, 2, 1900, 2, 3, 3},
                       RoleDefaultCase{3, 70, 3, 320, 2, 3, 3}, RoleDefaultCase{20, 70, 3, 320, 2, 3, 3},
                       RoleDefaultCase{4, 600, 2, 20000, 0, 3, 1}, RoleDefaultCase{11, 70, 2, 1900, 2, 3, 3},
@@ -157,7 +156,7 @@ TEST(Outputs, PairsClassesAndLabels) {
   struct Row {
     int c, partner, pair, bands;
   };
-  const Row rows[] = {{0, 1, 0, 21}, {1, 0, 0, 21}, {2, 3, 1, 21}, {3, 2, 1, 21}, {4, 5, 2, 11},
+  const Row rows[] = {{0, 1, 0, 21}, {1, 0, 0, 21}, {2, 3, 1, 21}, {3, 2, 1, 21},   {4, 5, 2, 11},
                       {5, 4, 2, 11}, {8, 9, 4, 11}, {9, 8, 4, 11}, {-1, -1, -1, 0}, {10, -1, -1, 0}};
   for (const Row& r : rows) {
     EXPECT_EQ(BridgePartner(r.c), r.partner) << r.c;
@@ -184,8 +183,7 @@ TEST_P(SameClassTest, OnlyOutputsOfOneBandCountShareBands) {
 INSTANTIATE_TEST_SUITE_P(Tables, SameClassTest,
                          ::testing::Values(ClassCase{2, 5, false}, ClassCase{3, 4, false}, ClassCase{0, 3, true},
                                            ClassCase{2, 3, true}, ClassCase{4, 9, true}, ClassCase{5, 5, true},
-                                           ClassCase{-1, 0, false}, ClassCase{10, 9, false},
-                                           ClassCase{-1, -2, false}));
+                                           ClassCase{-1, 0, false}, ClassCase{10, 9, false}, ClassCase{-1, -2, false}));
 
 TEST(BandDefaults, TablesForBothBandCounts) {
   const auto t21 = DefaultBandFrequencies(21);

@@ -22,10 +22,9 @@ TEST(ProtectionRules, RoleDefaults) {
     std::optional<HighPassRule> highPass;
   };
   const Case cases[] = {
-      {1, HighPassRule{1500, 2}},  {7, HighPassRule{1500, 2}}, {13, HighPassRule{1500, 2}},
-      {16, HighPassRule{1500, 2}}, {19, HighPassRule{1500, 2}}, {4, HighPassRule{300, 2}},
-      {10, HighPassRule{300, 2}},  {0, std::nullopt},           {2, std::nullopt},
-      {3, std::nullopt},           {6, std::nullopt},           {22, std::nullopt},
+      {1, HighPassRule{1500, 2}},  {7, HighPassRule{1500, 2}}, {13, HighPassRule{1500, 2}}, {16, HighPassRule{1500, 2}},
+      {19, HighPassRule{1500, 2}}, {4, HighPassRule{300, 2}},  {10, HighPassRule{300, 2}},  {0, std::nullopt},
+      {2, std::nullopt},           {3, std::nullopt},          {6, std::nullopt},           {22, std::nullopt},
       {26, std::nullopt},          {-1, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -71,9 +70,15 @@ TEST(ProtectionCheck, SaysWhichRuleAndWhy) {
       {"woofer has no floor", kWoofer, [](SceneProfile& p) { p.outputs.at(0)->crossover.hp.fs = 20; }, nullptr},
       {"band boost", kWoofer, [](SceneProfile& p) { p.Band(0, 4)->eqGain = 12.0f; },
        "output 1 is a woofer: its EQ boosts by at most +6.0 dB (band 5)"},
-      {"boost of a disabled band", kTweeter, [](SceneProfile& p) { *p.Band(0, 4) = EqBand{12.0f, 1.0f, 1000, 0, 0}; },
+      {"boost of a disabled band", kTweeter,
+       [](SceneProfile& p) {
+         *p.Band(0, 4) = EqBand{12.0f, 1.0f, 1000, 0, 0};
+       },
        nullptr},
-      {"boost of an all-pass band", kTweeter, [](SceneProfile& p) { *p.Band(0, 4) = EqBand{12.0f, 1.0f, 1000, 1, 1}; },
+      {"boost of an all-pass band", kTweeter,
+       [](SceneProfile& p) {
+         *p.Band(0, 4) = EqBand{12.0f, 1.0f, 1000, 1, 1};
+       },
        nullptr},
   };
   DriverProtection protection;
@@ -146,11 +151,16 @@ TEST(ProtectionCheck, RuleValuesOutsideTheAmplifiersRangesAreRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {{HighPassRule{19, 2}, 6.0f, 0.0f}, true},     {{HighPassRule{20001, 2}, 6.0f, 0.0f}, true},
-      {{HighPassRule{1500, 0}, 6.0f, 0.0f}, true},   {{HighPassRule{1500, 9}, 6.0f, 0.0f}, true},
-      {{std::nullopt, 12.5f, 0.0f}, true},           {{std::nullopt, -1.0f, 0.0f}, true},
-      {{std::nullopt, 6.0f, 0.5f}, true},            {{std::nullopt, 6.0f, -60.5f}, true},
-      {{HighPassRule{20000, 8}, 12.0f, -60.0f}, false}, {{HighPassRule{20, 1}, 0.0f, 0.0f}, false},
+      {{HighPassRule{19, 2}, 6.0f, 0.0f}, true},
+      {{HighPassRule{20001, 2}, 6.0f, 0.0f}, true},
+      {{HighPassRule{1500, 0}, 6.0f, 0.0f}, true},
+      {{HighPassRule{1500, 9}, 6.0f, 0.0f}, true},
+      {{std::nullopt, 12.5f, 0.0f}, true},
+      {{std::nullopt, -1.0f, 0.0f}, true},
+      {{std::nullopt, 6.0f, 0.5f}, true},
+      {{std::nullopt, 6.0f, -60.5f}, true},
+      {{HighPassRule{20000, 8}, 12.0f, -60.0f}, false},
+      {{HighPassRule{20, 1}, 0.0f, 0.0f}, false},
       {{}, false},
   };
   for (const Case& c : cases) {

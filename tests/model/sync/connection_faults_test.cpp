@@ -30,10 +30,10 @@ sim::FaultPlan Fault(std::optional<sim::CommandMatch> sim::FaultPlan::*kind, uin
 struct FaultCase {
   const char* name;
   sim::FaultPlan faults;
-  bool answer_yes;                       // to the question about unread settings
-  ConnectButton end;                     // the button at the end
-  std::vector<std::string> messages;     // message boxes shown
-  std::vector<std::string> unread;       // the settings named in the question; empty: no question
+  bool answer_yes;                    // to the question about unread settings
+  ConnectButton end;                  // the button at the end
+  std::vector<std::string> messages;  // message boxes shown
+  std::vector<std::string> unread;    // the settings named in the question; empty: no question
 };
 
 class ConnectionFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -90,32 +90,72 @@ TEST_P(ConnectionFaults, EndConnectedOrFailedAndNeverOverwriteUnreadSettings) {
 
 using P = sim::FaultPlan;
 const FaultCase kCases[] = {
-    {"handshake_bad_checksum", Fault(&P::corrupt_checksum, CMD_MCU, 0x08, kAlways), true, ConnectButton::Disconnected,
-     {"device_connect_fail"}, {}},
-    {"handshake_not_ready", Fault(&P::not_ready, CMD_MCU, 0x08, kAlways), true, ConnectButton::Disconnected,
-     {"device_connect_fail"}, {}},
-    {"handshake_missing", Fault(&P::drop_reply, CMD_MCU, 0x08, kAlways), true, ConnectButton::Disconnected,
-     {"device_connect_fail"}, {}},
+    {"handshake_bad_checksum",
+     Fault(&P::corrupt_checksum, CMD_MCU, 0x08, kAlways),
+     true,
+     ConnectButton::Disconnected,
+     {"device_connect_fail"},
+     {}},
+    {"handshake_not_ready",
+     Fault(&P::not_ready, CMD_MCU, 0x08, kAlways),
+     true,
+     ConnectButton::Disconnected,
+     {"device_connect_fail"},
+     {}},
+    {"handshake_missing",
+     Fault(&P::drop_reply, CMD_MCU, 0x08, kAlways),
+     true,
+     ConnectButton::Disconnected,
+     {"device_connect_fail"},
+     {}},
     {"handshake_bad_once", Fault(&P::corrupt_checksum, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
     // The handshake is asked kReadAttempts times in all: answered on the last it connects, never it fails.
-    {"handshake_missing_until_the_last_attempt", Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts - 1), true,
-     ConnectButton::Connected, {}, {}},
-    {"handshake_missing_on_every_attempt", Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts), true,
-     ConnectButton::Disconnected, {"device_connect_fail"}, {}},
+    {"handshake_missing_until_the_last_attempt",
+     Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts - 1),
+     true,
+     ConnectButton::Connected,
+     {},
+     {}},
+    {"handshake_missing_on_every_attempt",
+     Fault(&P::drop_reply, CMD_MCU, 0x08, kReadAttempts),
+     true,
+     ConnectButton::Disconnected,
+     {"device_connect_fail"},
+     {}},
     {"handshake_not_ready_once", Fault(&P::not_ready, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
     {"handshake_split", Fault(&P::split_frame, CMD_MCU, 0x08, 1), true, ConnectButton::Connected, {}, {}},
-    {"trims_bad_checksum_once", Fault(&P::corrupt_checksum, CMD_DSP, DSP_TRIM_CH, 1), true, ConnectButton::Connected,
-     {}, {}},
+    {"trims_bad_checksum_once",
+     Fault(&P::corrupt_checksum, CMD_DSP, DSP_TRIM_CH, 1),
+     true,
+     ConnectButton::Connected,
+     {},
+     {}},
     {"mutes_not_ready_once", Fault(&P::not_ready, CMD_DSP, DSP_MUTE_CH, 1), true, ConnectButton::Connected, {}, {}},
     {"eq_missing_once", Fault(&P::drop_reply, CMD_DSP, DSP_EQ_CH, 1), true, ConnectButton::Connected, {}, {}},
-    {"eq_late_once", Fault(&P::delay_reply, CMD_DSP, DSP_EQ_CH, 1, READ_TIMEOUT_DEFAULT + 1000), true,
-     ConnectButton::Connected, {}, {}},
-    {"trims_never_answered_connect_anyway", Fault(&P::drop_reply, CMD_DSP, DSP_TRIM_CH, kAlways), true,
-     ConnectButton::Connected, {}, {"read_trims"}},
-    {"trims_always_not_ready_declined", Fault(&P::not_ready, CMD_DSP, DSP_TRIM_CH, kAlways), false,
-     ConnectButton::Disconnected, {}, {"read_trims"}},
-    {"mutes_always_bad_declined", Fault(&P::corrupt_checksum, CMD_DSP, DSP_MUTE_CH, kAlways), false,
-     ConnectButton::Disconnected, {}, {"read_output_switches"}},
+    {"eq_late_once",
+     Fault(&P::delay_reply, CMD_DSP, DSP_EQ_CH, 1, READ_TIMEOUT_DEFAULT + 1000),
+     true,
+     ConnectButton::Connected,
+     {},
+     {}},
+    {"trims_never_answered_connect_anyway",
+     Fault(&P::drop_reply, CMD_DSP, DSP_TRIM_CH, kAlways),
+     true,
+     ConnectButton::Connected,
+     {},
+     {"read_trims"}},
+    {"trims_always_not_ready_declined",
+     Fault(&P::not_ready, CMD_DSP, DSP_TRIM_CH, kAlways),
+     false,
+     ConnectButton::Disconnected,
+     {},
+     {"read_trims"}},
+    {"mutes_always_bad_declined",
+     Fault(&P::corrupt_checksum, CMD_DSP, DSP_MUTE_CH, kAlways),
+     false,
+     ConnectButton::Disconnected,
+     {},
+     {"read_output_switches"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sync, ConnectionFaults, ::testing::ValuesIn(kCases),
@@ -123,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Sync, ConnectionFaults, ::testing::ValuesIn(kCases),
 
 TEST(ConnectionFaultsGroups, EachReadStepNamesAGroupWithAText) {
   // Every step of the initial read names one of the groups the language files hold.
-  const std::vector<std::string> known = {"read_source",  "read_main_volume", "read_system",          "read_scenes",
-                                          "read_delays",  "read_roles",       "read_output_switches", "read_links",
-                                          "read_crossovers", "read_eq",       "read_trims",           "read_mixer",
-                                          "read_bridges", "read_compressors"};
+  const std::vector<std::string> known = {"read_source",     "read_main_volume", "read_system",          "read_scenes",
+                                          "read_delays",     "read_roles",       "read_output_switches", "read_links",
+                                          "read_crossovers", "read_eq",          "read_trims",           "read_mixer",
+                                          "read_bridges",    "read_compressors"};
   const std::vector<std::string> groups = ReadGroupKeys(InitialReadPlan());
   EXPECT_EQ(groups.size(), known.size());
   for (const std::string& g : groups) EXPECT_NE(std::find(known.begin(), known.end(), g), known.end()) << g;

@@ -56,15 +56,14 @@ TEST_P(Versions, ConnectAcceptsWarnsOrAsksToUpgrade) {
   for (const MessageRequest& m : rig.view.messages) EXPECT_EQ(m.args, (std::vector<int>{v.master, v.slave}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sync, Versions,
-    ::testing::Values(VersionCase{"v1_28", 1, 28, false, {}, 0, true, 0},
-                      VersionCase{"v1_27_no", 1, 27, false, {}, 1, false, 0},
-                      VersionCase{"v1_27_yes", 1, 27, false, {}, 1, true, 1},
-                      VersionCase{"v1_27_no_force", 1, 27, true, {}, 0, true, 0},
-                      VersionCase{"v1_29", 1, 29, false, {"dsp_fw_new_tips"}, 0, true, 0},
-                      VersionCase{"v2_0", 2, 0, false, {"dsp_fw_new_tips"}, 0, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sync, Versions,
+                         ::testing::Values(VersionCase{"v1_28", 1, 28, false, {}, 0, true, 0},
+                                           VersionCase{"v1_27_no", 1, 27, false, {}, 1, false, 0},
+                                           VersionCase{"v1_27_yes", 1, 27, false, {}, 1, true, 1},
+                                           VersionCase{"v1_27_no_force", 1, 27, true, {}, 0, true, 0},
+                                           VersionCase{"v1_29", 1, 29, false, {"dsp_fw_new_tips"}, 0, true, 0},
+                                           VersionCase{"v2_0", 2, 0, false, {"dsp_fw_new_tips"}, 0, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connection, AYesToTheForcedUpgradeStartsIt) {
   sim::AmpOptions o = fast_options();
@@ -153,8 +152,7 @@ TEST_P(DspStatus, ReportDisconnectsAndNamesASwitchedOffDsp) {
   ExpectCleanlyDisconnected(rig);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sync, DspStatus,
-                         ::testing::Values(StatusCase{0, {"dsp_is_off"}}, StatusCase{1, {}}));
+INSTANTIATE_TEST_SUITE_P(Sync, DspStatus, ::testing::Values(StatusCase{0, {"dsp_is_off"}}, StatusCase{1, {}}));
 
 TEST(Connection, ConnectButtonTogglesAndTellsTheDevice) {
   SyncRig<> rig;
@@ -192,12 +190,11 @@ TEST_P(OpenFailure, NoAmplifierAndUnopenableAmplifierSayDifferentThings) {
   EXPECT_EQ(rig.view.loading_shown, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sync, OpenFailure,
-    ::testing::Values(OpenCase{"absent", false, true, true, {"device_connect_fail"}},
-                      OpenCase{"unopenable", true, false, true, {kNoPermissionKey}},
-                      OpenCase{"absent_silent", false, true, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sync, OpenFailure,
+                         ::testing::Values(OpenCase{"absent", false, true, true, {"device_connect_fail"}},
+                                           OpenCase{"unopenable", true, false, true, {kNoPermissionKey}},
+                                           OpenCase{"absent_silent", false, true, false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connection, PlugEventsDuringAnUpgradeOnlyLog) {
   test::LogCapture log;

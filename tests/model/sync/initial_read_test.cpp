@@ -127,8 +127,18 @@ std::vector<Sent> ExpectedInitialRead() {
   std::vector<Sent> e;
   e.push_back({3, 0x1F, {1}});  // PC_Connect(1)
   e.push_back({3, 0x08, {}});   // handshake
-  for (Sent s : std::vector<Sent>{{1, 1, {}}, {1, 2, {}}, {3, 0x92, {}}, {3, 0x95, {}}, {1, 3, {}}, {1, 4, {}},
-                                  {1, 63, {}}, {1, 69, {}}, {1, 75, {}}, {1, 78, {}}, {1, 59, {}}, {1, 53, {}},
+  for (Sent s : std::vector<Sent>{{1, 1, {}},
+                                  {1, 2, {}},
+                                  {3, 0x92, {}},
+                                  {3, 0x95, {}},
+                                  {1, 3, {}},
+                                  {1, 4, {}},
+                                  {1, 63, {}},
+                                  {1, 69, {}},
+                                  {1, 75, {}},
+                                  {1, 78, {}},
+                                  {1, 59, {}},
+                                  {1, 53, {}},
                                   {2, 0x0F, {}}}) {
     e.push_back(s);
   }
@@ -216,9 +226,7 @@ TEST(InitialRead, PlanMatchesTheRequestsSentAndSceneSlotPlanAsksSceneN) {
   for (const ReadStep& s : plan) {
     if (s.op == ReadOp::SceneName) continue;
     (s.scene == 4 ? scene_n : live)++;
-    if (s.op == ReadOp::MixSource2) {
-      EXPECT_EQ(s.scene, 0);
-    }
+    if (s.op == ReadOp::MixSource2) { EXPECT_EQ(s.scene, 0); }
   }
   EXPECT_EQ(live, 18);
   EXPECT_GT(scene_n, 50);

@@ -31,11 +31,31 @@ struct DeltaCase {
 const DeltaCase kCases[] = {
     {"nothing", [](SceneProfile&) {}, 0},
     {"one band gain", [](SceneProfile& p) { p.Band(2, 4)->eqGain = -6.0f; }, 1},
-    {"band of two outputs", [](SceneProfile& p) { p.Band(0, 0)->eqGain = 3.5f; p.Band(7, 10)->freq = 1250; }, 2},
-    {"output gains (one trim array)", [](SceneProfile& p) { p.outputs.at(2)->gain = -6.0f; p.outputs.at(5)->gain = -12.0f; }, 1},
-    {"delay and high-pass", [](SceneProfile& p) { p.outputs.at(1)->delay = 2.041f; p.outputs.at(1)->crossover.hp.fs = 80; }, 2},
+    {"band of two outputs",
+     [](SceneProfile& p) {
+       p.Band(0, 0)->eqGain = 3.5f;
+       p.Band(7, 10)->freq = 1250;
+     },
+     2},
+    {"output gains (one trim array)",
+     [](SceneProfile& p) {
+       p.outputs.at(2)->gain = -6.0f;
+       p.outputs.at(5)->gain = -12.0f;
+     },
+     1},
+    {"delay and high-pass",
+     [](SceneProfile& p) {
+       p.outputs.at(1)->delay = 2.041f;
+       p.outputs.at(1)->crossover.hp.fs = 80;
+     },
+     2},
     {"main volume, mute and phase",
-     [](SceneProfile& p) { p.mainVolume = 20; p.outputs.at(3)->mute = 1; p.outputs.at(9)->phase = 1; }, 3},
+     [](SceneProfile& p) {
+       p.mainVolume = 20;
+       p.outputs.at(3)->mute = 1;
+       p.outputs.at(9)->phase = 1;
+     },
+     3},
 };
 
 TEST(ProfileDelta, AmplifierHoldsTheTargetAfterOnlyTheDifferingCommands) {
@@ -49,7 +69,8 @@ TEST(ProfileDelta, AmplifierHoldsTheTargetAfterOnlyTheDifferingCommands) {
     EXPECT_EQ(CountProfileDifferences(from, to), c.commands);
     const size_t before = rig.amp.commands_received();
     EXPECT_EQ(PushProfileDifferences(rig.link, from, to), c.commands);
-    EXPECT_TRUE(test::eventually([&] { return rig.link.idle() && rig.amp.commands_received() == before + c.commands; }));
+    EXPECT_TRUE(
+        test::eventually([&] { return rig.link.idle() && rig.amp.commands_received() == before + c.commands; }));
     const SceneProfile held = FreshRead(rig);
     EXPECT_FALSE(AmplifierSettingsDiffer(held, to)) << CountProfileDifferences(held, to) << " groups differ";
   }

@@ -219,11 +219,14 @@ TEST(Controller, TrimReportIsSentBackOnlyForTheOutputTheSliderCouldNotHold) {
     SyncRig<> rig;
     ASSERT_TRUE(rig.connect());
     auto attenuation = [&](int ch) {
-      return rig.amp.with_device([&](sim::AmpDevice& d) { return static_cast<int8_t>(*d.live().entry(*trims, 0, ch)); });
+      return rig.amp.with_device(
+          [&](sim::AmpDevice& d) { return static_cast<int8_t>(*d.live().entry(*trims, 0, ch)); });
     };
     // The amplifier already plays what it reports; output 5 holds an edit it refused, which the
     // model keeps until the read reaches output 5's own record.
-    rig.amp.with_device([&](sim::AmpDevice& d) { *d.live().entry(*trims, 0, 2) = static_cast<uint8_t>(-std::max(c.reported, -127.0f)); });
+    rig.amp.with_device([&](sim::AmpDevice& d) {
+      *d.live().entry(*trims, 0, 2) = static_cast<uint8_t>(-std::max(c.reported, -127.0f));
+    });
     const int8_t output5 = attenuation(5);
     rig.manager.LiveProfile().outputs.at(5)->gain = -(output5 + 6.0f);
     const size_t before = rig.amp.commands_received();

@@ -28,12 +28,15 @@ TEST(ReadBack, EachSetterIsReadBackByItsOwnRequestsOnly) {
   } cases[] = {
       // Seven bands a reply: three runs for each 21-band output, two for each 11-band one.
       {"bands", {Sent(CommandId::EQ_Ctrl)}, {{ReadOp::Eq, 24}}},
-      {"a band reset", {Sent(CommandId::PEQ_Reset_Ctrl), Sent(CommandId::PEQ_Bypass_Ctrl)},
+      {"a band reset",
+       {Sent(CommandId::PEQ_Reset_Ctrl), Sent(CommandId::PEQ_Bypass_Ctrl)},
        {{ReadOp::Eq, 24}, {ReadOp::PeqBypass, 1}}},
-      {"gain and delay", {Sent(CommandId::Trim_Ctrl), Sent(CommandId::Delay_Ctrl)},
+      {"gain and delay",
+       {Sent(CommandId::Trim_Ctrl), Sent(CommandId::Delay_Ctrl)},
        {{ReadOp::Trim, 1}, {ReadOp::Delay, 1}}},
       {"solo once although the initial read asks twice", {Sent(CommandId::Solo_Ctrl)}, {{ReadOp::ChSolo, 1}}},
-      {"source and ACC", {Sent(CommandId::Source_Switch_Ctrl), Sent(CommandId::Set_Acc)},
+      {"source and ACC",
+       {Sent(CommandId::Source_Switch_Ctrl), Sent(CommandId::Set_Acc)},
        {{ReadOp::Source, 1}, {ReadOp::Acc, 1}}},
       {"a name and a scene save read nothing", {Sent(CommandId::SetSceneName), Sent(CommandId::SaveScene)}, {}},
   };

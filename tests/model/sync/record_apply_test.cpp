@@ -136,9 +136,7 @@ TEST_P(SceneRecord, SceneThreeChangesSlotThreeOnly) {
   EXPECT_FALSE(*m.Profile(3) == SceneProfile());
   GetParam().expect(*m.Profile(3));
   for (int n = 1; n <= 10; ++n) {
-    if (n != 3) {
-      EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n;
-    }
+    if (n != 3) { EXPECT_TRUE(*m.Profile(n) == SceneProfile()) << n; }
   }
 }
 
@@ -217,8 +215,8 @@ TEST(RecordApply, ClipReadingsFillTheirChannelsOnly) {
   m.Device().inputClip.set(0, 1);
   m.Device().outputClip.set(9, 1);
   ReadDspValueCallback(m, reports, DspRecord(DSP_INPUT_CH_DISTORT, Make<InputDistortBlock>([](InputDistortBlock& r) {
-                         r.source = 4, r.first = 2, r.last = 3, r.values[2] = 1, r.values[3] = 0;
-                       })));
+                                               r.source = 4, r.first = 2, r.last = 3, r.values[2] = 1, r.values[3] = 0;
+                                             })));
   const ApplyResult applied = ReadDspValueCallback(
       m, reports, DspRecord(DSP_OUTPUT_CH_DISTORT, Make<OutputDistortBlock>([](OutputDistortBlock& r) {
                               r.first = 0, r.last = 8, r.values[4] = 1;
@@ -332,8 +330,8 @@ TEST(RoleReport, SetsRoleAndAssignedRole) {
   DeviceReports reports;
   m.LiveProfile().assignedRole.set(7, 4);
   ReadDspValueCallback(m, reports, DspRecord(DSP_CH_TYPE, Make<ChannelValueUpdate>([](ChannelValueUpdate& r) {
-                                                r.scene = 0, r.channel = 7, r.value = 19;
-                                              })));
+                                               r.scene = 0, r.channel = 7, r.value = 19;
+                                             })));
   EXPECT_EQ(*m.LiveProfile().outputRole.at(7), 19);
   EXPECT_EQ(*m.LiveProfile().assignedRole.at(7), 19);
 }

@@ -44,9 +44,16 @@ TEST(MainVolume, ReportedGainGivesNearestPosition) {
   };
   // The position of nearest gain, the lower of two: -60 dB is "off" (0 and 1 both give -60 dB), +6 dB
   // is 40 (a truncated 10^(66 / 41.25) = 39.8 gave 39).
-  const Row rows[] = {{-60.0, 0},  {6.0, 40},   {-18.75, 10}, {-18.76, 10}, {-19.8, 9},
-                      {-100.0, 0}, {200.0, 40}, {std::numeric_limits<double>::quiet_NaN(), 0},
-                      {std::numeric_limits<double>::infinity(), 40}, {-std::numeric_limits<double>::infinity(), 0}};
+  const Row rows[] = {{-60.0, 0},
+                      {6.0, 40},
+                      {-18.75, 10},
+                      {-18.76, 10},
+                      {-19.8, 9},
+                      {-100.0, 0},
+                      {200.0, 40},
+                      {std::numeric_limits<double>::quiet_NaN(), 0},
+                      {std::numeric_limits<double>::infinity(), 40},
+                      {-std::numeric_limits<double>::infinity(), 0}};
   for (const Row& r : rows) EXPECT_EQ(MainVolumePositionFromDb(r.db), r.position) << r.db;
 }
 
@@ -59,9 +66,7 @@ TEST(MainVolume, EverySnappedPositionSurvivesTheWholeDbRoundTrip) {
     EXPECT_EQ(SnapMainVolume(held), held) << p;
     EXPECT_LE(std::abs(held - p), 1) << p;
     EXPECT_EQ(MainVolumePositionFromDb(6.0 - MainVolumeAttenuationDb(held)), held) << p;
-    if (held == p) {
-      EXPECT_TRUE(attenuations.insert(MainVolumeAttenuationDb(p)).second) << p;
-    }
+    if (held == p) { EXPECT_TRUE(attenuations.insert(MainVolumeAttenuationDb(p)).second) << p; }
   }
   // Neighbours the device cannot tell apart: the one a re-read shows.
   const std::pair<int, int> snapped[] = {{1, 0}, {29, 28}, {34, 34}, {39, 40}, {40, 40}, {30, 30}};
@@ -73,8 +78,9 @@ TEST(MainVolume, TypedTextIsReadAsAnIntegerPosition) {
     const char* text;
     std::optional<int> position;
   };
-  const Row rows[] = {{"${off}", 0}, {" ${off} ", 0}, {"OFF", 0}, {"25", 25}, {"25.9", 25}, {"99", 40},
-                      {"-3", 0},     {"abc", std::nullopt}, {"", std::nullopt}, {"12x", std::nullopt}};
+  const Row rows[] = {{"${off}", 0},      {" ${off} ", 0},      {"OFF", 0}, {"25", 25},
+                      {"25.9", 25},       {"99", 40},           {"-3", 0},  {"abc", std::nullopt},
+                      {"", std::nullopt}, {"12x", std::nullopt}};
   for (const Row& r : rows) EXPECT_EQ(ParseMainVolume(r.text, "OFF"), r.position) << r.text;
 }
 
@@ -82,15 +88,15 @@ TEST(MainVolume, TypedTextIsReadAsAnIntegerPosition) {
 // language's word, or any other word, is refused.
 TEST(OffText, EachLanguageReadsBackWhatItShows) {
   struct Row {
-    const char* shown;   // the translation of "${off}" in the current language
+    const char* shown;  // the translation of "${off}" in the current language
     const char* typed;
     bool off;
   };
   const Row rows[] = {
-      {"OFF", "OFF", true},      {"OFF", "off", true},       {"OFF", " Off ", true},   {"OFF", "${off}", true},
-      {"关", "关", true},        {"Выкл", "Выкл", true},     {"Выкл", "ВЫКЛ", true},   {"Выкл", "выкл", true},
-      {"OFF", "关", false},      {"关", "OFF", false},       {"Выкл", "OFF", false},   {"OFF", "OF", false},
-      {"OFF", "OFFF", false},    {"Выкл", "Вык", false},     {"", "", false},          {"", "OFF", false},
+      {"OFF", "OFF", true},   {"OFF", "off", true},   {"OFF", " Off ", true}, {"OFF", "${off}", true},
+      {"关", "关", true},     {"Выкл", "Выкл", true}, {"Выкл", "ВЫКЛ", true}, {"Выкл", "выкл", true},
+      {"OFF", "关", false},   {"关", "OFF", false},   {"Выкл", "OFF", false}, {"OFF", "OF", false},
+      {"OFF", "OFFF", false}, {"Выкл", "Вык", false}, {"", "", false},        {"", "OFF", false},
       {"OFF", "", false},
   };
   for (const Row& r : rows) EXPECT_EQ(IsOffText(r.typed, r.shown), r.off) << r.shown << " / " << r.typed;
@@ -129,7 +135,7 @@ TEST(OutputGain, TypedText) {
     const char* text;
     std::optional<float> gain;
   };
-  const Row rows[] = {{"${off}", -60.0f}, {"-12", -12.0f},  {"-12dB", -12.0f}, {"-7.5 db", -7.5f},
+  const Row rows[] = {{"${off}", -60.0f}, {"-12", -12.0f}, {"-12dB", -12.0f},   {"-7.5 db", -7.5f},
                       {"5", 0.0f},        {"-70", -60.0f}, {"x", std::nullopt}, {"-3 ms", std::nullopt}};
   for (const Row& r : rows) EXPECT_EQ(ParseOutputGain(r.text, "OFF"), r.gain) << r.text;
 }
@@ -165,10 +171,14 @@ TEST(Delay, TypedValuesBecomeMilliseconds) {
     DelayUnit unit;
     double ms;
   };
-  const Row rows[] = {{600.0, DelayUnit::kCentimetres, 15.0},          {519.0, DelayUnit::kCentimetres, 15.0},
-                      {100.7, DelayUnit::kCentimetres, 100 * 15.0 / 519}, {-5.0, DelayUnit::kCentimetres, 0.0},
-                      {300.0, DelayUnit::kInches, 15.0},               {10.9, DelayUnit::kInches, 10 * 15.0 / 204},
-                      {20.0, DelayUnit::kMilliseconds, 15.0},          {3.21, DelayUnit::kMilliseconds, 3.21},
+  const Row rows[] = {{600.0, DelayUnit::kCentimetres, 15.0},
+                      {519.0, DelayUnit::kCentimetres, 15.0},
+                      {100.7, DelayUnit::kCentimetres, 100 * 15.0 / 519},
+                      {-5.0, DelayUnit::kCentimetres, 0.0},
+                      {300.0, DelayUnit::kInches, 15.0},
+                      {10.9, DelayUnit::kInches, 10 * 15.0 / 204},
+                      {20.0, DelayUnit::kMilliseconds, 15.0},
+                      {3.21, DelayUnit::kMilliseconds, 3.21},
                       {-1.0, DelayUnit::kMilliseconds, 0.0}};
   for (const Row& r : rows) EXPECT_DOUBLE_EQ(DelayFromTyped(r.value, r.unit), r.ms) << r.value;
   EXPECT_EQ(ParseDelay("519 cm", DelayUnit::kCentimetres), 15.0);
@@ -212,8 +222,8 @@ TEST(Acc, TypedTextIsKeptWithinTheSlider) {
     const char* text;
     std::optional<int> value;
   };
-  const Row rows[] = {{"${off}", 2}, {"OFF", 2}, {"7", 7}, {"7.8", 7}, {"0", 2}, {"99", 20},
-                      {"x", std::nullopt}, {"", std::nullopt}, {"5 s", std::nullopt}};
+  const Row rows[] = {{"${off}", 2}, {"OFF", 2},          {"7", 7},           {"7.8", 7},           {"0", 2},
+                      {"99", 20},    {"x", std::nullopt}, {"", std::nullopt}, {"5 s", std::nullopt}};
   for (const Row& r : rows) EXPECT_EQ(ParseAcc(r.text, 2, 20, "OFF"), r.value) << r.text;
 }
 

@@ -44,10 +44,10 @@ TEST(SceneNameCodec, LongNamesAreCutBetweenWholeCharacters) {
 
 TEST(SceneNameCodec, NamesThatCannotBeStoredAreRefused) {
   const std::string cases[] = {
-      "\xF0\x9F\x98\x80",             // an emoji: not in GBK
-      "ok\xC3",                       // UTF-8 cut in the middle of a character
-      "\xFF\xFE",                     // not UTF-8
-      std::string("a\0b", 3),         // a zero would end the name early
+      "\xF0\x9F\x98\x80",                   // an emoji: not in GBK
+      "ok\xC3",                             // UTF-8 cut in the middle of a character
+      "\xFF\xFE",                           // not UTF-8
+      std::string("a\0b", 3),               // a zero would end the name early
       "ABCDEFGHIJKLMNOPQ\xF0\x9F\x98\x80",  // not storable even past the cut
   };
   for (const std::string& c : cases) {
@@ -65,8 +65,11 @@ TEST(SceneNameCodec, DecodingStopsAtZeroAndMarksBadBytes) {
   };
   const Case cases[] = {
       {std::string("\xBF\xCD\0\xCC\xFC", 5), "客"},
-      {"\xBF\xCD\xCC", "客"},         // a lead byte cut off from its partner at the end
-      {"A\xFF" "B", "A\xEF\xBF\xBD" "B"},  // 0xFF is no GBK byte
+      {"\xBF\xCD\xCC", "客"},  // a lead byte cut off from its partner at the end
+      {"A\xFF"
+       "B",
+       "A\xEF\xBF\xBD"
+       "B"},                                        // 0xFF is no GBK byte
       {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOP"},  // the field holds 16 bytes
       {"", ""},
   };

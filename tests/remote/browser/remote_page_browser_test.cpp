@@ -53,7 +53,8 @@ class WebDriver {
   explicit WebDriver(quint16 port) : base_(QStringLiteral("http://127.0.0.1:%1").arg(port)) {}
 
   // The reply's "value"; null (with error()) on a failure or a time-out.
-  QJsonValue call(const QByteArray& method, const QString& path, const QJsonObject& body = {}, int timeout_ms = kCallMs) {
+  QJsonValue call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
+                  int timeout_ms = kCallMs) {
     QNetworkRequest request(QUrl(base_ + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray data = method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray();
@@ -68,13 +69,16 @@ class WebDriver {
     }
     const QJsonValue value = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("value"));
     if (reply->error() != QNetworkReply::NoError) {
-      error_ = QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path,
-                                               value.toObject().value(QLatin1String("message")).toString().left(300));
+      error_ = QStringLiteral("%1 %2: %3")
+                   .arg(QString::fromLatin1(method), path,
+                        value.toObject().value(QLatin1String("message")).toString().left(300));
       return {};
     }
     return value;
   }
-  bool ready() { return call("GET", QStringLiteral("/status"), {}, 1000).toObject().value(QLatin1String("ready")).toBool(); }
+  bool ready() {
+    return call("GET", QStringLiteral("/status"), {}, 1000).toObject().value(QLatin1String("ready")).toBool();
+  }
   QString error() const { return error_; }
 
  private:
@@ -114,13 +118,14 @@ class RemotePageBrowserTest : public AppTest {
                                            QLatin1String("--disable-gpu"), QLatin1String("--disable-dev-shm-usage")}},
         // A phone in portrait: the page is laid out and shot at 390 x 844.
         {QLatin1String("mobileEmulation"),
-         QJsonObject{{QLatin1String("deviceMetrics"),
-                      QJsonObject{{QLatin1String("width"), 390}, {QLatin1String("height"), 844},
-                                  {QLatin1String("pixelRatio"), 1}, {QLatin1String("touch"), false}}}}}};
-    const QJsonObject caps{{QLatin1String("capabilities"),
-                            QJsonObject{{QLatin1String("alwaysMatch"),
-                                         QJsonObject{{QLatin1String("browserName"), QLatin1String("chrome")},
-                                                     {QLatin1String("goog:chromeOptions"), chrome}}}}}};
+         QJsonObject{{QLatin1String("deviceMetrics"), QJsonObject{{QLatin1String("width"), 390},
+                                                                  {QLatin1String("height"), 844},
+                                                                  {QLatin1String("pixelRatio"), 1},
+                                                                  {QLatin1String("touch"), false}}}}}};
+    const QJsonObject caps{
+        {QLatin1String("capabilities"),
+         QJsonObject{{QLatin1String("alwaysMatch"), QJsonObject{{QLatin1String("browserName"), QLatin1String("chrome")},
+                                                                {QLatin1String("goog:chromeOptions"), chrome}}}}}};
     session_ = driver_->call("POST", QStringLiteral("/session"), caps, kSessionMs)
                    .toObject()
                    .value(QLatin1String("sessionId"))
@@ -164,23 +169,32 @@ class RemotePageBrowserTest : public AppTest {
     const int x = static_cast<int>(r.at(0).toDouble() + fraction * r.at(2).toDouble());
     const int y = static_cast<int>(r.at(1).toDouble() + r.at(3).toDouble() / 2);
     const QJsonArray steps{
-        QJsonObject{{QLatin1String("type"), QLatin1String("pointerMove")}, {QLatin1String("x"), x}, {QLatin1String("y"), y},
+        QJsonObject{{QLatin1String("type"), QLatin1String("pointerMove")},
+                    {QLatin1String("x"), x},
+                    {QLatin1String("y"), y},
                     {QLatin1String("origin"), QLatin1String("viewport")}},
         QJsonObject{{QLatin1String("type"), QLatin1String("pointerDown")}, {QLatin1String("button"), 0}},
         QJsonObject{{QLatin1String("type"), QLatin1String("pointerUp")}, {QLatin1String("button"), 0}},
     };
     const QJsonObject actions{
         {QLatin1String("actions"),
-         QJsonArray{QJsonObject{{QLatin1String("type"), QLatin1String("pointer")}, {QLatin1String("id"), QLatin1String("finger")},
-                                {QLatin1String("parameters"), QJsonObject{{QLatin1String("pointerType"), QLatin1String("mouse")}}},
-                                {QLatin1String("actions"), steps}}}}};
+         QJsonArray{QJsonObject{
+             {QLatin1String("type"), QLatin1String("pointer")},
+             {QLatin1String("id"), QLatin1String("finger")},
+             {QLatin1String("parameters"), QJsonObject{{QLatin1String("pointerType"), QLatin1String("mouse")}}},
+             {QLatin1String("actions"), steps}}}}};
     in_session("POST", QStringLiteral("/actions"), actions);
-    return script(QStringLiteral("return Number(document.getElementById(arguments[0]).value);"), QJsonArray{id}).toDouble(NAN);
+    return script(QStringLiteral("return Number(document.getElementById(arguments[0]).value);"), QJsonArray{id})
+        .toDouble(NAN);
   }
-  QString page_status() { return script(QStringLiteral("return document.getElementById('status').textContent;")).toString(); }
+  QString page_status() {
+    return script(QStringLiteral("return document.getElementById('status').textContent;")).toString();
+  }
 
   int amp_main_volume() {
-    return amp_->with_device([](sim::AmpDevice& d) { return static_cast<int>(static_cast<int8_t>(d.settings().scalar(1, DSP_VOLUME).at(0))); });
+    return amp_->with_device([](sim::AmpDevice& d) {
+      return static_cast<int>(static_cast<int8_t>(d.settings().scalar(1, DSP_VOLUME).at(0)));
+    });
   }
   double amp_band_gain(int c, int b) {
     return amp_->with_device([&](sim::AmpDevice& d) {
@@ -217,15 +231,18 @@ TEST_F(RemotePageBrowserTest, APairedPhonePageMovesTheMainVolumeAndABandOnTheAmp
   const double gain = tap_slider(QStringLiteral("band_gain_4"), 0.25);
   ASSERT_FALSE(std::isnan(gain)) << driver_->error().toStdString();
   ASSERT_LT(gain, -1.0);
-  EXPECT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) - gain) < 0.05; })) << gain << " → " << amp_band_gain(0, 4);
+  EXPECT_TRUE(pump_until([&] { return std::abs(amp_band_gain(0, 4) - gain) < 0.05; }))
+      << gain << " → " << amp_band_gain(0, 4);
 
   // A fast drag of the output's gain: the page sends at most once every 200 ms, and the release
   // with the last value.
-  script(QStringLiteral("window.sentAt = []; const send = WebSocket.prototype.send;"
-                        "WebSocket.prototype.send = function (d) { window.sentAt.push([performance.now(), d]); return send.call(this, d); };"
-                        "const s = document.getElementById('output_gain');"
-                        "for (let v = -1; v >= -10; --v) { s.value = v; s.dispatchEvent(new Event('input')); }"
-                        "s.dispatchEvent(new Event('change'));"));
+  script(
+      QStringLiteral("window.sentAt = []; const send = WebSocket.prototype.send;"
+                     "WebSocket.prototype.send = function (d) { window.sentAt.push([performance.now(), d]); return "
+                     "send.call(this, d); };"
+                     "const s = document.getElementById('output_gain');"
+                     "for (let v = -1; v >= -10; --v) { s.value = v; s.dispatchEvent(new Event('input')); }"
+                     "s.dispatchEvent(new Event('change'));"));
   // The gain slider's own sends (another slider's release may still have been on its way).
   auto gain_sends = [&] {
     QJsonArray own;
