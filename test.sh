@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 # The phone page is tested in a real browser: headless Chromium driven through chromedriver. Only
-# the tests need them, so they are installed here and not by run.sh.
-scripts/install-deps.sh chromium chromium-driver
+# the tests need them, so they are installed here and not by run.sh; so is the formatter the layout
+# check runs.
+scripts/install-deps.sh chromium chromium-driver clang-format-14
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
