@@ -16,6 +16,7 @@
 #include "model/profile/output_roles.h"
 #include "model/units/delay_units.h"
 #include "model/units/device_grid.h"
+#include "model/units/device_grid.h"
 
 namespace rm::cli {
 namespace {
@@ -481,7 +482,7 @@ void ApplySetting(ApplyContext& ctx, const SettingChange& change) {
   switch (change.name.row->id) {
     case I::kOutputGain:
       // Sent at once: a script's change has no later slider event to carry a deferred value.
-      SetOutputVolume(m, link, ctx.limiter, c, static_cast<int>(std::lround(v * 10)), VolumeFlags{true, false, true});
+      SetOutputVolume(m, link, ctx.limiter, c, v, VolumeFlags{true, false, true});
       break;
     case I::kOutputMute: SetOutputMute(m, link, c, on, Spread::kLinked); break;
     case I::kOutputPhase: SetOutputPhase(m, link, c, on, Spread::kLinked); break;
@@ -504,7 +505,7 @@ void ApplySetting(ApplyContext& ctx, const SettingChange& change) {
     case I::kLowPassSlope: SetCrossoverSlope(m, link, c, CrossoverSide::kLowPass, static_cast<int>(v)); break;
     case I::kBandFreq: band([&](BandValues& x) { x.freq = static_cast<int>(v); }); break;
     case I::kBandQ: band([&](BandValues& x) { x.q = static_cast<float>(v); }); break;
-    case I::kBandGain: band([&](BandValues& x) { x.gain = static_cast<float>(std::round(v * 10) / 10); }); break;
+    case I::kBandGain: band([&](BandValues& x) { x.gain = SnapTenths(v); }); break;
     case I::kBandType: SetBandType(m, link, c, b, static_cast<int>(v)); break;
     case I::kBandEnable:
       if ((m.LiveProfile().Band(c, b)->enable != 0) != on) ToggleBandEnable(m, link, c, b);

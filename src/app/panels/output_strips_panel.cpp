@@ -295,7 +295,8 @@ void OutputStripsPanel::on_output_solo(const ui::Notification& n) {
 void OutputStripsPanel::on_output_volume(const ui::Notification& n) {
   const int c = output_of(n);
   const VolumeResult r =
-      SetOutputVolume(manager(), link(), *volume_limiter_, c, control(n.name).value(), VolumeFlags{true, false, false});
+      SetOutputVolume(manager(), link(), *volume_limiter_, c, OutputGainFromSlider(control(n.name).value()),
+                      VolumeFlags{true, false, false});
   redraw_outputs(r.changed);
   if (r.deferred) window().start_timer(kCacheTimer, VolumeLimiter::kCacheTimerMs);
 }

@@ -3,7 +3,6 @@
 #include "base/log.h"
 #include "link/device_link.h"
 #include "model/equalizer_manager.h"
-#include "model/units/output_gain.h"
 #include "model/profile/output_roles.h"
 #include "model/edit/output_sends.h"
 #include "model/profile/profile_ops.h"
@@ -79,7 +78,7 @@ LinkResult SetOutputLink(EqualizerManager& m, DeviceLink& link, VolumeLimiter& l
       const int rp = p.outputRole.value_or(partner, kRoleEmpty);
       if (*copy == LinkCopy::kLeftToRight ? !(rj < rp) : !(rp < rj)) continue;
       CopyAndSend(m, link, j, partner);
-      SetOutputVolume(m, link, limiter, j, OutputGainToSlider(p.outputs.at(j)->gain), VolumeFlags{false, false, true});
+      SetOutputVolume(m, link, limiter, j, p.outputs.at(j)->gain, VolumeFlags{false, false, true});
       result.pairs.push_back(ChannelPair{static_cast<uint8_t>(j), static_cast<uint8_t>(partner)});
       result.changed.push_back(partner);
     }

@@ -199,16 +199,17 @@ std::optional<int> VolumeLimiter::TakePending() {
   return c;
 }
 
-VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, int slider,
+VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, double gainDb,
                              VolumeFlags flags) {
   VolumeResult result;
   if (!ValidOutput(c)) return result;
   result.sent = limiter.Admit(c, flags.immediate);
   result.deferred = !result.sent;
   SceneProfile& p = m.LiveProfile();
-  // Worked in slider units (tenths of a dB), as the controls hold the gains.
+  // Worked in slider units (tenths of a dB): the group members and the partner move by the same
+  // whole number of steps, so rounding never drifts them apart.
   const int old_slider = GainSlider(p, c);
-  SetGainSlider(p, c, slider);
+  SetGainSlider(p, c, OutputGainToSlider(gainDb));
   const int diff = GainSlider(p, c) - old_slider;
   result.changed.push_back(c);
   if (diff != 0 || flags.force) {
@@ -239,20 +240,21 @@ std::optional<VolumeResult> SetChVolumeEdit(EqualizerManager& m, DeviceLink& lin
   if (!ValidOutput(c)) return std::nullopt;
   const std::optional<float> gain = ParseOutputGain(text, shownOff);
   if (!gain) return std::nullopt;
-  return SetOutputVolume(m, link, limiter, c, OutputGainToSlider(*gain), VolumeFlags{true, false, false});
+  return SetOutputVolume(m, link, limiter, c, *gain, VolumeFlags{true, false, false});
 }
 
 VolumeResult SetChVolumeUp(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, bool up) {
   if (!ValidOutput(c)) return {};
-  const int step = up ? kOutputGainSliderStep : -kOutputGainSliderStep;
-  return SetOutputVolume(m, link, limiter, c, GainSlider(m.LiveProfile(), c) + step, VolumeFlags{true, false, false});
+  const double step = up ? 1.0 : -1.0;
+  return SetOutputVolume(m, link, limiter, c, m.LiveProfile().outputs.at(c)->gain + step,
+                         VolumeFlags{true, false, false});
 }
 
 VolumeResult SendPendingVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter) {
   const std::optional<int> c = limiter.TakePending();
   if (!c || !ValidOutput(*c)) return {};
   logf("on volume silder CACHE_TIMER index %d\n", *c);
-  return SetOutputVolume(m, link, limiter, *c, GainSlider(m.LiveProfile(), *c), VolumeFlags{true, false, true});
+  return SetOutputVolume(m, link, limiter, *c, m.LiveProfile().outputs.at(*c)->gain, VolumeFlags{true, false, true});
 }
 
 }  // namespace rm

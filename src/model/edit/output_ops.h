@@ -83,10 +83,10 @@ struct VolumeResult {
   bool deferred = false;  // restart CACHE_TIMER
 };
 
-// Output volume of c from a slider value (tenths of a dB, kept within -600..0): the change is added
-// to the other members of c's synchronize group (and their bridged mates) and to c's partner; when
-// the limiter lets it through, Trim_Ctrl for outputs 0-9 (and with user, Mute_Ch_Ctrl for 0-9).
-VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, int slider,
+// Output volume of c to gainDb (kept within -60..0 dB, on the slider's 0.1 dB grid): the change is
+// added to the other members of c's synchronize group (and their bridged mates) and to c's partner;
+// when the limiter lets it through, Trim_Ctrl for outputs 0-9 (and with user, Mute_Ch_Ctrl for 0-9).
+VolumeResult SetOutputVolume(EqualizerManager& m, DeviceLink& link, VolumeLimiter& limiter, int c, double gainDb,
                              VolumeFlags flags);
 // The volume edit of output c: whole dB ("${off}" or its shown text = -60 dB) through the output
 // volume as a user edit. None for anything else: the edit shows the stored gain again, nothing is sent.

@@ -166,9 +166,9 @@ TEST(DelayOps, GroupMembersNewGainsReachTheAmplifier) {
   for (int c = 0; c < kOutputCount; ++c) p.outputs.at(c)->gain = -10.0f;
   ManualClock drag;
   VolumeLimiter limiter(drag);
-  SetOutputVolume(rig.manager, rig.link, limiter, 1, -150, VolumeFlags{true, false, false});
+  SetOutputVolume(rig.manager, rig.link, limiter, 1, -15.0, VolumeFlags{true, false, false});
   const VolumeResult deferred =
-      SetOutputVolume(rig.manager, rig.link, limiter, 1, -200, VolumeFlags{true, false, false});
+      SetOutputVolume(rig.manager, rig.link, limiter, 1, -20.0, VolumeFlags{true, false, false});
   EXPECT_TRUE(deferred.deferred);
   drag.advance(VolumeLimiter::kCacheTimerMs);
   EXPECT_TRUE(SendPendingVolume(rig.manager, rig.link, limiter).sent);

@@ -179,7 +179,7 @@ TEST(OutputOps, VolumeSpreadsToGroupBridgedMatesAndPartner) {
   p.bridge.set(4, 1);  // outputs 8 and 9
   for (int c : {0, 8}) p.synchronizeGroup.set(c, 1);
   p.outputs.at(8)->gain = -10.0f;
-  const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 0, -55, VolumeFlags{true, false, false});
+  const VolumeResult r = SetOutputVolume(rig.manager, rig.link, limiter, 0, -5.5, VolumeFlags{true, false, false});
   EXPECT_TRUE(r.sent);
   // The amplifier holds whole dB: -5.5 is held as -5 (a half step toward zero), and the group follows.
   EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -5.0f);
@@ -191,11 +191,11 @@ TEST(OutputOps, VolumeSpreadsToGroupBridgedMatesAndPartner) {
   p.linkOn = 1;
   p.linkPartner.set(0, 4);
   p.outputs.at(4)->gain = -20.0f;
-  const VolumeResult linked = SetOutputVolume(rig.manager, rig.link, limiter, 0, -35, VolumeFlags{true, false, true});
+  const VolumeResult linked = SetOutputVolume(rig.manager, rig.link, limiter, 0, -3.5, VolumeFlags{true, false, true});
   EXPECT_FLOAT_EQ(p.outputs.at(4)->gain, -18.0f);
   EXPECT_EQ(linked.changed.back(), 4);
   // Beyond the slider's range the gain stops at -60 dB.
-  SetOutputVolume(rig.manager, rig.link, limiter, 0, -900, VolumeFlags{true, false, true});
+  SetOutputVolume(rig.manager, rig.link, limiter, 0, -90.0, VolumeFlags{true, false, true});
   EXPECT_FLOAT_EQ(p.outputs.at(0)->gain, -60.0f);
 }
 
@@ -208,17 +208,17 @@ TEST(OutputOps, VolumeDragSendsAtMostOneTrimPer200MsAndTheTimerSendsTheLast) {
   const size_t before = rig.amp.commands_received();
   struct Step {
     int64_t at_ms;
-    int slider;
+    double gainDb;
     bool sends;
   };
-  const Step drag[] = {{0, -100, true},    {50, -150, false}, {120, -200, false},
-                       {200, -250, false}, {201, -300, true}, {260, -350, false}};
+  const Step drag[] = {{0, -10.0, true},    {50, -15.0, false}, {120, -20.0, false},
+                       {200, -25.0, false}, {201, -30.0, true}, {260, -35.0, false}};
   int64_t t = 0;
   for (const Step& s : drag) {
     drag_clock.advance(s.at_ms - t);
     t = s.at_ms;
     const VolumeResult r =
-        SetOutputVolume(rig.manager, rig.link, limiter, 2, s.slider, VolumeFlags{false, false, false});
+        SetOutputVolume(rig.manager, rig.link, limiter, 2, s.gainDb, VolumeFlags{false, false, false});
     EXPECT_EQ(r.sent, s.sends) << s.at_ms;
     EXPECT_EQ(r.deferred, !s.sends) << s.at_ms;
   }

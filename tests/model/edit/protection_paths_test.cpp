@@ -156,13 +156,13 @@ std::vector<PathCase> Cases() {
       {"output gain over its own cap", Quantity::kGain, 0,
        [](SyncRig<>& r) {
          VolumeLimiter limiter(r.clock);
-         SetOutputVolume(r.manager, r.link, limiter, 0, 0, VolumeFlags{true, false, true});
+         SetOutputVolume(r.manager, r.link, limiter, 0, 0.0, VolumeFlags{true, false, true});
        },
        -6, 0},
       {"output gain under its own cap", Quantity::kGain, 0,
        [](SyncRig<>& r) {
          VolumeLimiter limiter(r.clock);
-         SetOutputVolume(r.manager, r.link, limiter, 0, -100, VolumeFlags{true, false, true});
+         SetOutputVolume(r.manager, r.link, limiter, 0, -10.0, VolumeFlags{true, false, true});
        },
        -10, -10},
       {"bridge copy of a subwoofer onto a tweeter", Quantity::kHighPassFs, 5,
