@@ -13,7 +13,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "dialogs/autocal/auto_cal_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
 #include "model/sync/connection_controller.h"
@@ -32,54 +32,36 @@
 namespace rm::app::test {
 namespace {
 
-class BackupCallers : public AppTest {
+class BackupCallers : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ConnectedWindowTest::SetUp();
     // The data folder is a file: no backup can be written.
     QFile blocker(QDir::current().filePath(QStringLiteral("not_a_folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
 
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
+    sim::AmpOptions options = prompt_amplifier();
     options.departure_delay_ms = 4000;
     options.master_version = 1;
     options.slave_version = 28;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    MainWindowOptions window_options;
+    window_options.dpi = 96;
     // Not the factory settings, so that a reset would show.
-    ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, [](DeviceLink& link) {
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options, options, [](DeviceLink& link) {
       const int32_t reversed[] = {1};
       ASSERT_TRUE(link.Phase_Ctrl(0, 0, 0, 0, reversed, true));
     }));
-    MainWindowOptions window_options;
-    window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(idle());
   }
   void TearDown() override {
     ui::Window::set_modal_hook({});
     ui::FileDialog::reset_hooks();
     window_.reset();
     qunsetenv("XDG_DATA_HOME");
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
-  bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-  bool idle() {
-    return pump_until([&] {
-      return !window_->controller().WorkerRunning() && window_->connect_button_state() == ConnectButton::Connected;
-    });
-  }
   void menu_item(const char* name) {
     auto record = std::make_unique<ui::MenuItemRecord>();
     record->name = QLatin1String(name);
@@ -177,11 +159,6 @@ class BackupCallers : public AppTest {
     ui::Window::set_modal_hook({});
     return went_on;
   }
-
- protected:
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 struct Flow {

@@ -11,7 +11,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/device_link.h"
 #include "model/sync/connection_controller.h"
 #include "model/units/delay_units.h"
@@ -30,42 +30,20 @@ QString tr(const char* key) {
   return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key)));
 }
 
-sim::AmpOptions fast_amp() {
-  sim::AmpOptions o;
-  o.report_delay_ms = 0;
-  return o;
-}
-
-class ConnectionWindowTest : public AppTest {
+class ConnectionWindowTest : public ConnectedWindowTest {
  protected:
-  void TearDown() override {
-    window_.reset();
-    AppTest::TearDown();
-  }
-
   // A window on a virtual amplifier; `seed` runs first on a link of its own (the amplifier's state
   // before the program starts).
-  void open_window(Clock& clock, sim::AmpOptions options = fast_amp(),
+  void open_window(Clock& clock, sim::AmpOptions options = prompt_amplifier(),
                    const std::function<void(DeviceLink&)>& seed = nullptr, const sim::FaultPlan& faults = {}) {
-    auto backend = DeviceBackend::virtual_amplifier(clock, options);
-    amp_ = backend->amplifier();
-    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock, seed)); }
+    ASSERT_NO_FATAL_FAILURE(plug_amplifier(options, seed, &clock));
     amp_->set_faults(faults);
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
+    ASSERT_NO_FATAL_FAILURE(start_window(window_options));
   }
 
-  // Runs the event loop until the condition holds (bounded so that a fault cannot hang the test).
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
   bool reaches(ConnectButton state) {
     return pump_until(
         [&] { return window_->connect_button_state() == state && !window_->controller().WorkerRunning(); });
@@ -93,10 +71,7 @@ class ConnectionWindowTest : public AppTest {
     }
   }
 
-  ManualClock clock_;
   rm::test::SteppedClock stepped_clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(ConnectionWindowTest, StartsConnectedAndTheButtonTogglesTheConnection) {
@@ -126,7 +101,7 @@ TEST_F(ConnectionWindowTest, ShowsTheAmplifierValuesAfterConnecting) {
   constexpr float kVolumeDb = -12.0f;
   constexpr int kDelayOutput = 3;
   constexpr float kDelayMs = 2.5f;
-  open_window(clock_, fast_amp(), [&](DeviceLink& link) {
+  open_window(clock_, prompt_amplifier(), [&](DeviceLink& link) {
     ASSERT_TRUE(link.Main_Volume_Ctrl(6.0f - kVolumeDb, true));  // sent as an attenuation
     const float delay[] = {kDelayMs};
     ASSERT_TRUE(link.Delay_Ctrl(0, 0, kDelayOutput, kDelayOutput, delay, true));
@@ -179,7 +154,7 @@ TEST_F(ConnectionWindowTest, PlugInDuringAnUpgradeOnlyLogs) {
   for (int32_t status : {UPG_ENTER, UPG_START}) {
     SCOPED_TRACE(status);
     rm::test::LogCapture log;
-    sim::AmpOptions unplugged = fast_amp();
+    sim::AmpOptions unplugged = prompt_amplifier();
     unplugged.plugged = false;
     open_window(clock_, unplugged);
     // No amplifier at start: start-up settles disconnected, without a message.
@@ -225,7 +200,7 @@ TEST_F(ConnectionWindowTest, MessagesFillInTheReportedNumbers) {
     SCOPED_TRACE(c.name);
     ui::MessageBox::reset_hooks();
     ui::MessageBox::set_next_answer(1);
-    sim::AmpOptions options = fast_amp();
+    sim::AmpOptions options = prompt_amplifier();
     options.model = c.model;
     options.master_version = c.master;
     options.slave_version = c.slave;
@@ -298,7 +273,7 @@ TEST_F(ConnectionWindowTest, ClosingTheWindowDuringTheInitialReadReturnsPromptly
   // good: only closing the device can end it.
   sim::FaultPlan drop_eq;
   drop_eq.drop_reply = sim::CommandMatch{1, 6, 5, 1};
-  open_window(stepped_clock_, fast_amp(), nullptr, drop_eq);
+  open_window(stepped_clock_, prompt_amplifier(), nullptr, drop_eq);
   ASSERT_TRUE(rm::test::eventually([&] { return amp_->commands_received() >= 29u; }));
   ASSERT_TRUE(window_->controller().WorkerRunning());
 

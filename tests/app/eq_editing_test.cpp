@@ -16,7 +16,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/messages.h"
 #include "link/dsp_subcommands.h"
 #include "link/update_records.h"
@@ -38,37 +38,20 @@ struct AmpBand {
   int type = 0;
 };
 
-class EqEditingTest : public AppTest {
+class EqEditingTest : public ConnectedWindowTest {
  protected:
   void open(int dpi) {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = dpi;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
     // These tests pin the amplifier's own ranges; the driver protection's caps have their own tests.
     window_->manager().Protection().SetEnabled(false);
   }
-  void SetUp() override { AppTest::SetUp(); }
   void TearDown() override {
     window_.reset();
     ui::FileDialog::reset_hooks();
-    AppTest::TearDown();
-  }
-
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
+    ConnectedWindowTest::TearDown();
   }
 
   AmpBand amp_band(int c, int b) {
@@ -107,10 +90,6 @@ class EqEditingTest : public AppTest {
     const QByteArray dir = qgetenv("RM_SNAPSHOT_DIR");
     if (!dir.isEmpty()) window_->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
   }
-
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(EqEditingTest, TypedBandValuesReachTheAmplifierAndBadOnesFallBack) {

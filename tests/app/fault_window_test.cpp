@@ -11,7 +11,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -24,31 +24,16 @@
 namespace rm::app::test {
 namespace {
 
-class FaultWindowTest : public AppTest {
+class FaultWindowTest : public ConnectedWindowTest {
  protected:
-  void TearDown() override {
-    window_.reset();
-    AppTest::TearDown();
-  }
   // Opens the window on a virtual amplifier with these faults from the start.
   void open(Clock& clock, const sim::FaultPlan& faults) {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock, options);
-    amp_ = backend->amplifier();
+    ASSERT_NO_FATAL_FAILURE(plug_amplifier(prompt_amplifier(), nullptr, &clock));
     amp_->set_faults(faults);
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-  }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
+    ASSERT_NO_FATAL_FAILURE(start_window(window_options));
   }
   bool connected_and_idle() {
     return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
@@ -65,9 +50,6 @@ class FaultWindowTest : public AppTest {
     const auto shown = ui::MessageBox::last_shown();
     return shown && shown->text.startsWith(text);
   }
-
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(FaultWindowTest, AnEditTheAmplifierDidNotTakeIsNamedAndReadBack) {

@@ -12,7 +12,7 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "model/units/main_volume.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -29,34 +29,14 @@
 namespace rm::app::test {
 namespace {
 
-class OutputControlsTest : public AppTest {
+class OutputControlsTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ConnectedWindowTest::SetUp();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
-  }
-  void TearDown() override {
-    window_.reset();
-    AppTest::TearDown();
-  }
-
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
   }
 
   // First byte of output c in the channel family of sub (source 0), or -1.
@@ -84,10 +64,6 @@ class OutputControlsTest : public AppTest {
     window_->send_notification(window_->find(name), QLatin1String(event));
   }
   QString tr(const char* key) { return ui::TextManager::instance().translate(QLatin1String(key)); }
-
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(OutputControlsTest, SystemSwitchesReachTheAmplifier) {

@@ -10,7 +10,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/dsp_subcommands.h"
 #include "link/messages.h"
 #include "link/update_records.h"
@@ -26,36 +26,16 @@
 namespace rm::app::test {
 namespace {
 
-class OutputSwitchesTest : public AppTest {
+class OutputSwitchesTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ConnectedWindowTest::SetUp();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
     // The link's idle sleeps move clock_; the throttles run on a clock only the test moves.
     window_options.edit_clock = &edit_clock_;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
-  }
-  void TearDown() override {
-    window_.reset();
-    AppTest::TearDown();
-  }
-
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
   }
 
   int amp_entry(uint8_t sub, int c) {
@@ -67,10 +47,7 @@ class OutputSwitchesTest : public AppTest {
     });
   }
 
-  ManualClock clock_;
   rm::test::SteppedClock edit_clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(OutputSwitchesTest, ClickOnMutePhaseOrSoloReachesTheAmplifier) {

@@ -14,7 +14,7 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app/panels/scene_panel.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "dialogs/protection/protection_rules_window.h"
 #include "dialogs/scenes/scene_window.h"
 #include "link/dsp_subcommands.h"
@@ -38,38 +38,21 @@ QString tr(const char* key) {
   return ui::TextManager::instance().translate(QStringLiteral("${%1}").arg(QLatin1String(key)));
 }
 
-class ProtectionWindowTest : public AppTest {
+class ProtectionWindowTest : public ConnectedWindowTest {
  protected:
   void TearDown() override {
     ui::Window::set_modal_hook({});
     ScenePanel::set_window_hook({});
-    window_.reset();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
   // A connected window; `seed` prepares the amplifier on a link of its own first.
   void open_window(const std::function<void(DeviceLink&)>& seed = nullptr) {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
-    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed)); }
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options, prompt_amplifier(), seed));
     ASSERT_TRUE(window_->manager().Protection().enabled());
-  }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
   }
   void drain() {
     ASSERT_TRUE(pump_until([&] { return window_->link().idle(); }));
@@ -130,10 +113,6 @@ class ProtectionWindowTest : public AppTest {
   int shown_high_pass() const { return window_->manager().LiveProfile().outputs.at(kTweeter)->crossover.hp.fs; }
   QString hp_text() const { return window_->control(QStringLiteral("hp_freq")).text(); }
   QString last_text() const { return ui::MessageBox::last_shown() ? ui::MessageBox::last_shown()->text : QString(); }
-
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(ProtectionWindowTest, AHeldValueIsShownAsTheAmplifierHoldsItAndTheNoticeNamesTheRule) {

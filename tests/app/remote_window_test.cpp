@@ -17,7 +17,7 @@
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -29,38 +29,21 @@
 namespace rm::app::test {
 namespace {
 
-class RemoteWindowTest : public AppTest {
+class RemoteWindowTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ConnectedWindowTest::SetUp();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.edit_clock = &edit_clock_;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
     ASSERT_TRUE(window_->remote().Start(QHostAddress(QHostAddress::LocalHost), 0));
     host_ = QStringLiteral("127.0.0.1:%1").arg(window_->remote().port());
   }
   void TearDown() override {
     socket_.reset();
-    window_.reset();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-
   // Pairs with the code the window shows and opens the page's socket, as the page does.
   void open_page() {
     QNetworkAccessManager manager;
@@ -99,10 +82,7 @@ class RemoteWindowTest : public AppTest {
   }
   size_t steps() { return window_->history().history().Steps().size(); }
 
-  ManualClock clock_;
   ManualClock edit_clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
   QString host_;
   std::unique_ptr<QWebSocket> socket_;
   QJsonObject last_state_;

@@ -26,7 +26,7 @@
 #include "dialogs/mixer/mixer_window.h"
 #include "dialogs/noise_threshold/noise_threshold_window.h"
 #include "dialogs/scenes/scene_window.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
 #include "model/sync/sync_rig.h"
@@ -122,13 +122,10 @@ std::vector<std::string> Differences(const SceneProfile& shown, const SceneProfi
   return out;
 }
 
-class ScreenTruthTest : public AppTest {
+class ScreenTruthTest : public ConnectedWindowTest {
  protected:
   void open() {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ASSERT_NO_FATAL_FAILURE(plug_amplifier());
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     // Every question and notice a random session raises (Reset EQ, a file saved, a list of
@@ -153,9 +150,7 @@ class ScreenTruthTest : public AppTest {
         return !w.busy() && !w.loading_shown();
       });
     });
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
+    ASSERT_NO_FATAL_FAILURE(start_window(window_options));
     ASSERT_TRUE(idle());
   }
   void TearDown() override {
@@ -163,12 +158,12 @@ class ScreenTruthTest : public AppTest {
     ScenePanel::set_window_hook({});
     ui::NameEntry::reset_hooks();
     ui::FileDialog::reset_hooks();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
+  // Connected, no worker running, nothing left to send and no loading window.
   bool idle() {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
+    return pump_until([&] {
       return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
              window_->link().idle() && !window_->loading_shown();
     });
@@ -486,11 +481,8 @@ class ScreenTruthTest : public AppTest {
                        fresh.manager.Device());
   }
 
-  ManualClock clock_;
   std::function<bool(ui::Window&)> dialog_action_;
   std::function<void(dialogs::CSceneWnd&)> scene_action_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(ScreenTruthTest, RandomEditsLeaveTheWindowShowingWhatTheAmplifierHolds) {

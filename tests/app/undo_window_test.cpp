@@ -24,7 +24,7 @@
 #include "ui/file_dialog.h"
 #include "ui/menu.h"
 #include "ui/name_entry.h"
-#include "app_fixture.h"
+#include "connected_window.h"
 #include "link/dsp_subcommands.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -41,10 +41,10 @@ namespace {
 using cli::CliEnvironment;
 using cli::RunCli;
 
-class UndoWindowTest : public AppTest {
+class UndoWindowTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ConnectedWindowTest::SetUp();
     // The kept history goes under the test's own home.
     previous_data_home_ = qgetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_HOME");
@@ -52,27 +52,18 @@ class UndoWindowTest : public AppTest {
   }
   // A window on a fresh virtual amplifier; with a state file, the amplifier's state is kept there.
   void open_window(const std::filesystem::path& state_file) {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     // Edits are placed in time by a clock of their own: the link's waits move the amplifier's.
     window_options.edit_clock = &edit_clock_;
     window_options.state_file = state_file;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
   }
   void TearDown() override {
     window_.reset();
     ui::FileDialog::reset_hooks();
     if (!previous_data_home_.isEmpty()) qputenv("XDG_DATA_HOME", previous_data_home_);
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
   // The program ends and starts again on the state file's amplifier, which kept its settings or
   // lost them.
@@ -89,12 +80,6 @@ class UndoWindowTest : public AppTest {
   std::filesystem::path state_file() const { return std::filesystem::path(work_.path().toStdString()) / "amp.state"; }
   std::filesystem::path history_file() const {
     return HistoryFilePath(*UserDataFolder(), HistoryKeyForStateFile(state_file()));
-  }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
   }
   void type_into(const QString& name, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(window_->find(name));
@@ -124,13 +109,6 @@ class UndoWindowTest : public AppTest {
     return pump_until([&] { return std::abs(amp_band_gain(c, b) - want) < 0.05; });
   }
   HistoryPanel& history() { return window_->history(); }
-  // Connected, nothing left to send, no read-back waiting and no loading window.
-  bool settled() {
-    return pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
-             window_->link().idle() && !window_->timer_running(kQueueWatchTimer) && !window_->loading_shown();
-    });
-  }
   // Opens the history list from the Advanced menu and chooses the row of `position` there; what
   // the list said of the choice comes back.
   QString go_through_list(size_t position) {
@@ -163,12 +141,9 @@ class UndoWindowTest : public AppTest {
     return out.str();
   }
 
-  ManualClock clock_;
   ManualClock edit_clock_;
   QByteArray previous_data_home_;
   int shown_after_close_ = 0;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(UndoWindowTest, UndoAndRedoRestoreTheAmplifierAndTheWindow) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "catalogue/catalogue_rig.h"
+#include "link/catalogue_rig.h"
 #include "link/dsp_subcommands.h"
 #include "model/edit/delay_ops.h"
 #include "model/edit/link_ops.h"

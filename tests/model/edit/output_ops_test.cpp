@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "catalogue/catalogue_rig.h"
+#include "link/catalogue_rig.h"
 #include "link/dsp_subcommands.h"
 #include "model/units/output_gain.h"
 #include "model/profile/output_topology.h"

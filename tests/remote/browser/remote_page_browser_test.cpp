@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app_fixture.h"
+#include "app/connected_window.h"
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "link/dsp_subcommands.h"
@@ -87,23 +87,14 @@ class WebDriver {
   QString error_;
 };
 
-class RemotePageBrowserTest : public AppTest {
+class RemotePageBrowserTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ConnectedWindowTest::SetUp();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.edit_clock = &edit_clock_;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning();
-    }));
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
     ASSERT_TRUE(window_->remote().Start(QHostAddress(QHostAddress::LocalHost), 0));
 
     const QString chromedriver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
@@ -139,16 +130,8 @@ class RemotePageBrowserTest : public AppTest {
       if (!driver_process_.waitForFinished(kCallMs)) driver_process_.kill();
       driver_process_.waitForFinished(kCallMs);
     }
-    window_.reset();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-
   QJsonValue in_session(const QByteArray& method, const QString& path, const QJsonObject& body = {}) {
     return driver_->call(method, QStringLiteral("/session/") + session_ + path, body);
   }
@@ -203,10 +186,7 @@ class RemotePageBrowserTest : public AppTest {
     });
   }
 
-  ManualClock clock_;
   ManualClock edit_clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
   QProcess driver_process_;
   std::unique_ptr<WebDriver> driver_;
   QString session_;

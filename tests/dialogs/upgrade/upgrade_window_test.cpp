@@ -22,7 +22,7 @@
 
 #include "app/device_backend.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
+#include "app/connected_window.h"
 #include "dialogs/upgrade/force_update_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
 #include "link/device_link.h"
@@ -86,18 +86,16 @@ void Screenshot(QWidget& w, const QString& name) {
 // The whole flows wait for restarts of the amplifier: more real time than a single request.
 constexpr auto kFlowGuard = std::chrono::seconds(60);
 
-class UpgradeWindowTest : public AppTest {
+class UpgradeWindowTest : public ConnectedWindowTest {
  protected:
   void TearDown() override {
     ui::Window::set_modal_hook({});
     ui::FileDialog::reset_hooks();
-    window_.reset();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
   static sim::AmpOptions amp(uint8_t master, uint8_t slave) {
-    sim::AmpOptions o;
-    o.report_delay_ms = 0;
+    sim::AmpOptions o = prompt_amplifier();
     // The link's idle thread moves the manual clock on; a long departure keeps the amplifier on
     // the bus until the acknowledgement that sends it away has been read (well within the
     // program's pause before it reopens the device).
@@ -111,25 +109,17 @@ class UpgradeWindowTest : public AppTest {
   // `seed` prepares the amplifier on a link of its own first. The window is not waited for.
   void open_window(const sim::AmpOptions& options, const char* language = "en",
                    const std::function<void(DeviceLink&)>& seed = nullptr) {
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
-    if (seed) { ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, seed)); }
+    ASSERT_NO_FATAL_FAILURE(plug_amplifier(options, seed));
     MainWindowOptions window_options;
     window_options.language = QLatin1String(language);
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    window_->firmware_source = [this] { return images_; };
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
+    ASSERT_NO_FATAL_FAILURE(
+        start_window(window_options, [this](CMainWnd& w) { w.firmware_source = [this] { return images_; }; }));
   }
 
-  bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds guard = kFlowGuard) {
-    return rm::test::eventually(
-        [&] {
-          QCoreApplication::processEvents();
-          return condition();
-        },
-        guard);
+  // A transfer runs longer than the fixture's bound.
+  static bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds guard = kFlowGuard) {
+    return ConnectedWindowTest::pump_until(condition, guard);
   }
   // Connected with no read running, and every reply the read posted applied.
   bool connected_and_idle() {
@@ -189,9 +179,6 @@ class UpgradeWindowTest : public AppTest {
     EXPECT_TRUE(pump_until([&] { return w.modal_result() == 1; }));
   }
 
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
   std::optional<FirmwareImages> images_;
 };
 

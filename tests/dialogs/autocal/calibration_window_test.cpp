@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/device_backend.h"
+#include "app/connected_window.h"
 #include "app/main_window.h"
-#include "app_fixture.h"
 #include "dialogs/autocal/auto_cal_window.h"
 #include "model/equalizer_manager.h"
 #include "model/sync/connection_controller.h"
@@ -26,39 +26,21 @@ namespace {
 
 using dialogs::AutoCalWindow;
 
-class CalibrationWindowTest : public AppTest {
+class CalibrationWindowTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ConnectedWindowTest::SetUp();
     qputenv("XDG_DATA_HOME", QDir::current().filePath(QStringLiteral("data")).toUtf8());
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
     MainWindowOptions window_options;
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(connected());
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options));
   }
   void TearDown() override {
     window_.reset();
     qunsetenv("XDG_DATA_HOME");
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
-  bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-  bool connected() {
-    return pump_until([&] {
-      return !window_->controller().WorkerRunning() && window_->connect_button_state() == ConnectButton::Connected;
-    });
-  }
   // Opens the window from the button; `drive` plays the user's part and returns what it closed with.
   void calibrate(const std::function<void(AutoCalWindow&)>& drive) {
     ui::Window::set_modal_hook([&](ui::Window& w) {
@@ -97,10 +79,6 @@ class CalibrationWindowTest : public AppTest {
     return QDir(QDir::current().filePath(QStringLiteral("data/rm2260-control/backups")))
         .entryList({QStringLiteral("whole-*.wpf")}, QDir::Files);
   }
-
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(CalibrationWindowTest, AppliedResultIsReadBackAfterAReconnect) {

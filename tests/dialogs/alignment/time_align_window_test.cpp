@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "dialog_rig.h"
-#include "languages.h"
+#include "dialogs/dialog_rig.h"
+#include "dialogs/languages.h"
 #include "preset/alignment_file.h"
 
 namespace rm::dialogs::test {

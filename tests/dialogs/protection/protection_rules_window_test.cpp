@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "base/config_store.h"
-#include "languages.h"
+#include "dialogs/languages.h"
 #include "model/protection/driver_protection.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"

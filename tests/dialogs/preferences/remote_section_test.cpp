@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/config_store.h"
-#include "dialog_rig.h"
+#include "dialogs/dialog_rig.h"
 #include "dialogs/preferences/preference_window.h"
-#include "languages.h"
+#include "dialogs/languages.h"
 #include "remote/remote_service.h"
 #include "ui/message_box.h"
 

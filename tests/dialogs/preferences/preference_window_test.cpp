@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/config_store.h"
-#include "dialog_rig.h"
-#include "languages.h"
+#include "dialogs/dialog_rig.h"
+#include "dialogs/languages.h"
 #include "model/edit/backup_preferences.h"
 #include "model/edit/preferences.h"
 #include "model/equalizer_manager.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <numeric>
 
+#include "app/connected_window.h"
 #include "app/device_backend.h"
 #include "app/main_timers.h"
 #include "app/main_window.h"
 #include "app/panels/history_panel.h"
-#include "app_fixture.h"
 #include "dialogs/eq_fit/eq_fit_window.h"
 #include "model/equalizer_manager.h"
 #include "model/profile/band_grid.h"
@@ -35,39 +35,21 @@ namespace {
 
 constexpr int kOutput = 2;  // "CH3"
 
-class EqFitFlowTest : public AppTest {
+class EqFitFlowTest : public ConnectedWindowTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
+    ConnectedWindowTest::SetUp();
     MainWindowOptions window_options;
     window_options.language = QStringLiteral("en");
     window_options.edit_clock = &edit_clock_;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
+    ASSERT_NO_FATAL_FAILURE(plug_amplifier());
+    ASSERT_NO_FATAL_FAILURE(start_window(window_options));
     ASSERT_TRUE(settled());
   }
   void TearDown() override {
     window_.reset();
     ui::FileDialog::reset_hooks();
-    AppTest::TearDown();
-  }
-  static bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-  // Connected, no worker running, nothing left to send and no loading window waiting.
-  bool settled() {
-    return pump_until([&] {
-      return window_->connect_button_state() == ConnectButton::Connected && !window_->controller().WorkerRunning() &&
-             window_->link().idle() && !window_->timer_running(kQueueWatchTimer) && !window_->loading_shown();
-    });
+    ConnectedWindowTest::TearDown();
   }
   void click(const char* name) {
     auto* button = qobject_cast<QAbstractButton*>(window_->find(QLatin1String(name)));
@@ -87,10 +69,7 @@ class EqFitFlowTest : public AppTest {
   }
   ui::UIEqualizer* curve() { return qobject_cast<ui::UIEqualizer*>(window_->find(QStringLiteral("equalizer"))); }
 
-  ManualClock clock_;
   ManualClock edit_clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(EqFitFlowTest, AFittedMeasurementIsAppliedReadBackShownAndUndoneAsOneStep) {

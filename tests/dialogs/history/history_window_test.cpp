@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "languages.h"
+#include "dialogs/languages.h"
 #include "ui/notifications.h"
 
 namespace rm::dialogs::test {

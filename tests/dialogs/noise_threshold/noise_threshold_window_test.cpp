@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_rig.h"
-#include "languages.h"
+#include "dialogs/dialog_rig.h"
+#include "dialogs/languages.h"
 #include "ui/text_manager.h"
 
 namespace rm::dialogs::test {

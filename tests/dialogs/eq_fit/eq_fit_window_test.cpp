@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "dialog_rig.h"
+#include "dialogs/dialog_rig.h"
 #include "model/protection/protection_rules.h"
-#include "languages.h"
+#include "dialogs/languages.h"
 #include "support/measurement_file.h"
 #include "support/synthetic_measurement.h"
 #include "ui/file_dialog.h"

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "dialog_rig.h"
+#include "dialogs/dialog_rig.h"
 #include "dialogs/autocal/auto_cal_window.h"
-#include "languages.h"
+#include "dialogs/languages.h"
 #include "link/dsp_subcommands.h"
 #include "model/calibration/auto_cal_results.h"
 #include "model/profile/output_roles.h"

@@ -25,7 +25,7 @@
 #include "app/main_timers.h"
 #include "app/main_window.h"
 #include "app/panels/scene_panel.h"
-#include "app_fixture.h"
+#include "app/connected_window.h"
 #include "dialogs/scenes/scene_window.h"
 #include "link/device_link.h"
 #include "link/dsp_subcommands.h"
@@ -73,47 +73,26 @@ void ExpectNothingClipped(QWidget* root, const QString& where) {
   }
 }
 
-class SceneWindowTest : public AppTest {
+class SceneWindowTest : public ConnectedWindowTest {
  protected:
   void TearDown() override {
     ScenePanel::set_window_hook({});
     ui::NameEntry::reset_hooks();
     ui::FileDialog::reset_hooks();
-    window_.reset();
-    AppTest::TearDown();
+    ConnectedWindowTest::TearDown();
   }
 
   // A connected window; `seed` prepares the amplifier on a link of its own first.
   void open_window(const std::function<void(DeviceLink&)>& seed = nullptr, const char* language = "en") {
-    sim::AmpOptions options;
-    options.report_delay_ms = 0;
-    auto backend = DeviceBackend::virtual_amplifier(clock_, options);
-    amp_ = backend->amplifier();
-    // The factory tweeter (20 Hz at 6 dB/oct) breaks its driver protection rules; scenes and files
-    // made from it would be held or warned about, which the protection's own tests cover.
-    ASSERT_NO_FATAL_FAILURE(seed_amplifier(*amp_, clock_, [&](DeviceLink& link) {
-      ASSERT_TRUE(link.Filter_Ctrl(0, 0, 4, 2, 3400, 2, 0, true));
-      if (seed) seed(link);
-    }));
     MainWindowOptions window_options;
     window_options.language = QLatin1String(language);
     window_options.dpi = 96;
-    window_ = std::make_unique<CMainWnd>(window_options, std::move(backend));
-    ASSERT_TRUE(window_->set_up());
-    window_->show();
-    ASSERT_TRUE(idle());
-  }
-
-  bool pump_until(const std::function<bool()>& condition) {
-    return rm::test::eventually([&] {
-      QCoreApplication::processEvents();
-      return condition();
-    });
-  }
-  bool idle() {
-    return pump_until([&] {
-      return !window_->controller().WorkerRunning() && window_->connect_button_state() == ConnectButton::Connected;
-    });
+    // The factory tweeter (20 Hz at 6 dB/oct) breaks its driver protection rules; scenes and files
+    // made from it would be held or warned about, which the protection's own tests cover.
+    ASSERT_NO_FATAL_FAILURE(open_connected_window(window_options, prompt_amplifier(), [&](DeviceLink& link) {
+      ASSERT_TRUE(link.Filter_Ctrl(0, 0, 4, 2, 3400, 2, 0, true));
+      if (seed) seed(link);
+    }));
   }
 
   void menu_item(const char* name) {
@@ -147,10 +126,6 @@ class SceneWindowTest : public AppTest {
     ASSERT_TRUE(link.SetSceneName(static_cast<uint8_t>(n), field));
     ASSERT_TRUE(link.SaveScene(static_cast<uint8_t>(n), 0));  // the live settings into slot n
   }
-
-  ManualClock clock_;
-  sim::VirtualAmplifier* amp_ = nullptr;
-  std::unique_ptr<CMainWnd> window_;
 };
 
 struct SaveCase {
@@ -305,7 +280,7 @@ TEST_F(SceneWindowTest, ErasedNamesShowEmptyRowsAndTheCurrentSceneIsHighlighted)
   amp_->with_device([](sim::AmpDevice& d) { d.name(7).fill(0xFF); });
   window_->controller().Connect(true);  // disconnect
   window_->controller().Connect(true);  // and read the names again
-  ASSERT_TRUE(idle());
+  ASSERT_TRUE(connected());
   ASSERT_TRUE(with_scene_window("scene_item_load_scene", [&](CSceneWnd& w) {
     EXPECT_EQ(w.row_text(6), QString());
     EXPECT_EQ(w.row_text(5), QStringLiteral("Six"));
@@ -403,7 +378,7 @@ TEST_F(SceneWindowTest, SceneFileSavedThenLoadedIsPushed) {
   window_->manager().LiveProfile().outputs.at(0)->phase = 0;
   ui::FileDialog::set_next_file(QDir::current().filePath(QStringLiteral("one.spf")));
   menu_item("scene_item_load_file");
-  ASSERT_TRUE(idle());
+  ASSERT_TRUE(connected());
   EXPECT_EQ(window_->manager().LiveProfile().outputs.at(0)->phase, 1);
   const sim::ChannelFamily* phases = sim::find_channel_family(DSP_PHASE_CH);
   ASSERT_NE(phases, nullptr);
@@ -436,7 +411,7 @@ TEST_F(SceneWindowTest, AutoSaveWritesAtOnceAndAnEntryLoadsItsFile) {
   // Loading the first entry brings its settings back and pushes them.
   window_->manager().LiveProfile().mainVolume = 5;
   window_->send_notification(window_->find(QStringLiteral("autoSave0")), QLatin1String(ui::event::kClick));
-  ASSERT_TRUE(idle());
+  ASSERT_TRUE(connected());
   EXPECT_EQ(window_->manager().LiveProfile().mainVolume, 20);
   // An entry that stands for no file does nothing.
   window_->manager().LiveProfile().mainVolume = 7;

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "dialog_rig.h"
-#include "languages.h"
+#include "dialogs/dialog_rig.h"
+#include "dialogs/languages.h"
 #include "link/dsp_subcommands.h"
 #include "model/edit/input_mixer.h"
 #include "model/sync/read_plan.h"
