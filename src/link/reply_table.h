@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <span>
 
-#include "base/poster.h"
 #include "link/protocol.h"
 
 namespace rm {
 
+class MessagePoster;
 class ReplyReader;
 
 // Who takes what a reply kind posts.
