@@ -2,7 +2,7 @@
 // Decoders of device replies, one per packet class. Each runs on the thread that read the reply,
 // turns the payload into values or update records (update_records.h) and posts them; the only link
 // state they touch is the link-ok flag, the model, the bootloader version and, through the upgrade
-// hook, the upgrade state.
+// hook, the upgrade state. The DSP class dispatches through the reply table (reply_table.h).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +11,6 @@
 #include "link/link_core.h"
 
 namespace rm {
-
-class ReplyReader;
 
 class ReplyDecoder {
  public:
@@ -33,10 +31,6 @@ class ReplyDecoder {
   UpgradeAckHook upgrade_ack;
 
  private:
-  void dsp_update(uint8_t subcmd, const ReplyReader& p);
-  void dsp_calibration_status(const ReplyReader& p);
-  void post_dsp_value(uint8_t subcmd, int64_t value);
-
   LinkCore& link_;
   std::atomic<uint32_t> dsp_reply_count_{0};
 };

@@ -1,11 +1,14 @@
 #include "model/sync/record_apply.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+#include <variant>
 
 #include "base/log.h"
 #include "link/dsp_subcommands.h"
 #include "link/protocol.h"
+#include "link/reply_table.h"
 #include "link/update_records.h"
 #include "model/units/main_volume.h"
 #include "model/units/output_gain.h"
@@ -77,41 +80,73 @@ void ApplyEqBand(Target& t, const EqBandUpdate& r) {
   t.mark(kEqBandChanged);
 }
 
-void ApplyChannelValue(Target& t, uint8_t kind, const ChannelValueUpdate& r) {
+// The output a per-channel value addresses, with the value kept for the result; nullptr when the
+// channel is outside the profile.
+ChannelSettings* ChannelOf(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = Output(t, r.channel);
+  if (ch) t.result.value = r.value;
+  return ch;
+}
+
+void ApplyOutputMute(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = ChannelOf(t, r);
+  if (!ch) return;
+  ch->mute = r.value;
+  t.mark(kOutputMuteChanged);
+}
+
+void ApplyOutputPhase(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = ChannelOf(t, r);
+  if (!ch) return;
+  ch->phase = static_cast<uint8_t>(r.value);
+  t.mark(kOutputPhaseChanged);
+}
+
+void ApplyOutputSolo(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = ChannelOf(t, r);
+  if (!ch) return;
+  ch->solo = static_cast<uint8_t>(r.value);
+  t.mark(kOutputSoloChanged);
+}
+
+void ApplyRole(Target& t, const ChannelValueUpdate& r) {
+  if (!ChannelOf(t, r)) return;
+  const int c = static_cast<int>(r.channel);
+  logf("DSP_CH_TYPE ch(%d), type(%d)\n", c, static_cast<int>(r.value));
+  // The device's report is the role as assigned: bridging alone never reports one.
+  t.profile->outputRole.set(c, static_cast<int32_t>(r.value));
+  t.profile->assignedRole.set(c, static_cast<int32_t>(r.value));
+  t.mark(kRolesChanged);
+}
+
+void ApplyEqBypass(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = ChannelOf(t, r);
+  if (!ch) return;
+  ch->bypass = static_cast<uint8_t>(r.value);
+  t.mark(kEqBypassChanged);
+}
+
+void ApplyCompressorOn(Target& t, const ChannelValueUpdate& r) {
+  ChannelSettings* ch = ChannelOf(t, r);
+  if (!ch) return;
+  ch->compressorOn = static_cast<uint8_t>(r.value);
+  t.mark(kStoredOnly);
+}
+
+void ApplyDelay(Target& t, const DelayUpdate& r) {
   ChannelSettings* ch = Output(t, r.channel);
   if (!ch) return;
-  const int c = static_cast<int>(r.channel);
-  t.result.value = r.value;
-  switch (kind) {
-    case DSP_MUTE_CH:
-      ch->mute = r.value;
-      t.mark(kOutputMuteChanged);
-      return;
-    case DSP_PHASE_CH:
-      ch->phase = static_cast<uint8_t>(r.value);
-      t.mark(kOutputPhaseChanged);
-      return;
-    case DSP_CH_SOLO:
-      ch->solo = static_cast<uint8_t>(r.value);
-      t.mark(kOutputSoloChanged);
-      return;
-    case DSP_CH_TYPE:
-      logf("DSP_CH_TYPE ch(%d), type(%d)\n", c, static_cast<int>(r.value));
-      // The device's report is the role as assigned: bridging alone never reports one.
-      t.profile->outputRole.set(c, static_cast<int32_t>(r.value));
-      t.profile->assignedRole.set(c, static_cast<int32_t>(r.value));
-      t.mark(kRolesChanged);
-      return;
-    case DSP_EQ_BYPASS:
-      ch->bypass = static_cast<uint8_t>(r.value);
-      t.mark(kEqBypassChanged);
-      return;
-    case DSP_COMPRESSOR_ON_CH:
-      ch->compressorOn = static_cast<uint8_t>(r.value);
-      t.mark(kStoredOnly);
-      return;
-    default: return;
-  }
+  ch->delay = r.delay;
+  logf("update UI ch_delay->ch = %d, Delay %.3f\n", static_cast<int>(r.channel), static_cast<double>(r.delay));
+  t.mark(kDelayChanged);
+}
+
+void ApplyTrim(Target& t, const TrimUpdate& r) {
+  ChannelSettings* ch = Output(t, r.channel);
+  if (!ch) return;
+  // The gain goes through the slider's range, so the model never holds more than it can show.
+  ch->gain = OutputGainFromSlider(OutputGainToSlider(r.trim));
+  t.mark(kTrimChanged);
 }
 
 void ApplyLink(EqualizerManager& m, Target& t, const LinkUpdate& r) {
@@ -168,25 +203,29 @@ void ApplyInputMixTrim(Target& t, const InputMixTrimBlock& r) {
   if (any) t.mark(kStoredOnly);
 }
 
-void ApplyCrossMix(Target& t, uint8_t kind, const CrossMixUpdate& r) {
+// The variant without a gain leaves the stored gain as it was.
+void ApplyCrossMix(Target& t, const CrossMixUpdate& r, bool with_gain) {
   if (!t.profile) return;
   InputMixSettings& mix = t.profile->inputMix;
   const int s = r.source;
   const int ch = r.ch;
   if (!mix.viceSource.set(s, ch, r.vice_source)) return;
   mix.viceChannel.set(s, ch, r.vice_ch);
-  if (kind == DSP_CROSS_SOURCE_MIX) mix.viceGain.set(s, ch, static_cast<int32_t>(r.vice_gain) - kViceGainOffset);
+  if (with_gain) mix.viceGain.set(s, ch, static_cast<int32_t>(r.vice_gain) - kViceGainOffset);
   t.mark(kStoredOnly);
 }
+void ApplyCrossMixWithGain(Target& t, const CrossMixUpdate& r) { ApplyCrossMix(t, r, true); }
+void ApplyCrossMixNoGain(Target& t, const CrossMixUpdate& r) { ApplyCrossMix(t, r, false); }
 
-void ApplyCompressor(Target& t, uint8_t kind, const CompressorUpdate& r) {
+// The second settings reply carries threshold, attack and release only; the rest stays as stored.
+void ApplyCompressor(Target& t, const CompressorUpdate& r, bool whole) {
   if (!t.profile || r.channel >= static_cast<uint32_t>(kOutputCount)) return;
   CompressorSettings* c = t.profile->compressor.at(static_cast<int>(r.channel));
   if (!c) return;
   c->threshold = r.threshold;
   c->attack = static_cast<int32_t>(r.attack);
   c->release = static_cast<int32_t>(r.release);
-  if (kind == DSP_COMPRESSOR_SETTING) {
+  if (whole) {
     c->bypass = r.bypass;
     c->noise = r.threshold;
     c->ratio = r.ratio;
@@ -195,6 +234,8 @@ void ApplyCompressor(Target& t, uint8_t kind, const CompressorUpdate& r) {
   t.result.output = static_cast<int>(r.channel);
   t.mark(kStoredOnly);
 }
+void ApplyCompressorWhole(Target& t, const CompressorUpdate& r) { ApplyCompressor(t, r, true); }
+void ApplyCompressorPart(Target& t, const CompressorUpdate& r) { ApplyCompressor(t, r, false); }
 
 void ApplyBridge(Target& t, const BridgeBlock& r) {
   if (!t.profile) return;
@@ -209,158 +250,167 @@ void ApplyClipFlags(CheckedArray<int32_t, kClipChannels>& flags, uint32_t first,
   for (uint32_t c = first; c <= last && c < BLOCK_CHANNELS; ++c) flags.set(static_cast<int>(c), values[c]);
 }
 
-// Records of the DSP kinds; each record type names its own scene.
-void ApplyDspRecord(EqualizerManager& m, uint8_t kind, const PostedMessage& msg, ApplyResult& out) {
-  auto with = [&](auto* record, auto&& apply) {
-    if (!record) return;
-    Target t = TargetOf(m, record->scene);
-    apply(t, *record);
-    out = t.result;
-  };
-  switch (kind) {
-    case DSP_FILTER_SET:
-      with(msg.record<FilterUpdate>(), [](Target& t, const FilterUpdate& r) { ApplyFilter(t, r); });
-      return;
-    case DSP_EQ_CH:
-      with(msg.record<EqBandUpdate>(), [](Target& t, const EqBandUpdate& r) { ApplyEqBand(t, r); });
-      return;
-    case DSP_DELAY_CH:
-      with(msg.record<DelayUpdate>(), [](Target& t, const DelayUpdate& r) {
-        ChannelSettings* ch = Output(t, r.channel);
-        if (!ch) return;
-        ch->delay = r.delay;
-        logf("update UI ch_delay->ch = %d, Delay %.3f\n", static_cast<int>(r.channel), static_cast<double>(r.delay));
-        t.mark(kDelayChanged);
-      });
-      return;
-    case DSP_TRIM_CH:
-      with(msg.record<TrimUpdate>(), [](Target& t, const TrimUpdate& r) {
-        ChannelSettings* ch = Output(t, r.channel);
-        if (!ch) return;
-        // The gain goes through the slider's range, so the model never holds more than it can show.
-        ch->gain = OutputGainFromSlider(OutputGainToSlider(r.trim));
-        t.mark(kTrimChanged);
-      });
-      return;
-    case DSP_MUTE_CH:
-    case DSP_PHASE_CH:
-    case DSP_CH_SOLO:
-    case DSP_CH_TYPE:
-    case DSP_EQ_BYPASS:
-    case DSP_COMPRESSOR_ON_CH:
-      with(msg.record<ChannelValueUpdate>(),
-           [kind](Target& t, const ChannelValueUpdate& r) { ApplyChannelValue(t, kind, r); });
-      return;
-    case DSP_MIX_CH: with(msg.record<MixUpdate>(), [](Target& t, const MixUpdate& r) { ApplyMix(t, r); }); return;
-    case DSP_CH_LINK:
-      with(msg.record<LinkUpdate>(), [&m](Target& t, const LinkUpdate& r) { ApplyLink(m, t, r); });
-      return;
-    case DSP_CH_LOCK:
-      with(msg.record<LockUpdate>(), [&m](Target& t, const LockUpdate& r) { ApplyLock(m, t, r); });
-      return;
-    case DSP_COMPRESSOR_SETTING:
-    case DSP_COMPRESSOR_SETTING2:
-      with(msg.record<CompressorUpdate>(),
-           [kind](Target& t, const CompressorUpdate& r) { ApplyCompressor(t, kind, r); });
-      return;
-    case DSP_INPUT_MIX_CH_TRIM:
-      with(msg.record<InputMixTrimBlock>(), [](Target& t, const InputMixTrimBlock& r) { ApplyInputMixTrim(t, r); });
-      return;
-    case DSP_CROSS_SOURCE_MIX:
-    case DSP_CROSS_SOURCE_MIX_CS47048:
-      with(msg.record<CrossMixUpdate>(), [kind](Target& t, const CrossMixUpdate& r) { ApplyCrossMix(t, kind, r); });
-      return;
-    case DSP_OUPUT_BRIDGE:
-      with(msg.record<BridgeBlock>(), [](Target& t, const BridgeBlock& r) { ApplyBridge(t, r); });
-      return;
-    case DSP_INPUT_CH_DISTORT:
-      if (const auto* r = msg.record<InputDistortBlock>()) {
-        ApplyClipFlags(m.Device().inputClip, r->first, r->last, r->values);
-        out.effects |= kStoredOnly;
-      }
-      return;
-    case DSP_OUTPUT_CH_DISTORT:
-      if (const auto* r = msg.record<OutputDistortBlock>()) {
-        ApplyClipFlags(m.Device().outputClip, r->first, r->last, r->values);
-        out.effects |= kStoredOnly;
-      }
-      return;
-    case DSP_REM_OUT:
-      if (const auto* r = msg.record<RemOutUpdate>()) {
-        m.Device().remoteOut1 = r->rem_out1 != 0;
-        m.Device().remoteOut2 = r->rem_out2 != 0;
-        out.effects |= kRemoteOutChanged;
-      }
-      return;
-    case DSP_HPF_Q_FACT_MODE:
-    case DSP_LPF_Q_FACT_MODE:
-    case DSP_INPUT_NOISE: logf("ReadDspValueCallback kind 0x%02x logged only\n", kind); return;
-    default: return;
+// Device-wide records: they name no scene and address the live state.
+void ApplyInputClip(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  if (const auto* r = msg.record<InputDistortBlock>()) {
+    ApplyClipFlags(m.Device().inputClip, r->first, r->last, r->values);
+    out.effects |= kStoredOnly;
+  }
+}
+
+void ApplyOutputClip(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  if (const auto* r = msg.record<OutputDistortBlock>()) {
+    ApplyClipFlags(m.Device().outputClip, r->first, r->last, r->values);
+    out.effects |= kStoredOnly;
+  }
+}
+
+void ApplyRemoteOut(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  if (const auto* r = msg.record<RemOutUpdate>()) {
+    m.Device().remoteOut1 = r->rem_out1 != 0;
+    m.Device().remoteOut2 = r->rem_out2 != 0;
+    out.effects |= kRemoteOutChanged;
   }
 }
 
 // Kinds that arrive by value; none of them names a scene, so they address the live state.
-void ApplyDspValue(EqualizerManager& m, DeviceReports& reports, uint8_t kind, int64_t v, ApplyResult& out) {
+void ApplySource(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
   SceneProfile& live = m.LiveProfile();
-  DeviceState& dev = m.Device();
-  out.value = v;
-  switch (kind) {
-    case DSP_SOURCE_SWITCH:
-      live.currentSource = SourceFromCode(static_cast<uint32_t>(v));
-      out.source = live.currentSource;
-      out.effects |= kSourceChanged;
-      return;
-    case DSP_VOLUME:
-      logf("DSP_VOLUME %d \n", static_cast<int>(v));
-      live.mainVolume = MainVolumePositionFromDb(static_cast<double>(v));
-      out.effects |= kMainVolumeChanged;
-      return;
-    case DSP_MUTE:
-      live.mainMute = v != 0 ? 1 : 0;
-      out.effects |= kMainMuteChanged;
-      return;
-    case DSP_INPUT_THRESHOLD:
-      dev.inputThreshold = static_cast<int32_t>(v);
-      out.effects |= kStoredOnly;
-      return;
-    case DSP_AUTO_EFFECTION_ON_OFF_CONTROL:
-      reports.dspEffectOn = static_cast<int32_t>(v);
-      out.effects |= kEffectSwitchChanged;
-      return;
-    case DSP_AMP_MUTE:
-      dev.ampOn = v == 0;
-      out.effects |= kAmpOnChanged;
-      return;
-    case DSP_SPK_OHM:
-      dev.speakerImpedance = static_cast<int32_t>(v);
-      out.effects |= kImpedanceChanged;
-      return;
-    case DSP_NOISE_GATE:
-      dev.noiseGate = v != 0;
-      out.effects |= kNoiseGateChanged;
-      return;
-    case DSP_DSP_STATUS:
-      logf("DSP_DSP_STATUS on_off = %d\n", static_cast<int>(v));
-      out.effects |= kDspStatusReport | (v == 0 ? kShowDspOff : kNoEffect);
-      return;
-    case DSP_FACTORY_PRESET:
-    case DSP_SETUP_MODE:
-      logf("ReadDspValueCallback kind 0x%02x value %d logged only\n", kind, static_cast<int>(v));
-      return;
-    default: return;
+  live.currentSource = SourceFromCode(static_cast<uint32_t>(v));
+  out.source = live.currentSource;
+  out.effects |= kSourceChanged;
+}
+
+void ApplyMainVolume(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  logf("DSP_VOLUME %d \n", static_cast<int>(v));
+  m.LiveProfile().mainVolume = MainVolumePositionFromDb(static_cast<double>(v));
+  out.effects |= kMainVolumeChanged;
+}
+
+void ApplyMainMute(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.LiveProfile().mainMute = v != 0 ? 1 : 0;
+  out.effects |= kMainMuteChanged;
+}
+
+void ApplyInputThreshold(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.Device().inputThreshold = static_cast<int32_t>(v);
+  out.effects |= kStoredOnly;
+}
+
+void ApplyEffectSwitch(EqualizerManager&, DeviceReports& reports, int64_t v, ApplyResult& out) {
+  reports.dspEffectOn = static_cast<int32_t>(v);
+  out.effects |= kEffectSwitchChanged;
+}
+
+void ApplyAmpOn(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.Device().ampOn = v == 0;
+  out.effects |= kAmpOnChanged;
+}
+
+void ApplyImpedance(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.Device().speakerImpedance = static_cast<int32_t>(v);
+  out.effects |= kImpedanceChanged;
+}
+
+void ApplyNoiseGate(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.Device().noiseGate = v != 0;
+  out.effects |= kNoiseGateChanged;
+}
+
+void ApplyDspStatus(EqualizerManager&, DeviceReports&, int64_t v, ApplyResult& out) {
+  logf("DSP_DSP_STATUS on_off = %d\n", static_cast<int>(v));
+  out.effects |= kDspStatusReport | (v == 0 ? kShowDspOff : kNoEffect);
+}
+
+// Adapters to the one applier signature. A message of the other shape (a value where a record is
+// applied, a record of another type) changes nothing.
+template <void (*F)(EqualizerManager&, DeviceReports&, int64_t, ApplyResult&)>
+void ByValue(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out) {
+  if (std::holds_alternative<int64_t>(msg.lparam)) F(m, reports, msg.value(), out);
+}
+
+// Records that name their scene: applied to the profile it addresses.
+template <class R, void (*F)(Target&, const R&)>
+void InScene(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  const R* record = msg.record<R>();
+  if (!record) return;
+  Target t = TargetOf(m, record->scene);
+  F(t, *record);
+  out = t.result;
+}
+
+// As InScene, for the records whose change also moves the manager's focused partner.
+template <class R, void (*F)(EqualizerManager&, Target&, const R&)>
+void InSceneWithManager(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  const R* record = msg.record<R>();
+  if (!record) return;
+  Target t = TargetOf(m, record->scene);
+  F(m, t, *record);
+  out = t.result;
+}
+
+constexpr std::array DSP_APPLIERS = {
+    DspApplier{DSP_SOURCE_SWITCH, ByValue<ApplySource>},
+    DspApplier{DSP_VOLUME, ByValue<ApplyMainVolume>},
+    DspApplier{DSP_MUTE, ByValue<ApplyMainMute>},
+    DspApplier{DSP_FILTER_SET, InScene<FilterUpdate, ApplyFilter>},
+    DspApplier{DSP_EQ_CH, InScene<EqBandUpdate, ApplyEqBand>},
+    DspApplier{DSP_DELAY_CH, InScene<DelayUpdate, ApplyDelay>},
+    DspApplier{DSP_TRIM_CH, InScene<TrimUpdate, ApplyTrim>},
+    DspApplier{DSP_MUTE_CH, InScene<ChannelValueUpdate, ApplyOutputMute>},
+    DspApplier{DSP_PHASE_CH, InScene<ChannelValueUpdate, ApplyOutputPhase>},
+    DspApplier{DSP_MIX_CH, InScene<MixUpdate, ApplyMix>},
+    DspApplier{DSP_CH_TYPE, InScene<ChannelValueUpdate, ApplyRole>},
+    DspApplier{DSP_CH_LINK, InSceneWithManager<LinkUpdate, ApplyLink>},
+    DspApplier{DSP_CH_LOCK, InSceneWithManager<LockUpdate, ApplyLock>},
+    DspApplier{DSP_EQ_BYPASS, InScene<ChannelValueUpdate, ApplyEqBypass>},
+    DspApplier{DSP_INPUT_MIX_CH_TRIM, InScene<InputMixTrimBlock, ApplyInputMixTrim>},
+    DspApplier{DSP_INPUT_THRESHOLD, ByValue<ApplyInputThreshold>},
+    DspApplier{DSP_CH_SOLO, InScene<ChannelValueUpdate, ApplyOutputSolo>},
+    DspApplier{DSP_AUTO_EFFECTION_ON_OFF_CONTROL, ByValue<ApplyEffectSwitch>},
+    DspApplier{DSP_COMPRESSOR_SETTING, InScene<CompressorUpdate, ApplyCompressorWhole>},
+    DspApplier{DSP_AMP_MUTE, ByValue<ApplyAmpOn>},
+    DspApplier{DSP_INPUT_CH_DISTORT, ApplyInputClip},
+    DspApplier{DSP_OUTPUT_CH_DISTORT, ApplyOutputClip},
+    DspApplier{DSP_REM_OUT, ApplyRemoteOut},
+    DspApplier{DSP_DSP_STATUS, ByValue<ApplyDspStatus>},
+    DspApplier{DSP_CROSS_SOURCE_MIX, InScene<CrossMixUpdate, ApplyCrossMixWithGain>},
+    DspApplier{DSP_COMPRESSOR_ON_CH, InScene<ChannelValueUpdate, ApplyCompressorOn>},
+    DspApplier{DSP_COMPRESSOR_SETTING2, InScene<CompressorUpdate, ApplyCompressorPart>},
+    DspApplier{DSP_SPK_OHM, ByValue<ApplyImpedance>},
+    DspApplier{DSP_OUPUT_BRIDGE, InScene<BridgeBlock, ApplyBridge>},
+    DspApplier{DSP_CROSS_SOURCE_MIX_CS47048, InScene<CrossMixUpdate, ApplyCrossMixNoGain>},
+    DspApplier{DSP_NOISE_GATE, ByValue<ApplyNoiseGate>},
+};
+
+const DspApplier* FindDspApplier(uint8_t kind) {
+  for (const DspApplier& a : DSP_APPLIERS) {
+    if (a.kind == kind) return &a;
   }
+  return nullptr;
 }
 
 }  // namespace
+
+std::span<const DspApplier> dsp_appliers() { return DSP_APPLIERS; }
 
 ApplyResult ReadDspValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg) {
   const auto kind = static_cast<uint8_t>(msg.wparam);
   logf("ReadDspValueCallback 0x%02x\n", kind);
   ApplyResult out;
-  if (std::holds_alternative<int64_t>(msg.lparam)) {
-    ApplyDspValue(m, reports, kind, msg.value(), out);
-  } else {
-    ApplyDspRecord(m, kind, msg, out);
+  const bool by_value = std::holds_alternative<int64_t>(msg.lparam);
+  if (by_value) out.value = msg.value();
+  // The reply table says what the model does with each kind; one it does not know is ignored.
+  const ReplyRow* row = find_reply_row(CMD_DSP, kind);
+  if (row == nullptr) return out;
+  if (row->use == ReplyUse::LoggedOnly) {
+    if (by_value) {
+      logf("ReadDspValueCallback kind 0x%02x value %d logged only\n", kind, static_cast<int>(msg.value()));
+    } else {
+      logf("ReadDspValueCallback kind 0x%02x logged only\n", kind);
+    }
+  } else if (row->use == ReplyUse::Applied) {
+    if (const DspApplier* applier = FindDspApplier(kind)) applier->apply(m, reports, msg, out);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 // send a value back, disconnect, show a message). No widgets here; UI thread only.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "base/poster.h"
 #include "model/equalizer_manager.h"
@@ -67,8 +68,18 @@ struct ApplyResult {
   bool has(Effect e) const { return (effects & e) != 0; }
 };
 
-// WM_READ_DSP_VALUE: kind = the message's wparam (DSP subcommand), a record or a value.
+// WM_READ_DSP_VALUE: kind = the message's wparam (DSP subcommand), a record or a value. The reply
+// table (link/reply_table.h) says what the model does with the kind: applied, logged only or ignored.
 ApplyResult ReadDspValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
+// The applier of one DSP reply kind the reply table marks applied. A test holds the two tables to
+// each other: every applied kind has one applier, every applier a kind marked applied.
+using DspApplyFn = void (*)(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out);
+struct DspApplier {
+  uint8_t kind;
+  DspApplyFn apply;
+};
+std::span<const DspApplier> dsp_appliers();
+
 // WM_READ_MCU_VALUE.
 ApplyResult ReadMcuValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
 // WM_READ_SCENE_VALUE sent to the main window: scene names (kind 11) and the valid-scene mask (15).
