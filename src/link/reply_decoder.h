@@ -1,8 +1,8 @@
 #pragma once
-// Decoders of device replies, one per packet class. Each runs on the thread that read the reply,
-// turns the payload into values or update records (update_records.h) and posts them; the only link
-// state they touch is the link-ok flag, the model, the bootloader version and, through the upgrade
-// hook, the upgrade state. The DSP class dispatches through the reply table (reply_table.h).
+// Decoders of device replies, one per packet class, each dispatching through the reply table
+// (reply_table.h). They run on the thread that read the reply, turn the payload into values or
+// update records (update_records.h) and post them; the only link state they touch is the link-ok
+// flag, the model, the bootloader version and, through the upgrade hook, the upgrade state.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,9 @@
 
 #include "link/dsp_reply_decoders.h"
 #include "link/dsp_subcommands.h"
+#include "link/system_reply_decoders.h"
+#include "link/system_subcommands.h"
+#include "link/update_records.h"
 
 namespace rm {
 
@@ -18,6 +21,19 @@ constexpr ReplyRow dsp(uint8_t sub, U use, uint8_t header, ReplyDecodeFn decode,
 }
 // A CMD_DSP reply the program knows but that carries nothing to decode.
 constexpr ReplyRow dsp_known(uint8_t sub) { return {CMD_DSP, sub, U::Nothing, 0, nullptr, nullptr}; }
+// An update of another class.
+constexpr ReplyRow update(uint8_t cls, uint8_t sub, U use, uint8_t header, ReplyDecodeFn decode,
+                          const char* model_line = nullptr) {
+  return {cls, sub, use, header, decode, nullptr, ReplyOp::Update, model_line};
+}
+// A reply of another class the program knows and leaves alone.
+constexpr ReplyRow silent(uint8_t cls, uint8_t sub) { return {cls, sub, U::Nothing, 0, nullptr, nullptr}; }
+// A firmware-transfer acknowledgement: the upgrade's hook takes it whatever its op type.
+constexpr ReplyRow transfer_ack(uint8_t cls, uint8_t sub) { return {cls, sub, U::Upgrade, 0, nullptr, nullptr}; }
+// A scene store's acknowledgement the scene window waits for: status and scene number.
+constexpr ReplyRow scene_ack(uint8_t sub) {
+  return {CMD_FLASH, sub, U::Window, 2, flash_reply::scene_ready, nullptr, ReplyOp::Ack};
+}
 
 // Subcommands without a row (29-31, 37, 40-47, 51, 60, 61, 72 and any above 78 but 0x83) are
 // logged as not supported.
@@ -87,29 +103,75 @@ constexpr std::array ROWS = {
     dsp(DSP_CROSS_SOURCE_MIX_CS47048, U::Applied, 5, d::cross_mix_cs47048),
     dsp(DSP_NOISE_GATE, U::Applied, 1, d::value),
     dsp(DSP_MIX_TYPE2, U::Ignored, 3, d::mix_type),
+
+    // The password, device information and power-off delay reach the main window, whose model
+    // keeps none of them.
+    transfer_ack(CMD_MCU, 0x01),
+    transfer_ack(CMD_MCU, 0x02),
+    transfer_ack(CMD_MCU, 0x03),
+    transfer_ack(CMD_MCU, 0x04),
+    silent(CMD_MCU, 0x05),
+    silent(CMD_MCU, 0x06),
+    silent(CMD_MCU, 0x07),
+    update(CMD_MCU, MCU_HANDSHAKE, U::Applied, 1, mcu_reply::handshake),
+    silent(CMD_MCU, 0x0A),
+    update(CMD_MCU, MCU_FLASH_VERSION, U::Applied, 4, mcu_reply::flash_version),
+    update(CMD_MCU, MCU_BOOTLOADER_VERSION, U::Nothing, 1, mcu_reply::bootloader_version),
+    update(CMD_MCU, MCU_PASSWORD, U::Ignored, 1, mcu_reply::password),
+    silent(CMD_MCU, 0x1F),
+    update(CMD_MCU, MCU_DEVICE_INFO, U::Ignored, 1, mcu_reply::device_info),
+    update(CMD_MCU, MCU_INIT, U::Nothing, 0, mcu_reply::init),
+    silent(CMD_MCU, 0x8F),
+    silent(CMD_MCU, 0x90),
+    update(CMD_MCU, MCU_POWER_OFF_DELAY, U::Ignored, 2, mcu_reply::word_value),
+    update(CMD_MCU, MCU_ACC, U::Applied, 1, mcu_reply::acc),
+    update(CMD_MCU, MCU_PING, U::LoggedOnly, 0, mcu_reply::ping, "MCU_PING recved in ReadMcuValueCallback\n"),
+    update(CMD_MCU, MCU_USB_POWER_PIN, U::Applied, 1, mcu_reply::usb_power_pin),
+    transfer_ack(CMD_MCU, 0xA0),
+    transfer_ack(CMD_MCU, 0xA1),
+    transfer_ack(CMD_MCU, 0xA2),
+    transfer_ack(CMD_MCU, 0xA3),
+
+    transfer_ack(CMD_FLASH, 0x02),
+    transfer_ack(CMD_FLASH, 0x03),
+    transfer_ack(CMD_FLASH, 0x04),
+    transfer_ack(CMD_FLASH, 0x05),
+    scene_ack(FLASH_SCENE_SAVE),
+    silent(CMD_FLASH, FLASH_SCENE_LOAD),
+    scene_ack(FLASH_SCENE_DELETE),
+    update(CMD_FLASH, FLASH_SCENE_NAME, U::Applied, 1 + SCENE_NAME_BYTES, flash_reply::scene_name),
+    update(CMD_FLASH, FLASH_SCENE_ID, U::Window, 1, flash_reply::scene_id),
+    update(CMD_FLASH, FLASH_SCENE_VALID, U::Applied, 2, flash_reply::scene_valid),
+
+    update(CMD_KTV, 1, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, 2, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, 3, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, 4, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, KTV_ECHO_DELAY, U::Applied, 2, ktv_reply::value),
+    update(CMD_KTV, 6, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, 7, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, 8, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, KTV_BASS, U::Applied, 1, ktv_reply::value),
+    update(CMD_KTV, KTV_TREBLE, U::Applied, 1, ktv_reply::value),
 };
 
-// Direct index of the CMD_DSP rows by subcommand, so a reply finds its row in one step.
-constexpr std::array<const ReplyRow*, 256> index_dsp_rows() {
-  std::array<const ReplyRow*, 256> index{};
-  for (const ReplyRow& row : ROWS) {
-    if (row.cls == CMD_DSP) index[row.subcmd] = &row;
-  }
+// Direct index of the rows by class and subcommand, so a reply finds its row in one step. Classes
+// are small numbers (protocol.h).
+constexpr size_t kClasses = 8;
+static_assert(CMD_DSP < kClasses && CMD_MCU < kClasses && CMD_FLASH < kClasses && CMD_KTV < kClasses);
+
+constexpr std::array<std::array<const ReplyRow*, 256>, kClasses> index_rows() {
+  std::array<std::array<const ReplyRow*, 256>, kClasses> index{};
+  for (const ReplyRow& row : ROWS) index[row.cls][row.subcmd] = &row;
   return index;
 }
 
-constexpr auto DSP_INDEX = index_dsp_rows();
+constexpr auto INDEX = index_rows();
 
 }  // namespace
 
 std::span<const ReplyRow> reply_table() { return ROWS; }
 
-const ReplyRow* find_reply_row(uint8_t cls, uint8_t subcmd) {
-  if (cls == CMD_DSP) return DSP_INDEX[subcmd];
-  for (const ReplyRow& row : ROWS) {
-    if (row.cls == cls && row.subcmd == subcmd) return &row;
-  }
-  return nullptr;
-}
+const ReplyRow* find_reply_row(uint8_t cls, uint8_t subcmd) { return cls < kClasses ? INDEX[cls][subcmd] : nullptr; }
 
 }  // namespace rm

@@ -10,6 +10,7 @@
 #include "link/messages.h"
 #include "link/reply_decoder.h"
 #include "link/update_records.h"
+#include "support/decode_reply.h"
 #include "support/log_capture.h"
 
 namespace rm {
@@ -35,13 +36,7 @@ struct DecoderRig {
     const size_t n = payload_length < 0 ? body.size() - 2 : static_cast<size_t>(payload_length);
     std::vector<uint8_t> exact(body.begin(), body.end());
     exact.shrink_to_fit();
-    switch (cls) {
-      case CMD_DSP: decoder.dsp_ack_process(exact.data(), n); break;
-      case CMD_MCU: decoder.mcu_ack_process(exact.data(), n); break;
-      case CMD_FLASH: decoder.flash_ack_process(exact.data(), n); break;
-      case CMD_KTV: decoder.ktv_ack_process(exact.data(), n); break;
-      default: break;
-    }
+    test::decode_reply(decoder, cls, exact.data(), n);
     return poster.take();
   }
 };

@@ -301,7 +301,7 @@ bool ConnectionController::HandleMessage(const PostedMessage& message) {
       if (applied.effects != kNoEffect) view_.ApplyToControls(applied);
       return true;
     }
-    case WM_READ_KTV_VALUE: ReadKtvValueCallback(reports_, message); return true;
+    case WM_READ_KTV_VALUE: ReadKtvValueCallback(manager_, reports_, message); return true;
     case WM_CONNECT_DONE: FinishConnect(); return true;
     case WM_CONNECT_FAIL: view_.ShowMessage(MessageRequest{"device_connect_fail", {}, false}); return true;
     case WM_DISCONNECT: Disconnect(false); return true;

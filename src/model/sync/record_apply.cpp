@@ -9,6 +9,7 @@
 #include "link/dsp_subcommands.h"
 #include "link/protocol.h"
 #include "link/reply_table.h"
+#include "link/system_subcommands.h"
 #include "link/update_records.h"
 #include "model/units/main_volume.h"
 #include "model/units/output_gain.h"
@@ -19,12 +20,6 @@ namespace rm {
 
 namespace {
 
-constexpr uint8_t MCU_FLASH_VERSION = 0x0B;
-constexpr uint8_t MCU_ACC = 0x92;
-constexpr uint8_t MCU_PING = 0x93;
-constexpr uint8_t MCU_USB_POWER_PIN = 0x95;
-constexpr uint64_t SCENE_NAME_KIND = 11;
-constexpr uint64_t SCENE_VALID_KIND = 15;
 // The cross-source gain travels as gain + 32.
 constexpr int32_t kViceGainOffset = 32;
 
@@ -349,142 +344,169 @@ void InSceneWithManager(EqualizerManager& m, DeviceReports&, const PostedMessage
   out = t.result;
 }
 
-constexpr std::array DSP_APPLIERS = {
-    DspApplier{DSP_SOURCE_SWITCH, ByValue<ApplySource>},
-    DspApplier{DSP_VOLUME, ByValue<ApplyMainVolume>},
-    DspApplier{DSP_MUTE, ByValue<ApplyMainMute>},
-    DspApplier{DSP_FILTER_SET, InScene<FilterUpdate, ApplyFilter>},
-    DspApplier{DSP_EQ_CH, InScene<EqBandUpdate, ApplyEqBand>},
-    DspApplier{DSP_DELAY_CH, InScene<DelayUpdate, ApplyDelay>},
-    DspApplier{DSP_TRIM_CH, InScene<TrimUpdate, ApplyTrim>},
-    DspApplier{DSP_MUTE_CH, InScene<ChannelValueUpdate, ApplyOutputMute>},
-    DspApplier{DSP_PHASE_CH, InScene<ChannelValueUpdate, ApplyOutputPhase>},
-    DspApplier{DSP_MIX_CH, InScene<MixUpdate, ApplyMix>},
-    DspApplier{DSP_CH_TYPE, InScene<ChannelValueUpdate, ApplyRole>},
-    DspApplier{DSP_CH_LINK, InSceneWithManager<LinkUpdate, ApplyLink>},
-    DspApplier{DSP_CH_LOCK, InSceneWithManager<LockUpdate, ApplyLock>},
-    DspApplier{DSP_EQ_BYPASS, InScene<ChannelValueUpdate, ApplyEqBypass>},
-    DspApplier{DSP_INPUT_MIX_CH_TRIM, InScene<InputMixTrimBlock, ApplyInputMixTrim>},
-    DspApplier{DSP_INPUT_THRESHOLD, ByValue<ApplyInputThreshold>},
-    DspApplier{DSP_CH_SOLO, InScene<ChannelValueUpdate, ApplyOutputSolo>},
-    DspApplier{DSP_AUTO_EFFECTION_ON_OFF_CONTROL, ByValue<ApplyEffectSwitch>},
-    DspApplier{DSP_COMPRESSOR_SETTING, InScene<CompressorUpdate, ApplyCompressorWhole>},
-    DspApplier{DSP_AMP_MUTE, ByValue<ApplyAmpOn>},
-    DspApplier{DSP_INPUT_CH_DISTORT, ApplyInputClip},
-    DspApplier{DSP_OUTPUT_CH_DISTORT, ApplyOutputClip},
-    DspApplier{DSP_REM_OUT, ApplyRemoteOut},
-    DspApplier{DSP_DSP_STATUS, ByValue<ApplyDspStatus>},
-    DspApplier{DSP_CROSS_SOURCE_MIX, InScene<CrossMixUpdate, ApplyCrossMixWithGain>},
-    DspApplier{DSP_COMPRESSOR_ON_CH, InScene<ChannelValueUpdate, ApplyCompressorOn>},
-    DspApplier{DSP_COMPRESSOR_SETTING2, InScene<CompressorUpdate, ApplyCompressorPart>},
-    DspApplier{DSP_SPK_OHM, ByValue<ApplyImpedance>},
-    DspApplier{DSP_OUPUT_BRIDGE, InScene<BridgeBlock, ApplyBridge>},
-    DspApplier{DSP_CROSS_SOURCE_MIX_CS47048, InScene<CrossMixUpdate, ApplyCrossMixNoGain>},
-    DspApplier{DSP_NOISE_GATE, ByValue<ApplyNoiseGate>},
+void ApplyHandshake(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out) {
+  const auto* r = msg.record<McuInfo>();
+  if (!r) return;
+  SceneProfile& live = m.LiveProfile();
+  live.model = static_cast<int32_t>(r->model);
+  live.masterVersion = static_cast<int32_t>(r->master_version);
+  live.slaveVersion = static_cast<int32_t>(r->slave_version);
+  reports.mcuNormalMode = r->reserved == 0;
+  logf("UI MCU_HANDSHAKE model=%d, mainVersion=%d, slaveVersion=%d, mcu_is_normal_mode=%d\n", live.model,
+       live.masterVersion, live.slaveVersion, reports.mcuNormalMode ? 1 : 0);
+  out.effects |= kHandshake;
+  out.value = live.model;
+  if (live.model != kSupportedModel && reports.mcuNormalMode) out.effects |= kWrongModel;
+}
+
+void ApplyFlashVersion(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  const auto* r = msg.record<McuInfo>();
+  if (!r) return;
+  for (int i = 0; i < 4; ++i) m.LiveProfile().flashVersion.set(i, r->flash_version[static_cast<size_t>(i)]);
+  out.effects |= kFlashVersionChanged;
+}
+
+void ApplyAcc(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  m.LiveProfile().acc = static_cast<int32_t>(v);
+  out.value = m.LiveProfile().acc;
+  out.effects |= kAccChanged;
+}
+
+void ApplyUsbOption(EqualizerManager& m, DeviceReports&, int64_t v, ApplyResult& out) {
+  logf("MCU_USB_POWER_PIN usb option:%d", static_cast<int>(v));
+  m.Device().usbUdpOrScp = v == 0;
+  out.value = v;
+  out.effects |= kUsbOptionChanged;
+}
+
+void ApplySceneName(EqualizerManager& m, DeviceReports&, const PostedMessage& msg, ApplyResult& out) {
+  const auto* r = msg.record<scene_name>();
+  if (!r) return;
+  const auto* bytes = reinterpret_cast<const char*>(r->name.data());
+  const std::string_view raw(bytes, r->name.size());
+  if (m.SetSceneName(r->index + 1, raw.substr(0, std::min(raw.find('\0'), raw.size())))) {
+    out.scene = r->index + 1;
+    out.effects |= kScenesChanged;
+  }
+}
+
+void ApplyValidScenes(EqualizerManager&, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out) {
+  const auto* r = msg.record<SceneValidUpdate>();
+  if (!r) return;
+  logf("FLASH_SCENE_VALID 0x%02x\n", static_cast<unsigned>(r->valid_mask));
+  reports.validSceneMask = r->valid_mask;
+  out.value = r->valid_mask;
+  out.effects |= kScenesChanged;
+}
+
+// Kept for the karaoke window; no control of the main window shows it.
+void ApplyKaraoke(EqualizerManager&, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out) {
+  if (!std::holds_alternative<int64_t>(msg.lparam)) return;
+  reports.ktv[msg.wparam] = static_cast<int32_t>(msg.value());
+  out.value = msg.value();
+  out.effects |= kStoredOnly;
+}
+
+using A = ReplyApplier;
+constexpr std::array APPLIERS = {
+    A{CMD_DSP, DSP_SOURCE_SWITCH, ByValue<ApplySource>},
+    A{CMD_DSP, DSP_VOLUME, ByValue<ApplyMainVolume>},
+    A{CMD_DSP, DSP_MUTE, ByValue<ApplyMainMute>},
+    A{CMD_DSP, DSP_FILTER_SET, InScene<FilterUpdate, ApplyFilter>},
+    A{CMD_DSP, DSP_EQ_CH, InScene<EqBandUpdate, ApplyEqBand>},
+    A{CMD_DSP, DSP_DELAY_CH, InScene<DelayUpdate, ApplyDelay>},
+    A{CMD_DSP, DSP_TRIM_CH, InScene<TrimUpdate, ApplyTrim>},
+    A{CMD_DSP, DSP_MUTE_CH, InScene<ChannelValueUpdate, ApplyOutputMute>},
+    A{CMD_DSP, DSP_PHASE_CH, InScene<ChannelValueUpdate, ApplyOutputPhase>},
+    A{CMD_DSP, DSP_MIX_CH, InScene<MixUpdate, ApplyMix>},
+    A{CMD_DSP, DSP_CH_TYPE, InScene<ChannelValueUpdate, ApplyRole>},
+    A{CMD_DSP, DSP_CH_LINK, InSceneWithManager<LinkUpdate, ApplyLink>},
+    A{CMD_DSP, DSP_CH_LOCK, InSceneWithManager<LockUpdate, ApplyLock>},
+    A{CMD_DSP, DSP_EQ_BYPASS, InScene<ChannelValueUpdate, ApplyEqBypass>},
+    A{CMD_DSP, DSP_INPUT_MIX_CH_TRIM, InScene<InputMixTrimBlock, ApplyInputMixTrim>},
+    A{CMD_DSP, DSP_INPUT_THRESHOLD, ByValue<ApplyInputThreshold>},
+    A{CMD_DSP, DSP_CH_SOLO, InScene<ChannelValueUpdate, ApplyOutputSolo>},
+    A{CMD_DSP, DSP_AUTO_EFFECTION_ON_OFF_CONTROL, ByValue<ApplyEffectSwitch>},
+    A{CMD_DSP, DSP_COMPRESSOR_SETTING, InScene<CompressorUpdate, ApplyCompressorWhole>},
+    A{CMD_DSP, DSP_AMP_MUTE, ByValue<ApplyAmpOn>},
+    A{CMD_DSP, DSP_INPUT_CH_DISTORT, ApplyInputClip},
+    A{CMD_DSP, DSP_OUTPUT_CH_DISTORT, ApplyOutputClip},
+    A{CMD_DSP, DSP_REM_OUT, ApplyRemoteOut},
+    A{CMD_DSP, DSP_DSP_STATUS, ByValue<ApplyDspStatus>},
+    A{CMD_DSP, DSP_CROSS_SOURCE_MIX, InScene<CrossMixUpdate, ApplyCrossMixWithGain>},
+    A{CMD_DSP, DSP_COMPRESSOR_ON_CH, InScene<ChannelValueUpdate, ApplyCompressorOn>},
+    A{CMD_DSP, DSP_COMPRESSOR_SETTING2, InScene<CompressorUpdate, ApplyCompressorPart>},
+    A{CMD_DSP, DSP_SPK_OHM, ByValue<ApplyImpedance>},
+    A{CMD_DSP, DSP_OUPUT_BRIDGE, InScene<BridgeBlock, ApplyBridge>},
+    A{CMD_DSP, DSP_CROSS_SOURCE_MIX_CS47048, InScene<CrossMixUpdate, ApplyCrossMixNoGain>},
+    A{CMD_DSP, DSP_NOISE_GATE, ByValue<ApplyNoiseGate>},
+
+    A{CMD_MCU, MCU_HANDSHAKE, ApplyHandshake},
+    A{CMD_MCU, MCU_FLASH_VERSION, ApplyFlashVersion},
+    A{CMD_MCU, MCU_ACC, ByValue<ApplyAcc>},
+    A{CMD_MCU, MCU_USB_POWER_PIN, ByValue<ApplyUsbOption>},
+    A{CMD_FLASH, FLASH_SCENE_NAME, ApplySceneName},
+    A{CMD_FLASH, FLASH_SCENE_VALID, ApplyValidScenes},
+    A{CMD_KTV, 1, ApplyKaraoke},
+    A{CMD_KTV, 2, ApplyKaraoke},
+    A{CMD_KTV, 3, ApplyKaraoke},
+    A{CMD_KTV, 4, ApplyKaraoke},
+    A{CMD_KTV, KTV_ECHO_DELAY, ApplyKaraoke},
+    A{CMD_KTV, 6, ApplyKaraoke},
+    A{CMD_KTV, 7, ApplyKaraoke},
+    A{CMD_KTV, 8, ApplyKaraoke},
+    A{CMD_KTV, KTV_BASS, ApplyKaraoke},
+    A{CMD_KTV, KTV_TREBLE, ApplyKaraoke},
 };
 
-const DspApplier* FindDspApplier(uint8_t kind) {
-  for (const DspApplier& a : DSP_APPLIERS) {
-    if (a.kind == kind) return &a;
+// What the model does with a message of reply class `cls`: the row of its kind says whether it is
+// applied, logged or ignored; a kind without a row (or beyond a subcommand) is ignored.
+ApplyResult ApplyByTable(uint8_t cls, EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg,
+                         const char* who) {
+  ApplyResult out;
+  const bool by_value = std::holds_alternative<int64_t>(msg.lparam);
+  if (by_value) out.value = msg.value();
+  if (msg.wparam > 0xFF) return out;
+  const auto kind = static_cast<uint8_t>(msg.wparam);
+  const ReplyRow* row = find_reply_row(cls, kind);
+  if (row == nullptr) return out;
+  if (row->use == ReplyUse::LoggedOnly) {
+    if (row->model_line != nullptr) {
+      logf("%s", row->model_line);
+    } else if (by_value) {
+      logf("%s kind 0x%02x value %d logged only\n", who, kind, static_cast<int>(msg.value()));
+    } else {
+      logf("%s kind 0x%02x logged only\n", who, kind);
+    }
+  } else if (row->use == ReplyUse::Applied) {
+    for (const ReplyApplier& a : APPLIERS) {
+      if (a.cls == cls && a.kind == kind) a.apply(m, reports, msg, out);
+    }
   }
-  return nullptr;
+  return out;
 }
 
 }  // namespace
 
-std::span<const DspApplier> dsp_appliers() { return DSP_APPLIERS; }
+std::span<const ReplyApplier> reply_appliers() { return APPLIERS; }
 
 ApplyResult ReadDspValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg) {
-  const auto kind = static_cast<uint8_t>(msg.wparam);
-  logf("ReadDspValueCallback 0x%02x\n", kind);
-  ApplyResult out;
-  const bool by_value = std::holds_alternative<int64_t>(msg.lparam);
-  if (by_value) out.value = msg.value();
-  // The reply table says what the model does with each kind; one it does not know is ignored.
-  const ReplyRow* row = find_reply_row(CMD_DSP, kind);
-  if (row == nullptr) return out;
-  if (row->use == ReplyUse::LoggedOnly) {
-    if (by_value) {
-      logf("ReadDspValueCallback kind 0x%02x value %d logged only\n", kind, static_cast<int>(msg.value()));
-    } else {
-      logf("ReadDspValueCallback kind 0x%02x logged only\n", kind);
-    }
-  } else if (row->use == ReplyUse::Applied) {
-    if (const DspApplier* applier = FindDspApplier(kind)) applier->apply(m, reports, msg, out);
-  }
-  return out;
+  logf("ReadDspValueCallback 0x%02x\n", static_cast<unsigned>(static_cast<uint8_t>(msg.wparam)));
+  return ApplyByTable(CMD_DSP, m, reports, msg, "ReadDspValueCallback");
 }
 
 ApplyResult ReadMcuValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg) {
-  const auto kind = static_cast<uint8_t>(msg.wparam);
-  logf("ReadMcuValueCallback 0x%02x\n", kind);
-  ApplyResult out;
-  SceneProfile& live = m.LiveProfile();
-  switch (kind) {
-    case MCU_HANDSHAKE:
-      if (const auto* r = msg.record<McuInfo>()) {
-        live.model = static_cast<int32_t>(r->model);
-        live.masterVersion = static_cast<int32_t>(r->master_version);
-        live.slaveVersion = static_cast<int32_t>(r->slave_version);
-        reports.mcuNormalMode = r->reserved == 0;
-        logf("UI MCU_HANDSHAKE model=%d, mainVersion=%d, slaveVersion=%d, mcu_is_normal_mode=%d\n", live.model,
-             live.masterVersion, live.slaveVersion, reports.mcuNormalMode ? 1 : 0);
-        out.effects |= kHandshake;
-        out.value = live.model;
-        if (live.model != kSupportedModel && reports.mcuNormalMode) out.effects |= kWrongModel;
-      }
-      return out;
-    case MCU_FLASH_VERSION:
-      if (const auto* r = msg.record<McuInfo>()) {
-        for (int i = 0; i < 4; ++i) live.flashVersion.set(i, r->flash_version[static_cast<size_t>(i)]);
-        out.effects |= kFlashVersionChanged;
-      }
-      return out;
-    case MCU_ACC:
-      live.acc = static_cast<int32_t>(msg.value());
-      out.value = live.acc;
-      out.effects |= kAccChanged;
-      return out;
-    case MCU_PING: logf("MCU_PING recved in ReadMcuValueCallback\n"); return out;
-    case MCU_USB_POWER_PIN:
-      logf("MCU_USB_POWER_PIN usb option:%d", static_cast<int>(msg.value()));
-      m.Device().usbUdpOrScp = msg.value() == 0;
-      out.value = msg.value();
-      out.effects |= kUsbOptionChanged;
-      return out;
-    default: return out;
-  }
+  logf("ReadMcuValueCallback 0x%02x\n", static_cast<unsigned>(static_cast<uint8_t>(msg.wparam)));
+  return ApplyByTable(CMD_MCU, m, reports, msg, "ReadMcuValueCallback");
 }
 
 ApplyResult ReadSenceValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg) {
-  ApplyResult out;
-  if (msg.wparam == SCENE_NAME_KIND) {
-    if (const auto* r = msg.record<scene_name>()) {
-      const auto* bytes = reinterpret_cast<const char*>(r->name.data());
-      const std::string_view raw(bytes, r->name.size());
-      if (m.SetSceneName(r->index + 1, raw.substr(0, std::min(raw.find('\0'), raw.size())))) {
-        out.scene = r->index + 1;
-        out.effects |= kScenesChanged;
-      }
-    }
-  } else if (msg.wparam == SCENE_VALID_KIND) {
-    if (const auto* r = msg.record<SceneValidUpdate>()) {
-      reports.validSceneMask = r->valid_mask;
-      out.value = r->valid_mask;
-      out.effects |= kScenesChanged;
-    }
-  }
-  return out;
+  logf("ReadSenceValueCallback 0x%02x\n", static_cast<unsigned>(static_cast<uint8_t>(msg.wparam)));
+  return ApplyByTable(CMD_FLASH, m, reports, msg, "ReadSenceValueCallback");
 }
 
-ApplyResult ReadKtvValueCallback(DeviceReports& reports, const PostedMessage& msg) {
-  ApplyResult out;
-  const uint64_t kind = msg.wparam;
-  if (kind >= 1 && kind <= 10) {
-    reports.ktv[kind] = static_cast<int32_t>(msg.value());
-    out.value = msg.value();
-  }
-  return out;
+ApplyResult ReadKtvValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg) {
+  return ApplyByTable(CMD_KTV, m, reports, msg, "ReadKtvValueCallback");
 }
 
 }  // namespace rm

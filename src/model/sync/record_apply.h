@@ -71,20 +71,22 @@ struct ApplyResult {
 // WM_READ_DSP_VALUE: kind = the message's wparam (DSP subcommand), a record or a value. The reply
 // table (link/reply_table.h) says what the model does with the kind: applied, logged only or ignored.
 ApplyResult ReadDspValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
-// The applier of one DSP reply kind the reply table marks applied. A test holds the two tables to
-// each other: every applied kind has one applier, every applier a kind marked applied.
-using DspApplyFn = void (*)(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out);
-struct DspApplier {
-  uint8_t kind;
-  DspApplyFn apply;
-};
-std::span<const DspApplier> dsp_appliers();
-
-// WM_READ_MCU_VALUE.
+// WM_READ_MCU_VALUE: kind = the MCU subcommand, keyed on the reply table as the DSP kinds.
 ApplyResult ReadMcuValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
 // WM_READ_SCENE_VALUE sent to the main window: scene names (kind 11) and the valid-scene mask (15).
 ApplyResult ReadSenceValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
 // WM_READ_KTV_VALUE: the karaoke value of kind 1-10.
-ApplyResult ReadKtvValueCallback(DeviceReports& reports, const PostedMessage& msg);
+ApplyResult ReadKtvValueCallback(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg);
+
+// The applier of one reply kind the reply table marks applied, keyed by the reply's packet class
+// and the kind its message carries. A test holds the two tables to each other: every applied kind
+// has one applier, every applier a kind marked applied.
+using ReplyApplyFn = void (*)(EqualizerManager& m, DeviceReports& reports, const PostedMessage& msg, ApplyResult& out);
+struct ReplyApplier {
+  uint8_t cls;
+  uint8_t kind;
+  ReplyApplyFn apply;
+};
+std::span<const ReplyApplier> reply_appliers();
 
 }  // namespace rm

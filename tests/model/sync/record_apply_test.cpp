@@ -270,7 +270,7 @@ TEST_P(ValueReport, LandsInTheModel) {
   const PostedMessage msg{WindowSlot::Main, c.id, c.kind, c.value};
   const ApplyResult applied = c.id == WM_READ_DSP_VALUE   ? ReadDspValueCallback(m, reports, msg)
                               : c.id == WM_READ_MCU_VALUE ? ReadMcuValueCallback(m, reports, msg)
-                                                          : ReadKtvValueCallback(reports, msg);
+                                                          : ReadKtvValueCallback(m, reports, msg);
   EXPECT_EQ(applied.effects & c.effect, static_cast<uint32_t>(c.effect));
   EXPECT_TRUE(c.check(m, reports));
 }
