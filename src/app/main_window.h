@@ -235,6 +235,10 @@ class CMainWnd final : public ui::Window, public MainView {
   void close_loading();
   void on_device_arrived();
   void on_device_removed();
+  // A transfer thread of an upgrade window is still running.
+  bool transfer_running() const;
+  // Acts on the plug events held back while a transfer thread ended (main_window_upgrade.cpp).
+  void replay_plug_events();
   void settle_startup(bool connected_or_absent);
   QString message_text(const MessageRequest& message) const;
 
@@ -259,6 +263,9 @@ class CMainWnd final : public ui::Window, public MainView {
   dialogs::CForceUpdateWnd* force_window_ = nullptr;
   dialogs::CUpdateFwWnd* manual_window_ = nullptr;
   bool force_running_ = false;
+  // Plug events (true: arrived) that came after the link's upgrade state had ended but while the
+  // transfer thread was still finishing; acted on, in order, once it has.
+  std::vector<bool> held_plug_events_;
   std::unique_ptr<MainScreen> screen_;
   // The send queue the loading window waits for (kQueueWatchTimer); none while no wait runs.
   std::optional<QueueIdleWatch> queue_watch_;

@@ -3,6 +3,7 @@
 // connection handed to the force-update window when the amplifier comes back, and the backup
 // taken before anything overwrites the amplifier (a transfer, a factory reset).
 #include <QDir>
+#include <utility>
 
 #include "app/backup_step.h"
 #include "app/main_window.h"
@@ -52,10 +53,26 @@ void CMainWnd::backup_before_overwrite(std::function<void(bool go_on)> go_on) {
 
 dialogs::UpgradeContext CMainWnd::upgrade_context() {
   // A transfer may go without a backup when the preferences say so; a factory reset never does.
-  return dialogs::UpgradeContext{link_.get(), upgrade_.get(), [this](std::function<void(bool)> go_on) {
+  return dialogs::UpgradeContext{link_.get(), upgrade_.get(),
+                                 [this](std::function<void(bool)> go_on) {
                                    backup_then(*this, *link_, *overwrite_backup_, std::move(go_on),
                                                BackupStep::Need::UnlessSwitchedOff);
-                                 }};
+                                 },
+                                 [this] { replay_plug_events(); }};
+}
+
+bool CMainWnd::transfer_running() const {
+  return (manual_window_ && manual_window_->transferring()) || (force_window_ && force_window_->transferring());
+}
+
+void CMainWnd::replay_plug_events() {
+  for (const bool arrived : std::exchange(held_plug_events_, {})) {
+    if (arrived) {
+      on_device_arrived();
+    } else {
+      on_device_removed();
+    }
+  }
 }
 
 void CMainWnd::open_manual_upgrade() {
@@ -66,6 +83,7 @@ void CMainWnd::open_manual_upgrade() {
   manual_window_ = &window;
   const int result = window.run_modal();
   manual_window_ = nullptr;
+  replay_plug_events();
   if (window.upgraded()) controller_->ReportVersionAfterUpgrade();
   // Closed by a new connection or a disconnection (1), the amplifier is being read or is gone.
   // Closed by the user after a transfer, it is read again, which also turns sending back on.
@@ -117,6 +135,7 @@ void CMainWnd::StartForcedUpgrade() {
   window.run_modal();
   force_window_ = nullptr;
   force_running_ = false;
+  replay_plug_events();
   // Whatever was written, the amplifier is read anew (an interrupted sequence may have left it in
   // its bootloader, which the read then reports).
   if (window.done() || window.touched_device()) controller_->ReadDeviceAgain();

@@ -60,13 +60,26 @@ void CMainWnd::on_connect(const ui::Notification&) { controller_->Connect(true);
 
 void CMainWnd::on_controller_message(PostedMessage& message) { controller_->HandleMessage(message); }
 
-// A plug event of the amplifier first ends leftover notices, then reconnects or disconnects.
+// A plug event of the amplifier first ends leftover notices, then reconnects or disconnects. One
+// that comes while a transfer thread finishes (its upgrade state already ended, so the controller
+// would act on it) waits for the thread: acted on at once, it would close the link under the
+// thread and find the upgrade window still busy, which then would never close.
 void CMainWnd::on_device_arrived() {
+  if (transfer_running() && !controller_->UpgradeUnderWay()) {
+    logf("device arrived while a transfer thread ends: acted on when it has\n");
+    held_plug_events_.push_back(true);
+    return;
+  }
   ui::MessageBox::end_open_boxes();
   controller_->DevicePlugin();
 }
 
 void CMainWnd::on_device_removed() {
+  if (transfer_running() && !controller_->UpgradeUnderWay()) {
+    logf("device removed while a transfer thread ends: acted on when it has\n");
+    held_plug_events_.push_back(false);
+    return;
+  }
   ui::MessageBox::end_open_boxes();
   controller_->DevicePlugOut();
 }

@@ -105,7 +105,7 @@ std::unique_ptr<ui::Window> mixer(CMainWnd& main, int source) {
 std::vector<WindowRow> window_rows() {
   static AppConfigStore store;
   auto upgrade_context = [](CMainWnd& main) {
-    return dialogs::UpgradeContext{&main.link(), &main.firmware_upgrade(), {}};
+    return dialogs::UpgradeContext{&main.link(), &main.firmware_upgrade(), {}, {}};
   };
   return {
       {"scenes", built([](CMainWnd& main, const char*) {

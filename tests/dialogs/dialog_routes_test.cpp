@@ -104,13 +104,13 @@ const DialogCase kDialogs[] = {
      }},
     {"update_fw",
      [](Surroundings& x) {
-       auto w = std::make_unique<CUpdateFwWnd>(nullptr, UpgradeContext{&x.rig.link, &x.upgrade, {}});
+       auto w = std::make_unique<CUpdateFwWnd>(nullptr, UpgradeContext{&x.rig.link, &x.upgrade, {}, {}});
        EXPECT_TRUE(w->open());
        return opened(std::move(w));
      }},
     {"force_update",
      [](Surroundings& x) {
-       auto w = std::make_unique<CForceUpdateWnd>(nullptr, UpgradeContext{&x.rig.link, &x.upgrade, {}},
+       auto w = std::make_unique<CForceUpdateWnd>(nullptr, UpgradeContext{&x.rig.link, &x.upgrade, {}, {}},
                                                   QStringLiteral("MCU_UPG.bin"), QStringLiteral("FLASH_UPG.bin"));
        EXPECT_TRUE(w->open());
        return opened(std::move(w));

@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
        [](Surroundings& x) { return std::make_unique<rm::dialogs::AutoCalWindow>(nullptr, x.manager, x.link); }},
       {"update_fw",
        [](Surroundings& x) {
-         auto w =
-             std::make_unique<rm::dialogs::CUpdateFwWnd>(nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}});
+         auto w = std::make_unique<rm::dialogs::CUpdateFwWnd>(nullptr,
+                                                              rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}, {}});
          w->open();
          w->set_path(QStringLiteral("/home/user/firmware/RM-2260QPRO_MCU_UPG.bin"));
          return w;
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
       {"force_update",
        [](Surroundings& x) {
          auto w = std::make_unique<rm::dialogs::CForceUpdateWnd>(
-             nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}},
+             nullptr, rm::dialogs::UpgradeContext{&x.link, &x.upgrade, {}, {}},
              QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/MCU_UPG.bin"),
              QStringLiteral("/tmp/rm2260-upgrade-Ab12Cd/FLASH_UPG.bin"));
          w->open();

@@ -40,6 +40,7 @@ class CForceUpdateWnd final : public ui::Window {
   // life: nobody has read it since, so the program must.
   bool touched_device() const { return touched_; }
   bool busy() const { return waiting_ || transfer_.running() || reset_.running(); }
+  bool transferring() const { return transfer_.running(); }
 
   // How the window routes its controls' notifications.
   const std::vector<ui::NotifyRoute>& notify_routes() const { return routes_; }

@@ -30,6 +30,7 @@ class CUpdateFwWnd final : public ui::Window {
   void set_path(const QString& path);
   // A backup or a transfer is under way.
   bool busy() const { return waiting_ || worker_.running(); }
+  bool transferring() const { return worker_.running(); }
   // A transfer was started: sending is off and the amplifier may be anywhere between its firmware
   // and its bootloader, so whoever closes the window has it read again.
   bool touched_device() const { return touched_; }

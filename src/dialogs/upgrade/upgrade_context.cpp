@@ -19,7 +19,10 @@ bool start_transfer_thread(ui::WorkerThread& worker, QObject* guard, const Upgra
         link->Hand_Connect();
         return upgrade::run_upgrade_transfer(*upgrade, *link, image, link->poster(), announce, stop).start_status;
       },
-      [](int status) { logf("upgrade transfer thread ended, start status %d\n", status); });
+      [ended = context.transfer_ended](int status) {
+        logf("upgrade transfer thread ended, start status %d\n", status);
+        if (ended) ended();
+      });
 }
 
 QString fill_numbers(const QString& key, std::initializer_list<int> numbers) {

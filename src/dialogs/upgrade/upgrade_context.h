@@ -20,6 +20,8 @@ struct UpgradeContext {
   // Runs before a transfer; go_on(true) starts it, go_on(false) leaves the amplifier untouched.
   // It may answer at once or later, on the UI thread. Empty: the transfer starts at once.
   std::function<void(std::function<void(bool go_on)> go_on)> before_transfer;
+  // Runs on the UI thread once a transfer thread has ended. Empty: nothing.
+  std::function<void()> transfer_ended;
 };
 
 // Starts the transfer thread of an upgrade window: it asks the amplifier which firmware answers

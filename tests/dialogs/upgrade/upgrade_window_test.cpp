@@ -20,17 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "app/app_config.h"
 #include "app/device_backend.h"
 #include "app/main_window.h"
 #include "app/connected_window.h"
 #include "dialogs/upgrade/force_update_window.h"
 #include "dialogs/upgrade/update_fw_window.h"
 #include "link/device_link.h"
+#include "model/edit/backup_preferences.h"
 #include "model/sync/connection_controller.h"
 #include "sim/amp_profile.h"
 #include "sim/virtual_amplifier.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/pausable_clock.h"
 #include "ui/file_dialog.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -180,6 +183,7 @@ class UpgradeWindowTest : public ConnectedWindowTest {
   }
 
   std::optional<FirmwareImages> images_;
+  rm::test::PausableClock pausable_clock_;  // for a test that stops time while a thread waits
 };
 
 QByteArray bytes(const Bytes& b) {
@@ -559,6 +563,51 @@ TEST_F(UpgradeWindowTest, ReplugBeforeAnyStepIsReadAfterTheWindow) {
   ASSERT_TRUE(connected_and_idle());
   EXPECT_TRUE(window_->link().cmd_enabled());
   EXPECT_EQ(last_transfer().kind, sim::ImageKind::None);
+}
+
+// The amplifier leaves and comes back while a transfer thread is still running but the link no
+// longer counts as upgrading (here: the thread's first handshake, whose reply never comes, held
+// there by a clock the test stops). The plug events wait for the thread; then they close the window
+// and connect again, as they do after a transfer.
+TEST_F(UpgradeWindowTest, ReplugWhileATransferThreadEndsIsActedOnWhenItHasEnded) {
+  rm::test::LogCapture log;
+  AppConfigStore store;
+  SetBackupBeforeChanges(store, false);  // the thread's handshake is the next one
+  ASSERT_NO_FATAL_FAILURE(plug_amplifier(amp(1, 28), nullptr, &pausable_clock_));
+  MainWindowOptions options;
+  options.dpi = 96;
+  ASSERT_NO_FATAL_FAILURE(start_window(options));
+  ASSERT_TRUE(connected_and_idle());
+  const QString path = image_file(QStringLiteral("RM-2260QPRO_MCU_UPG.bin"), mcu_image(64, {1, 29, 0, 0}));
+  int result = -1;
+  ui::Window::set_modal_hook([&](ui::Window& w) {
+    auto* window = dynamic_cast<CUpdateFwWnd*>(&w);
+    if (!window) return 0;
+    sim::FaultPlan plan;
+    plan.drop_reply = sim::CommandMatch{CMD_MCU, MCU_HANDSHAKE, 0, 1};
+    amp_->set_faults(plan);
+    const size_t commands = amp_->commands_received();
+    pausable_clock_.hold();
+    ui::FileDialog::set_next_file(path);
+    click(*window, "file_btn");
+    click(*window, "update_btn");
+    EXPECT_TRUE(pump_until([&] { return amp_->commands_received() > commands; }));  // the handshake
+    EXPECT_TRUE(window->transferring());
+    amp_->plug_out();
+    amp_->plug_in();
+    settle();
+    EXPECT_EQ(window_->connect_button_state(), ConnectButton::Connected);
+    EXPECT_NE(window->modal_result(), 1) << "closed under the running thread";
+    pausable_clock_.release();
+    EXPECT_TRUE(pump_until([&] { return window->modal_result() == 1; }));
+    result = window->modal_result();
+    return result;
+  });
+  menu_item("option_item_firmware_upgrade");
+  ui::Window::set_modal_hook({});
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(connected_and_idle());
+  EXPECT_EQ(rm::test::count_of(log.text(), "while a transfer thread ends: acted on when it has"), 2u);
 }
 
 // ---------------------------------------------------------------------------------- bootloader
