@@ -161,6 +161,15 @@ OpenResult LinkCore::open() {
     return result;
   }
   result.status = transport_.set_nonblocking(true);
+  {
+    // Whatever still waits in the queue was meant for the device open before, or for none: this one
+    // is read afresh, and those commands must not change it behind what the window then shows.
+    std::lock_guard queue_lock(queue_mutex_);
+    if (!queue_.empty()) {
+      logf("%d queued commands of the previous connection dropped\n", static_cast<int>(queue_.size()));
+      queue_.clear();
+    }
+  }
   result.opened = true;
   open_ = true;
   return result;
