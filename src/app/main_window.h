@@ -237,6 +237,8 @@ class CMainWnd final : public ui::Window, public MainView {
   void on_device_removed();
   // A transfer thread of an upgrade window is still running.
   bool transfer_running() const;
+  // Holds a plug event back while a transfer thread ends (see on_device_arrived); true when held.
+  bool hold_plug_event(bool arrived);
   // Acts on the plug events held back while a transfer thread ended (main_window_upgrade.cpp).
   void replay_plug_events();
   void settle_startup(bool connected_or_absent);

@@ -64,22 +64,21 @@ void CMainWnd::on_controller_message(PostedMessage& message) { controller_->Hand
 // that comes while a transfer thread finishes (its upgrade state already ended, so the controller
 // would act on it) waits for the thread: acted on at once, it would close the link under the
 // thread and find the upgrade window still busy, which then would never close.
+bool CMainWnd::hold_plug_event(bool arrived) {
+  if (!transfer_running() || controller_->UpgradeUnderWay()) return false;
+  logf("device %s while a transfer thread ends: acted on when it has\n", arrived ? "arrived" : "removed");
+  held_plug_events_.push_back(arrived);
+  return true;
+}
+
 void CMainWnd::on_device_arrived() {
-  if (transfer_running() && !controller_->UpgradeUnderWay()) {
-    logf("device arrived while a transfer thread ends: acted on when it has\n");
-    held_plug_events_.push_back(true);
-    return;
-  }
+  if (hold_plug_event(true)) return;
   ui::MessageBox::end_open_boxes();
   controller_->DevicePlugin();
 }
 
 void CMainWnd::on_device_removed() {
-  if (transfer_running() && !controller_->UpgradeUnderWay()) {
-    logf("device removed while a transfer thread ends: acted on when it has\n");
-    held_plug_events_.push_back(false);
-    return;
-  }
+  if (hold_plug_event(false)) return;
   ui::MessageBox::end_open_boxes();
   controller_->DevicePlugOut();
 }

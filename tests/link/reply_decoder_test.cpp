@@ -20,15 +20,8 @@ using test::Bytes;
 using test::hex;
 using Messages = std::vector<PostedMessage>;
 
-// A link core (for its poster, configuration and link fields) and a decoder working on it.
-struct DecoderRig {
-  ManualClock clock;
-  test::FakeTransport transport{clock};
-  CollectingPoster poster;
-  LinkCore link{transport, poster, clock};
-  ReplyDecoder decoder{link};
-
-  explicit DecoderRig(const LinkConfig& config = {}) { link.configure(config); }
+struct DecoderRig : test::DecoderRig {
+  using test::DecoderRig::DecoderRig;
 
   // body = subcommand, op type, payload; payload_length < 0 means all of it. The body is copied into
   // a buffer of exactly its size, so a read past it is a read past the allocation.

@@ -10,13 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/clock.h"
 #include "link/link_core.h"
 #include "link/messages.h"
 #include "link/reply_decoder.h"
 #include "link/system_subcommands.h"
 #include "support/decode_reply.h"
-#include "support/fake_transport.h"
 
 namespace rm {
 namespace {
@@ -61,18 +59,17 @@ uint32_t main_message_of(uint8_t cls) {
   }
 }
 
-struct Rig {
-  ManualClock clock;
-  test::FakeTransport transport{clock};
-  CollectingPoster poster;
-  LinkCore link{transport, poster, clock};
-  ReplyDecoder decoder{link};
+// The noise report then reaches the model like the other kinds.
+LinkConfig noise_to_main() {
+  LinkConfig config;
+  config.noise_to_main = 1;
+  return config;
+}
+
+struct Rig : test::DecoderRig {
   std::vector<std::pair<uint8_t, uint8_t>> hooked;  // (class, subcommand) of what reached the upgrade's hook
 
-  Rig() {
-    LinkConfig config;
-    config.noise_to_main = 1;  // the noise report then reaches the model like the other kinds
-    link.configure(config);
+  Rig() : test::DecoderRig(noise_to_main()) {
     decoder.upgrade_ack = [this](uint8_t cls, uint8_t sub, uint8_t, const uint8_t*, size_t) {
       hooked.emplace_back(cls, sub);
     };

@@ -1,11 +1,15 @@
 #pragma once
 // Hands one reply body (subcommand, op type, payload) to the decoder of its packet class, as the
-// link's reader does.
+// link's reader does, and the rig the decoder tests work on.
 #include <cstddef>
 #include <cstdint>
 
+#include "base/clock.h"
+#include "base/poster.h"
+#include "link/link_core.h"
 #include "link/protocol.h"
 #include "link/reply_decoder.h"
+#include "support/fake_transport.h"
 
 namespace rm::test {
 
@@ -18,5 +22,16 @@ inline void decode_reply(ReplyDecoder& decoder, uint8_t cls, const uint8_t* body
     default: break;
   }
 }
+
+// A link core (for its poster, configuration and link fields) and a decoder working on it.
+struct DecoderRig {
+  ManualClock clock;
+  FakeTransport transport{clock};
+  CollectingPoster poster;
+  LinkCore link{transport, poster, clock};
+  ReplyDecoder decoder{link};
+
+  explicit DecoderRig(const LinkConfig& config = {}) { link.configure(config); }
+};
 
 }  // namespace rm::test

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/clock.h"
 #include "link/dsp_subcommands.h"
 #include "link/link_core.h"
 #include "link/messages.h"
@@ -16,7 +15,6 @@
 #include "link/system_subcommands.h"
 #include "model/sync/record_apply.h"
 #include "support/decode_reply.h"
-#include "support/fake_transport.h"
 
 namespace rm::sync_test {
 namespace {
@@ -91,23 +89,20 @@ TEST(ReplyAppliers, CheckNamesEachKindOfDisagreement) {
                                            }));
 }
 
+// The noise report then reaches the model like the other kinds.
+LinkConfig NoiseToMain() {
+  LinkConfig config;
+  config.noise_to_main = 1;
+  return config;
+}
+
 // A link with its decoder; what it posts to the main window is applied to a model whose scene 1
 // has a name (so that an erased name read back is a change).
-struct DecodeAndApply {
-  ManualClock clock;
-  test::FakeTransport transport{clock};
-  CollectingPoster poster;
-  LinkCore link{transport, poster, clock};
-  ReplyDecoder decoder{link};
+struct DecodeAndApply : test::DecoderRig {
   EqualizerManager manager;
   DeviceReports reports;
 
-  DecodeAndApply() {
-    LinkConfig config;
-    config.noise_to_main = 1;
-    link.configure(config);
-    manager.SetSceneName(1, "stage");
-  }
+  DecodeAndApply() : test::DecoderRig(NoiseToMain()) { manager.SetSceneName(1, "stage"); }
 
   // Decodes a reply of 32 bytes of 1 (scene 1, channel or band 1, count 1, value 1) of the op type
   // the row decodes, led by the ready status for an acknowledgement, and applies every message that
